@@ -1,0 +1,222 @@
+#include "banco.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QUuid>
+
+namespace orvex {
+
+namespace {
+
+QString textoErro(const QSqlError &e)
+{
+    QString texto = e.databaseText().trimmed();
+    if (texto.isEmpty())
+        texto = e.text().trimmed();
+    return texto;
+}
+
+} // namespace
+
+Banco::Banco(const Esquema &esquema)
+    : m_esquema(esquema)
+    , m_dialeto(Dialeto::para(Motor::SQLite))
+{
+}
+
+Banco::~Banco()
+{
+    fecha();
+}
+
+QSqlDatabase Banco::db() const
+{
+    return QSqlDatabase::database(m_nomeConexao, false);
+}
+
+bool Banco::abre(const Conexao &conexao, bool criar, QString *erro)
+{
+    fecha();
+    m_conexao = conexao;
+    m_dialeto = Dialeto::para(conexao.motor);
+    m_nomeConexao = QStringLiteral("orvex-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QSqlDatabase db = QSqlDatabase::addDatabase(m_dialeto->driverQt(), m_nomeConexao);
+
+    if (conexao.motor == Motor::SQLite) {
+        if (!criar && !QFileInfo::exists(conexao.arquivo)) {
+            if (erro)
+                *erro = QStringLiteral("Arquivo de banco de dados não encontrado: %1").arg(conexao.arquivo);
+            return false;
+        }
+        db.setDatabaseName(conexao.arquivo);
+        // Several programs of one machine may share the file: wait rather than fail.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        db.setHostName(conexao.host);
+        db.setPort(conexao.porta);
+        db.setUserName(conexao.usuario);
+        db.setPassword(conexao.senha);
+        db.setDatabaseName(conexao.banco);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+    if (!db.open()) {
+        QString texto = textoErro(db.lastError());
+        if (!conexao.senha.isEmpty())
+            texto.replace(conexao.senha, QStringLiteral("****"));
+        if (erro)
+            *erro = texto;
+        return false;
+    }
+    if (conexao.motor == Motor::SQLite) {
+        // Reading the catalogue tells a corrupt or foreign file at once.
+        QString e;
+        if (!executa(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &e)) {
+            if (erro)
+                *erro = QStringLiteral("O arquivo %1 não é um banco de dados válido (%2)").arg(conexao.arquivo, e);
+            fecha();
+            return false;
+        }
+    } else {
+        executa(QStringLiteral("SET client_min_messages TO WARNING"));
+    }
+    return true;
+}
+
+void Banco::fecha()
+{
+    if (m_nomeConexao.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_nomeConexao, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_nomeConexao);
+    m_nomeConexao.clear();
+}
+
+QVariant Banco::parametro(const QString &tabela, const QString &coluna, const QVariant &valor) const
+{
+    return m_dialeto->parametro(m_esquema.ajusta(tabela, coluna, valor));
+}
+
+std::optional<QSqlQuery> Banco::consulta(const QString &sql, const QVariantList &valores, QString *erro) const
+{
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    bool ok;
+    if (valores.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (const QVariant &v : valores)
+                q.addBindValue(m_dialeto->parametro(v));
+            ok = q.exec();
+        }
+    }
+    if (!ok) {
+        if (erro)
+            *erro = textoErro(q.lastError());
+        return std::nullopt;
+    }
+    return q;
+}
+
+bool Banco::executa(const QString &sql, const QVariantList &valores, QString *erro) const
+{
+    return consulta(sql, valores, erro).has_value();
+}
+
+QString Banco::sqlInsere(const QString &tabela, const Valores &valores, QVariantList *parametros) const
+{
+    QStringList colunas, marcas;
+    for (const auto &[coluna, valor] : valores) {
+        colunas << Dialeto::nome(coluna);
+        marcas << QStringLiteral("?");
+        parametros->append(m_esquema.ajusta(tabela, coluna, valor));
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(tabela, colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+}
+
+bool Banco::insere(const QString &tabela, const Valores &valores, QString *erro) const
+{
+    QVariantList parametros;
+    const QString sql = sqlInsere(tabela, valores, &parametros);
+    return executa(sql, parametros, erro);
+}
+
+QString Banco::sqlAtualiza(const QString &tabela, const Valores &valores, const QString &condicao,
+                           QVariantList *parametros) const
+{
+    QStringList atribuicoes;
+    for (const auto &[coluna, valor] : valores) {
+        atribuicoes << Dialeto::nome(coluna) + QStringLiteral(" = ?");
+        parametros->append(m_esquema.ajusta(tabela, coluna, valor));
+    }
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tabela, atribuicoes.join(QStringLiteral(", ")), condicao);
+}
+
+bool Banco::atualiza(const QString &tabela, const Valores &valores, const QString &condicao,
+                     const QVariantList &valoresCondicao, QString *erro) const
+{
+    QVariantList parametros;
+    const QString sql = sqlAtualiza(tabela, valores, condicao, &parametros);
+    return executa(sql, parametros + valoresCondicao, erro);
+}
+
+Transacao::Transacao(const Banco &banco)
+    : m_banco(banco)
+{
+    m_aberta = m_banco.db().transaction();
+    if (!m_aberta)
+        m_erro = textoErro(m_banco.db().lastError());
+}
+
+Transacao::~Transacao()
+{
+    if (m_aberta)
+        m_banco.db().rollback();
+}
+
+bool Transacao::executa(const QString &sql, const QVariantList &valores)
+{
+    if (!ok())
+        return false;
+    QString e;
+    if (!m_banco.executa(sql, valores, &e)) {
+        m_erro = e.isEmpty() ? QStringLiteral("erro no banco de dados") : e;
+        return false;
+    }
+    return true;
+}
+
+bool Transacao::insere(const QString &tabela, const Valores &valores)
+{
+    QVariantList parametros;
+    const QString sql = m_banco.sqlInsere(tabela, valores, &parametros);
+    return executa(sql, parametros);
+}
+
+bool Transacao::atualiza(const QString &tabela, const Valores &valores, const QString &condicao,
+                         const QVariantList &valoresCondicao)
+{
+    QVariantList parametros;
+    const QString sql = m_banco.sqlAtualiza(tabela, valores, condicao, &parametros);
+    return executa(sql, parametros + valoresCondicao);
+}
+
+bool Transacao::commit()
+{
+    if (!m_aberta || !ok())
+        return false;
+    if (!m_banco.db().commit()) {
+        m_erro = textoErro(m_banco.db().lastError());
+        return false;
+    }
+    m_aberta = false;
+    return true;
+}
+
+} // namespace orvex

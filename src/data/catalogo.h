@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlRecord>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+namespace orvex {
+
+class Banco;
+class Relogio;
+
+// Calculated columns of the catalogue views.
+double margem(double custo, double venda);
+double vlminimo(double venda, double desconto);
+QString descevento(const QVariant &evento);        // names of `formas.evento`
+QString descevento_pagamento(const QVariant &evento); // the shorter names used in a sale's payments
+QString endereco_completo(const QSqlRecord &sistema);
+
+// One row of `ofertas` as the offer rule reads it.
+struct PeriodoOferta {
+    QDate dti;
+    QTime hi;
+    QDate dtf;
+    QTime hf;
+    bool vale(const QDateTime &agora) const;
+};
+
+// Lookups of products, offers and customers in the shop's database.
+// Deleted products (`apagado`) are invisible to every product finder.
+class Catalogo
+{
+public:
+    Catalogo(const Banco &banco, const Relogio &relogio);
+
+    std::optional<QSqlRecord> produtoPorCodigo(int codigo) const;
+    std::optional<QSqlRecord> produtoPorBarra(const QString &barra) const;
+    std::optional<QSqlRecord> produtoPorBalanca(int codigoBalanca) const;
+    std::optional<QSqlRecord> produtoPorRef(const QString &ref) const;
+
+    bool em_oferta(int codigo) const;
+    double preco_oferta(int codigo, double precoCatalogo) const;
+
+    std::optional<QSqlRecord> acha_cliente(const QString &texto) const;
+
+private:
+    std::optional<QSqlRecord> produtoOnde(const QString &condicao, const QVariant &valor) const;
+    std::optional<QSqlRecord> clienteOnde(const QString &condicao, const QVariant &valor) const;
+    std::optional<double> ofertaVigente(int codigo) const;
+
+    const Banco &m_banco;
+    const Relogio &m_relogio;
+};
+
+} // namespace orvex

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "esquema.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace orvex {
+
+enum class Motor { SQLite, PostgreSQL };
+
+// Everything that differs between the two engines lives behind this class:
+// column types, auto-increment, word search, prefix lookups, the way dates
+// are bound and how the catalogue of existing objects is read.
+//
+// SQLite quirks: no size check on VARCHAR, Booleans are 0/1 integers, dates
+// and times are ISO texts, word search is an FTS5 table kept by triggers.
+// PostgreSQL quirks: unquoted names fold to lower case (we never quote mixed
+// case names, and QSqlRecord lookups ignore case), identity columns need their
+// sequence moved after explicit keys, word search is a GIN index over a
+// tsvector expression with accents folded by translate() so it stays immutable.
+class Dialeto
+{
+public:
+    virtual ~Dialeto() = default;
+    static std::unique_ptr<Dialeto> para(Motor motor);
+
+    virtual Motor motor() const = 0;
+    virtual QString driverQt() const = 0;
+
+    // A column or table name as it must appear in SQL (quoted only when it is a keyword).
+    static QString nome(const QString &identificador);
+
+    QStringList criaTabela(const Tabela &tabela) const;
+    QString adicionaColuna(const Tabela &tabela, const Coluna &coluna) const;
+    virtual QStringList criaIndice(const Tabela &tabela, const Indice &indice) const;
+    virtual QStringList criaPalavras(const Tabela &tabela) const = 0;
+    static QString nomeIndice(const Tabela &tabela, const Indice &indice);
+
+    // Moves the engine's key generator past the highest key in use.
+    virtual QStringList avancaChave(const Tabela &tabela) const = 0;
+
+    virtual QStringList tabelasExistentes(const QSqlDatabase &db) const;
+    virtual QStringList indicesExistentes(const QSqlDatabase &db) const = 0;
+
+    // A value ready to be bound on this engine.
+    virtual QVariant parametro(const QVariant &valor) const = 0;
+
+    // Word search: a condition with one placeholder on the table's key, and
+    // the value to bind for the typed text (every word a prefix, all words
+    // required, case and accents folded). Empty text gives an empty value.
+    virtual QString condicaoPalavras(const Tabela &tabela) const = 0;
+    virtual QString termosPalavras(const QString &texto) const = 0;
+
+    // "Column starts with": a condition and the values to bind for it.
+    virtual QString condicaoPrefixo(const QString &coluna) const = 0;
+    virtual QVariantList valoresPrefixo(const QString &prefixo) const = 0;
+
+protected:
+    virtual QString tipo(const Coluna &coluna) const = 0;
+    virtual QString definicaoChave(const Coluna &coluna) const = 0;
+};
+
+// Splits typed text into the words of a word search: letters and digits,
+// accents removed, lower case.
+QStringList palavrasDaBusca(const QString &texto);
+
+} // namespace orvex

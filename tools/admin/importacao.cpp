@@ -1,0 +1,265 @@
+#include "loja.h"
+
+#include "data/atualizacao.h"
+#include "data/funcoes.h"
+
+#include <QDate>
+#include <QSet>
+#include <QTextStream>
+#include <QTime>
+
+namespace orvex::admin {
+
+namespace {
+
+struct Registro {
+    int linha = 0; // line of the file where the record starts
+    QStringList campos;
+};
+
+// RFC 4180 records: quoted fields may hold separators, quotes ("") and line breaks.
+QList<Registro> leCsv(const QString &texto, QChar separador, QString *erro)
+{
+    QList<Registro> registros;
+    Registro atual{1, {}};
+    QString campo;
+    bool entreAspas = false;
+    bool campoComAspas = false;
+    int linha = 1;
+    auto fechaCampo = [&] {
+        atual.campos << (campoComAspas ? campo : campo.trimmed());
+        campo.clear();
+        campoComAspas = false;
+    };
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (entreAspas) {
+            if (c == u'"') {
+                if (i + 1 < texto.size() && texto.at(i + 1) == u'"') {
+                    campo.append(u'"');
+                    ++i;
+                } else {
+                    entreAspas = false;
+                }
+            } else {
+                if (c == u'\n')
+                    ++linha;
+                campo.append(c);
+            }
+        } else if (c == u'"' && campo.trimmed().isEmpty()) {
+            entreAspas = true;
+            campoComAspas = true;
+            campo.clear();
+        } else if (c == separador) {
+            fechaCampo();
+        } else if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && i + 1 < texto.size() && texto.at(i + 1) == u'\n')
+                ++i;
+            fechaCampo();
+            if (!(atual.campos.size() == 1 && atual.campos.first().isEmpty()))
+                registros << atual;
+            atual = Registro{++linha, {}};
+        } else {
+            campo.append(c);
+        }
+    }
+    if (entreAspas) {
+        *erro = QStringLiteral("linha %1: aspas sem fechamento").arg(atual.linha);
+        return {};
+    }
+    if (!campo.isEmpty() || !atual.campos.isEmpty()) {
+        fechaCampo();
+        if (!(atual.campos.size() == 1 && atual.campos.first().isEmpty()))
+            registros << atual;
+    }
+    return registros;
+}
+
+// Numbers come as 1234.56 or in the Brazilian way, 1.234,56.
+std::optional<double> numero(const QString &texto)
+{
+    QString t = texto;
+    if (t.contains(u','))
+        t = t.remove(u'.').replace(u',', u'.');
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? std::optional(v) : std::nullopt;
+}
+
+// The text of one field as the value of its column, or the reason it is not one.
+QVariant converte(const Coluna &coluna, const QString &texto, QString *motivo)
+{
+    if (texto.isEmpty())
+        return QVariant();
+    switch (coluna.tipo) {
+    case TipoColuna::AutoInc:
+    case TipoColuna::Integer:
+    case TipoColuna::LargeInt: {
+        bool ok = false;
+        const qlonglong v = texto.toLongLong(&ok);
+        if (!ok || (coluna.tipo != TipoColuna::LargeInt && (v > 2147483647LL || v < -2147483648LL)))
+            *motivo = QStringLiteral("'%1' não é um número inteiro válido em %2").arg(texto, coluna.nome);
+        return v;
+    }
+    case TipoColuna::Float: {
+        const auto v = numero(texto);
+        if (!v)
+            *motivo = QStringLiteral("'%1' não é um número válido em %2").arg(texto, coluna.nome);
+        return v.value_or(0);
+    }
+    case TipoColuna::Boolean: {
+        const QString t = texto.toLower();
+        if (t == u"true" || t == u"1" || t == u"sim" || t == u"s")
+            return true;
+        if (t == u"false" || t == u"0" || t == u"não" || t == u"nao" || t == u"n")
+            return false;
+        *motivo = QStringLiteral("'%1' não é verdadeiro nem falso em %2").arg(texto, coluna.nome);
+        return {};
+    }
+    case TipoColuna::Date: {
+        QDate d = QDate::fromString(texto, QStringLiteral("yyyy-MM-dd"));
+        if (!d.isValid())
+            d = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
+        if (!d.isValid())
+            *motivo = QStringLiteral("'%1' não é uma data válida em %2").arg(texto, coluna.nome);
+        return d;
+    }
+    case TipoColuna::Time: {
+        QTime h = QTime::fromString(texto, QStringLiteral("HH:mm:ss"));
+        if (!h.isValid())
+            h = QTime::fromString(texto, QStringLiteral("HH:mm"));
+        if (!h.isValid())
+            *motivo = QStringLiteral("'%1' não é uma hora válida em %2").arg(texto, coluna.nome);
+        return h;
+    }
+    default:
+        return texto;
+    }
+}
+
+} // namespace
+
+ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv)
+{
+    ResultadoImportacao resultado;
+    QTextStream entrada(&csv);
+    entrada.setEncoding(QStringConverter::Utf8);
+    QString texto = entrada.readAll();
+    if (texto.startsWith(QChar(0xFEFF)))
+        texto.remove(0, 1);
+
+    const QString cabecalho = texto.section(u'\n', 0, 0);
+    const QChar separador = cabecalho.count(u';') > cabecalho.count(u',') ? u';' : u',';
+    QString erro;
+    const QList<Registro> registros = leCsv(texto, separador, &erro);
+    if (!erro.isEmpty()) {
+        resultado.erros << erro;
+        return resultado;
+    }
+    if (registros.isEmpty()) {
+        resultado.erros << QStringLiteral("linha 1: arquivo vazio, falta o cabeçalho");
+        return resultado;
+    }
+
+    const Tabela &produtos = *banco.esquema().tabela(QStringLiteral("produtos"));
+    QList<const Coluna *> colunas;
+    for (const QString &nome : registros.first().campos) {
+        const Coluna *c = produtos.coluna(nome);
+        if (!c)
+            resultado.erros << QStringLiteral("linha 1: a coluna '%1' não existe em produtos").arg(nome);
+        else if (colunas.contains(c))
+            resultado.erros << QStringLiteral("linha 1: a coluna '%1' aparece duas vezes").arg(nome);
+        colunas << c;
+    }
+    if (!resultado.erros.isEmpty())
+        return resultado;
+    const qsizetype posDescricao = registros.first().campos.indexOf(QStringLiteral("descricao"), 0);
+    if (posDescricao < 0) {
+        resultado.erros << QStringLiteral("linha 1: falta a coluna descricao");
+        return resultado;
+    }
+
+    QSet<qlonglong> codigos;
+    QSet<QString> barras;
+    struct Linha {
+        int numero;
+        Valores valores;
+    };
+    QList<Linha> linhas;
+    for (qsizetype r = 1; r < registros.size(); ++r) {
+        const Registro &reg = registros.at(r);
+        auto rejeita = [&](const QString &motivo) {
+            resultado.erros << QStringLiteral("linha %1: %2").arg(reg.linha).arg(motivo);
+        };
+        if (reg.campos.size() != colunas.size()) {
+            rejeita(QStringLiteral("%1 campos, o cabeçalho tem %2").arg(reg.campos.size()).arg(colunas.size()));
+            continue;
+        }
+        Valores valores;
+        QString motivo;
+        for (qsizetype i = 0; i < colunas.size() && motivo.isEmpty(); ++i)
+            valores << qMakePair(colunas.at(i)->nome, converte(*colunas.at(i), reg.campos.at(i), &motivo));
+        if (motivo.isEmpty() && reg.campos.at(posDescricao).trimmed().isEmpty())
+            motivo = QStringLiteral("descrição vazia");
+        for (const auto &[nome, valor] : valores) {
+            if (!motivo.isEmpty() || valor.isNull())
+                break;
+            if (nome == u"codigo") {
+                if (codigos.contains(valor.toLongLong()))
+                    motivo = QStringLiteral("código %1 repetido no arquivo").arg(valor.toLongLong());
+                codigos.insert(valor.toLongLong());
+            } else if (nome == u"barra") {
+                if (!gtin_valido(valor.toString()))
+                    motivo = QStringLiteral("código de barras %1 inválido").arg(valor.toString());
+                else if (barras.contains(valor.toString()))
+                    motivo = QStringLiteral("código de barras %1 repetido no arquivo").arg(valor.toString());
+                barras.insert(valor.toString());
+            } else if ((nome == u"venda" || nome == u"custo") && valor.toDouble() < 0) {
+                motivo = QStringLiteral("%1 negativo").arg(nome);
+            }
+        }
+        if (!motivo.isEmpty())
+            rejeita(motivo);
+        else
+            linhas << Linha{reg.linha, valores};
+    }
+
+    // Codes (of any product) and bar codes (of products in use) already in the
+    // catalogue are rejected too.
+    auto jaExiste = [&](const QString &coluna, const QVariant &valor) {
+        const QString filtro = coluna == u"barra" ? QStringLiteral(" AND apagado IS NOT TRUE") : QString();
+        auto q = banco.consulta(QStringLiteral("SELECT 1 FROM produtos WHERE %1 = ?%2").arg(coluna, filtro), {valor});
+        return q && q->next();
+    };
+    for (const Linha &linha : std::as_const(linhas)) {
+        for (const auto &[nome, valor] : linha.valores) {
+            if (valor.isNull())
+                continue;
+            if (nome == u"codigo" && jaExiste(QStringLiteral("codigo"), valor))
+                resultado.erros << QStringLiteral("linha %1: o código %2 já está cadastrado")
+                                       .arg(linha.numero).arg(valor.toLongLong());
+            if (nome == u"barra" && jaExiste(QStringLiteral("barra"), valor))
+                resultado.erros << QStringLiteral("linha %1: o código de barras %2 já está cadastrado")
+                                       .arg(linha.numero).arg(valor.toString());
+        }
+    }
+    if (!resultado.erros.isEmpty())
+        return resultado;
+
+    Transacao t(banco);
+    for (const Linha &linha : std::as_const(linhas))
+        if (!t.insere(QStringLiteral("produtos"), linha.valores))
+            break;
+    if (!t.commit()) {
+        resultado.erros << QStringLiteral("o banco recusou a importação: %1").arg(t.erro());
+        return resultado;
+    }
+    if (codigos.size() > 0 && !avancaChaves(banco, &erro)) {
+        resultado.erros << erro;
+        return resultado;
+    }
+    resultado.importados = int(linhas.size());
+    return resultado;
+}
+
+} // namespace orvex::admin

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "data/banco.h"
+
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace orvex::admin {
+
+// Creates the shop's database (and, on PostgreSQL, the database itself when
+// the server has none of that name) or brings an existing one up to date.
+// The single `sistema` row is created when missing.
+bool criaLoja(const Conexao &conexao, QString *erro);
+
+// Creates a terminal's working folder: its private database with the `path`
+// row pointing at the shop, the "VENDA" entry of `configs` and the printer models.
+bool criaTerminal(const QString &pasta, const Conexao &loja, QString *erro);
+
+// The shop named by a terminal's working folder.
+bool conexaoDoTerminal(const QString &pasta, Conexao *conexao, QString *erro);
+
+struct ResultadoImportacao {
+    int importados = 0;
+    QStringList erros; // "linha N: motivo"; when not empty nothing was imported
+};
+
+// Products from CSV: a header of `produtos` column names, UTF-8, comma or
+// semicolon separated. All rows land in one transaction or none does.
+ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv);
+
+// N synthetic products (valid EAN-13 codes, references, words) for benchmarks,
+// numbered after the highest code in use.
+bool geraCatalogo(const Banco &banco, int quantidade, QString *erro,
+                  const std::function<void(int)> &progresso = {});
+
+} // namespace orvex::admin

@@ -1,0 +1,167 @@
+// orvex-admin: what a back office does to a shop's databases, from the command line.
+#include "demo.h"
+#include "loja.h"
+
+#include "data/atualizacao.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace orvex;
+
+namespace {
+
+QTextStream &saida()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream &erros()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+int falha(const QString &mensagem)
+{
+    erros() << "orvex-admin: " << mensagem << Qt::endl;
+    return 1;
+}
+
+// The shop named on the command line: --sqlite FOLDER, --pg HOST:PORT/DB with
+// --user (the password comes from ORVEX_SENHA_BANCO, never from the command
+// line, where every user of the machine could read it), or --terminal FOLDER.
+bool conexaoDaLinha(const QCommandLineParser &args, Conexao *c, QString *erro)
+{
+    if (args.isSet(QStringLiteral("terminal")))
+        return admin::conexaoDoTerminal(args.value(QStringLiteral("terminal")), c, erro);
+    if (args.isSet(QStringLiteral("sqlite"))) {
+        c->motor = Motor::SQLite;
+        c->arquivo = QDir(args.value(QStringLiteral("sqlite"))).absoluteFilePath(QStringLiteral("banco.db"));
+        return true;
+    }
+    if (args.isSet(QStringLiteral("pg"))) {
+        static const QRegularExpression formato(QStringLiteral("^([^:/]+)(?::(\\d+))?/(\\w+)$"));
+        const auto m = formato.match(args.value(QStringLiteral("pg")));
+        if (!m.hasMatch()) {
+            *erro = QStringLiteral("--pg espera SERVIDOR[:PORTA]/BANCO");
+            return false;
+        }
+        c->motor = Motor::PostgreSQL;
+        c->host = m.captured(1);
+        c->porta = m.captured(2).isEmpty() ? 5432 : m.captured(2).toInt();
+        c->banco = m.captured(3);
+        c->usuario = args.value(QStringLiteral("user"));
+        c->senha = QProcessEnvironment::systemEnvironment().value(QStringLiteral("ORVEX_SENHA_BANCO"));
+        return true;
+    }
+    *erro = QStringLiteral("indique a loja com --sqlite PASTA, --pg SERVIDOR:PORTA/BANCO ou --terminal PASTA");
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvex-admin"));
+
+    QCommandLineParser args;
+    args.setApplicationDescription(QStringLiteral(
+        "Administração das lojas do Orvex.\n\n"
+        "Comandos:\n"
+        "  init-shop                      cria ou atualiza o banco da loja\n"
+        "  upgrade                        atualiza o banco da loja para esta versão\n"
+        "  init-terminal PASTA            cria a pasta de um terminal ligado à loja\n"
+        "  demo PASTA                     cria uma loja de demonstração (SQLite) com um terminal\n"
+        "  import-products ARQUIVO.csv    importa produtos (cabeçalho com nomes de colunas de produtos)\n"
+        "  generate-catalogue N           acrescenta N produtos sintéticos (para medições)\n\n"
+        "A senha do PostgreSQL é lida da variável de ambiente ORVEX_SENHA_BANCO."));
+    args.addHelpOption();
+    args.addOptions({
+        {QStringLiteral("sqlite"), QStringLiteral("Loja em SQLite na pasta de dados PASTA."), QStringLiteral("PASTA")},
+        {QStringLiteral("pg"), QStringLiteral("Loja em PostgreSQL."), QStringLiteral("SERVIDOR:PORTA/BANCO")},
+        {QStringLiteral("user"), QStringLiteral("Usuário do PostgreSQL."), QStringLiteral("USUARIO")},
+        {QStringLiteral("terminal"), QStringLiteral("A loja do terminal na pasta PASTA."), QStringLiteral("PASTA")},
+    });
+    args.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("O que fazer."));
+    args.process(app);
+
+    const QStringList pos = args.positionalArguments();
+    if (pos.isEmpty())
+        args.showHelp(1);
+    const QString comando = pos.first();
+    QString erro;
+
+    if (comando == u"demo") {
+        if (pos.size() != 2)
+            return falha(QStringLiteral("uso: orvex-admin demo PASTA"));
+        if (!admin::criaDemo(pos.at(1), &erro))
+            return falha(erro);
+        saida() << "Loja de demonstração criada em " << QDir(pos.at(1)).absolutePath() << Qt::endl;
+        return 0;
+    }
+
+    Conexao loja;
+    if (!conexaoDaLinha(args, &loja, &erro))
+        return falha(erro);
+
+    if (comando == u"init-shop" || comando == u"upgrade") {
+        if (!admin::criaLoja(loja, &erro))
+            return falha(erro);
+        saida() << "Banco da loja pronto." << Qt::endl;
+        return 0;
+    }
+    if (comando == u"init-terminal") {
+        if (pos.size() != 2)
+            return falha(QStringLiteral("uso: orvex-admin init-terminal PASTA --sqlite PASTA_DADOS | --pg ..."));
+        if (!admin::criaTerminal(pos.at(1), loja, &erro))
+            return falha(erro);
+        saida() << "Terminal criado em " << QDir(pos.at(1)).absolutePath() << Qt::endl;
+        return 0;
+    }
+
+    Banco banco(esquemaLoja());
+    if (!banco.abre(loja, false, &erro))
+        return falha(QStringLiteral("não foi possível abrir o banco da loja: ") + erro);
+    if (versaoDoBanco(banco) == 0)
+        return falha(QStringLiteral("o banco não é de uma loja do Orvex; rode init-shop antes"));
+
+    if (comando == u"import-products") {
+        if (pos.size() != 2)
+            return falha(QStringLiteral("uso: orvex-admin import-products ARQUIVO.csv --sqlite|--pg|--terminal ..."));
+        QFile arquivo(pos.at(1));
+        if (!arquivo.open(QIODevice::ReadOnly))
+            return falha(QStringLiteral("não foi possível ler %1: %2").arg(pos.at(1), arquivo.errorString()));
+        const admin::ResultadoImportacao r = admin::importaProdutos(banco, arquivo);
+        if (!r.erros.isEmpty()) {
+            for (const QString &e : r.erros)
+                erros() << e << Qt::endl;
+            return falha(QStringLiteral("nenhum produto foi importado (%1 erro(s)).").arg(r.erros.size()));
+        }
+        saida() << r.importados << " produto(s) importado(s)." << Qt::endl;
+        return 0;
+    }
+    if (comando == u"generate-catalogue") {
+        bool ok = false;
+        const int n = pos.value(1).toInt(&ok);
+        if (pos.size() != 2 || !ok || n <= 0)
+            return falha(QStringLiteral("uso: orvex-admin generate-catalogue N (N > 0)"));
+        if (!admin::geraCatalogo(banco, n, &erro, [n](int feitos) {
+                if (feitos % 100000 == 0 || feitos == n)
+                    erros() << feitos << "/" << n << "\r" << Qt::flush;
+            }))
+            return falha(erro);
+        saida() << Qt::endl << n << " produto(s) gerado(s)." << Qt::endl;
+        return 0;
+    }
+    return falha(QStringLiteral("comando desconhecido: ") + comando);
+}
