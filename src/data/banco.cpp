@@ -131,7 +131,13 @@ bool Banco::executa(const QString &sql, const QVariantList &valores, QString *er
 QString Banco::sqlInsere(const QString &tabela, const Valores &valores, QVariantList *parametros) const
 {
     QStringList colunas, marcas;
+    const Tabela *t = m_esquema.tabela(tabela);
+    const Coluna *chave = t ? t->chave() : nullptr;
     for (const auto &[coluna, valor] : valores) {
+        // A null automatic key means "give me one": left out, as PostgreSQL
+        // would refuse the null.
+        if (valor.isNull() && chave && chave->tipo == TipoColuna::AutoInc && chave->nome.compare(coluna, Qt::CaseInsensitive) == 0)
+            continue;
         colunas << Dialeto::nome(coluna);
         marcas << QStringLiteral("?");
         parametros->append(m_esquema.ajusta(tabela, coluna, valor));

@@ -1,9 +1,9 @@
 #include "loja.h"
 
-#include "data/atualizacao.h"
 #include "data/funcoes.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QSet>
 #include <QTextStream>
 #include <QTime>
@@ -202,8 +202,10 @@ ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv)
         if (motivo.isEmpty() && reg.campos.at(posDescricao).trimmed().isEmpty())
             motivo = QStringLiteral("descrição vazia");
         for (const auto &[nome, valor] : valores) {
-            if (!motivo.isEmpty() || valor.isNull())
+            if (!motivo.isEmpty())
                 break;
+            if (valor.isNull())
+                continue;
             if (nome == u"codigo") {
                 if (codigos.contains(valor.toLongLong()))
                     motivo = QStringLiteral("código %1 repetido no arquivo").arg(valor.toLongLong());
@@ -215,7 +217,7 @@ ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv)
                     motivo = QStringLiteral("código de barras %1 repetido no arquivo").arg(valor.toString());
                 barras.insert(valor.toString());
             } else if ((nome == u"venda" || nome == u"custo") && valor.toDouble() < 0) {
-                motivo = QStringLiteral("%1 negativo").arg(nome);
+                motivo = QStringLiteral("valor negativo em %1").arg(nome);
             }
         }
         if (!motivo.isEmpty())
@@ -246,18 +248,33 @@ ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv)
     if (!resultado.erros.isEmpty())
         return resultado;
 
+    // Rows with their own codes go first; the key generator is then moved past
+    // them so the rows without a code cannot collide with any.
+    auto temCodigo = [](const Linha &l) {
+        for (const auto &[nome, valor] : l.valores)
+            if (nome == u"codigo")
+                return !valor.isNull();
+        return false;
+    };
+    std::stable_partition(linhas.begin(), linhas.end(), temCodigo);
     Transacao t(banco);
-    for (const Linha &linha : std::as_const(linhas))
+    bool chavesAvancadas = false;
+    for (const Linha &linha : std::as_const(linhas)) {
+        if (!chavesAvancadas && !temCodigo(linha)) {
+            for (const QString &sql : banco.dialeto().avancaChave(produtos))
+                t.executa(sql);
+            chavesAvancadas = true;
+        }
         if (!t.insere(QStringLiteral("produtos"), linha.valores))
             break;
+    }
     if (!t.commit()) {
         resultado.erros << QStringLiteral("o banco recusou a importação: %1").arg(t.erro());
         return resultado;
     }
-    if (codigos.size() > 0 && !avancaChaves(banco, &erro)) {
-        resultado.erros << erro;
-        return resultado;
-    }
+    if (!codigos.isEmpty())
+        for (const QString &sql : banco.dialeto().avancaChave(produtos))
+            banco.executa(sql);
     resultado.importados = int(linhas.size());
     return resultado;
 }

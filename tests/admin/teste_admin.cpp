@@ -1,0 +1,223 @@
+// orvex-admin's work: shops, terminals, imports, synthetic catalogues and the demo.
+#include "support/bancos_teste.h"
+
+#include "admin/demo.h"
+#include "admin/loja.h"
+
+#include "data/atualizacao.h"
+#include "data/catalogo.h"
+#include "data/dm.h"
+#include "data/funcoes.h"
+#include "data/relogio.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QUuid>
+
+using namespace orvex;
+using namespace orvex::teste;
+
+class AdminNosDoisMotores : public PorMotor
+{
+protected:
+    admin::ResultadoImportacao importa(const QString &csv)
+    {
+        QByteArray bytes = csv.toUtf8();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return admin::importaProdutos(*banco, buffer);
+    }
+    int conta(const QString &sql, const QVariantList &valores = {})
+    {
+        auto q = banco->consulta(sql, valores);
+        return q && q->next() ? q->value(0).toInt() : -1;
+    }
+};
+
+TEST_P(AdminNosDoisMotores, CriaLojaComALinhaDeSistemaEAtualizaSemDuplicar)
+{
+    QString erro;
+    ASSERT_TRUE(admin::criaLoja(descartavel->conexao(), &erro)) << erro.toStdString();
+    ASSERT_TRUE(admin::criaLoja(descartavel->conexao(), &erro)) << erro.toStdString();
+    EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM sistema")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT CUPOM_Numero_sequencial FROM sistema WHERE codigo = 1")), 0);
+}
+
+TEST_P(AdminNosDoisMotores, ImportaTodasAsLinhasBoas)
+{
+    const auto r = importa(QStringLiteral("\xFEFF" "codigo;ref;descricao;barra;venda;custo;balanca;data_ultima_compra;produto\n"
+                                          "10;A-1;\"Martelo; unha 27mm\";7891000315507;39,90;20.5;sim;01/12/2026;\"linha 1\nlinha 2\"\n"
+                                          "11;A-2;Alicate universal 8\";;1.234,50;;0;2026-12-01;\n"
+                                          ";A-3;Serrote;;10;;;;\n"));
+    ASSERT_TRUE(r.erros.isEmpty()) << r.erros.join(u'\n').toStdString();
+    EXPECT_EQ(r.importados, 3);
+    auto q = banco->consulta(QStringLiteral("SELECT descricao, venda, balanca, produto, data_ultima_compra FROM produtos WHERE codigo = 10"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toString(), QStringLiteral("Martelo; unha 27mm"));
+    EXPECT_DOUBLE_EQ(q->value(1).toDouble(), 39.9);
+    EXPECT_TRUE(booleano(q->value(2)));
+    EXPECT_EQ(q->value(3).toString(), QStringLiteral("linha 1\nlinha 2"));
+    EXPECT_EQ(q->value(4).toDate(), QDate(2026, 12, 1));
+    q = banco->consulta(QStringLiteral("SELECT venda FROM produtos WHERE codigo = 11"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_DOUBLE_EQ(q->value(0).toDouble(), 1234.5);
+    // The row without a code got one past the explicit ones.
+    EXPECT_EQ(conta(QStringLiteral("SELECT codigo FROM produtos WHERE ref = ?"), {QStringLiteral("A-3")}), 12);
+}
+
+TEST_P(AdminNosDoisMotores, LinhasRuinsSaoApontadasENadaEImportado)
+{
+    ASSERT_TRUE(banco->insere(QStringLiteral("produtos"), {{QStringLiteral("codigo"), 5}, {QStringLiteral("descricao"), QStringLiteral("já existe")},
+                                                           {QStringLiteral("barra"), QStringLiteral("7894900011517")}}));
+    const auto r = importa(QStringLiteral("codigo,descricao,barra,venda,data_ultima_compra\n"
+                                          "1,Bom,,1.5,\n"
+                                          "2,,,1,\n"
+                                          "3,Preço ruim,,abc,\n"
+                                          "4,Barra ruim,7891000315508,1,\n"
+                                          "5,Código em uso,,1,\n"
+                                          "6,Barra em uso,7894900011517,1,\n"
+                                          "7,Data ruim,,1,31/02/2026\n"
+                                          "8,Campos a menos\n"
+                                          "1,Código repetido,,1,\n"
+                                          "9,Preço negativo,,-1,\n"));
+    const QStringList esperado = {
+        QStringLiteral("linha 3: descrição vazia"),
+        QStringLiteral("linha 4: 'abc' não é um número válido em venda"),
+        QStringLiteral("linha 5: código de barras 7891000315508 inválido"),
+        QStringLiteral("linha 8: '31/02/2026' não é uma data válida em data_ultima_compra"),
+        QStringLiteral("linha 9: 2 campos, o cabeçalho tem 5"),
+        QStringLiteral("linha 10: código 1 repetido no arquivo"),
+        QStringLiteral("linha 11: valor negativo em venda"),
+    };
+    for (const QString &e : esperado)
+        EXPECT_TRUE(r.erros.contains(e)) << e.toStdString() << "\n em: " << r.erros.join(u'\n').toStdString();
+    EXPECT_TRUE(r.erros.contains(QStringLiteral("linha 6: o código 5 já está cadastrado"))) << r.erros.join(u'\n').toStdString();
+    EXPECT_TRUE(r.erros.contains(QStringLiteral("linha 7: o código de barras 7894900011517 já está cadastrado")));
+    EXPECT_EQ(r.importados, 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM produtos")), 1);
+
+    EXPECT_EQ(importa(QStringLiteral("descricao,cor\nx,azul\n")).erros,
+              QStringList{QStringLiteral("linha 1: a coluna 'cor' não existe em produtos")});
+}
+
+TEST_P(AdminNosDoisMotores, CatalogoSinteticoTemCodigosDeBarrasValidos)
+{
+    QString erro;
+    ASSERT_TRUE(admin::geraCatalogo(*banco, 1203, &erro)) << erro.toStdString();
+    ASSERT_TRUE(admin::geraCatalogo(*banco, 10, &erro)) << erro.toStdString(); // appended after the first run
+    EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM produtos")), 1213);
+    EXPECT_EQ(conta(QStringLiteral("SELECT count(DISTINCT barra) FROM produtos")), 1213);
+    auto q = banco->consulta(QStringLiteral("SELECT barra FROM produtos"));
+    while (q && q->next())
+        ASSERT_TRUE(gtin_valido(q->value(0).toString())) << q->value(0).toString().toStdString();
+    RelogioSistema relogio;
+    const Catalogo catalogo(*banco, relogio);
+    const auto p = catalogo.produtoPorRef(QStringLiteral("R1213"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(catalogo.produtoPorBarra(p->value(QStringLiteral("barra")).toString())->value(QStringLiteral("codigo")).toInt(), 1213);
+}
+
+ORVEX_NOS_DOIS_MOTORES(AdminNosDoisMotores);
+
+TEST(Admin, CriaBancoPostgresQueNaoExisteERecusaNomeEstranho)
+{
+    const auto pg = servidorPg();
+    if (!pg)
+        GTEST_SKIP() << "*** PostgreSQL NÃO TESTADO: ORVEX_TEST_PG não definido (rode scripts/test) ***";
+    Conexao c{Motor::PostgreSQL, {}, pg->host, pg->porta, pg->usuario, pg->senha,
+              QStringLiteral("orvex_novo_") + QUuid::createUuid().toString(QUuid::Id128).left(8)};
+    QString erro;
+    ASSERT_TRUE(admin::criaLoja(c, &erro)) << erro.toStdString();
+    {
+        Banco b(esquemaLoja());
+        ASSERT_TRUE(b.abre(c, false, &erro));
+        EXPECT_EQ(versaoDoBanco(b), esquemaLoja().versao);
+    }
+    Conexao manutencao = c;
+    manutencao.banco = QStringLiteral("postgres");
+    Banco m(esquemaLoja());
+    ASSERT_TRUE(m.abre(manutencao, false, &erro));
+    EXPECT_TRUE(m.executa(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(c.banco)));
+
+    c.banco = QStringLiteral("x; DROP DATABASE postgres");
+    EXPECT_FALSE(admin::criaLoja(c, &erro));
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Nome de banco inválido"))) << erro.toStdString();
+}
+
+TEST(Admin, TerminalApontaParaALojaEOTerminalAbre)
+{
+    QTemporaryDir raiz;
+    Conexao loja;
+    loja.arquivo = raiz.filePath(QStringLiteral("dados/banco.db"));
+    QString erro;
+    ASSERT_TRUE(admin::criaLoja(loja, &erro)) << erro.toStdString();
+    const QString terminal = raiz.filePath(QStringLiteral("caixa1"));
+    ASSERT_TRUE(admin::criaTerminal(terminal, loja, &erro)) << erro.toStdString();
+    EXPECT_FALSE(admin::criaTerminal(terminal, loja, &erro)) << "um terminal não é criado por cima de outro";
+
+    Conexao lida;
+    ASSERT_TRUE(admin::conexaoDoTerminal(terminal, &lida, &erro)) << erro.toStdString();
+    EXPECT_EQ(lida.arquivo, QFileInfo(loja.arquivo).absoluteFilePath());
+
+    Dm dm(terminal);
+    ASSERT_TRUE(dm.abre(&erro)) << erro.toStdString();
+    auto q = dm.local().consulta(QStringLiteral("SELECT senha FROM configs WHERE programa = 'VENDA'"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_TRUE(booleano(q->value(0)));
+}
+
+TEST(Admin, LojaDeDemonstracaoCoerente)
+{
+    QTemporaryDir raiz;
+    QString erro;
+    ASSERT_TRUE(admin::criaDemo(raiz.path(), &erro)) << erro.toStdString();
+    EXPECT_FALSE(admin::criaDemo(raiz.path(), &erro)) << "não sobrescreve uma loja";
+
+    Dm dm(raiz.filePath(QStringLiteral("terminal")));
+    ASSERT_TRUE(dm.abre(&erro)) << erro.toStdString();
+    const Banco &b = dm.banco();
+    auto valor = [&](const QString &sql, const QVariantList &v = {}) {
+        auto q = b.consulta(sql, v);
+        return q && q->next() ? q->value(0) : QVariant();
+    };
+    EXPECT_GE(valor(QStringLiteral("SELECT count(*) FROM produtos")).toInt(), 2000);
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM produtos WHERE barra IS NOT NULL")).toInt(),
+              valor(QStringLiteral("SELECT count(DISTINCT barra) FROM produtos")).toInt());
+    auto barras = b.consulta(QStringLiteral("SELECT barra FROM produtos WHERE barra IS NOT NULL"));
+    while (barras && barras->next())
+        ASSERT_TRUE(gtin_valido(barras->value(0).toString()));
+    EXPECT_GE(valor(QStringLiteral("SELECT count(*) FROM produtos WHERE codigo_balanca IS NOT NULL")).toInt(), 10);
+    EXPECT_GE(valor(QStringLiteral("SELECT count(DISTINCT produto) FROM prod1")).toInt(), 3);
+    EXPECT_EQ(valor(QStringLiteral("SELECT nome FROM cliente ORDER BY codigo LIMIT 1")).toString(), QStringLiteral("CONSUMIDOR FINAL"));
+    for (int evento = 0; evento <= 9; ++evento)
+        EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM formas WHERE evento = ? AND atalho IS NOT NULL"), {evento}).toInt(), 1)
+            << evento;
+    EXPECT_GE(valor(QStringLiteral("SELECT count(*) FROM desdobra WHERE com_entrada = ?"), {true}).toInt(), 1);
+    EXPECT_GE(valor(QStringLiteral("SELECT count(*) FROM desdobra WHERE vencimento_dia >= 32")).toInt(), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT balanca_mascara_leitura FROM sistema")).toString().size(), 13);
+
+    // The terminal's settings name things that exist.
+    for (const char *coluna : {"OX_formatroco", "OX_formatroca"})
+        EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM formas WHERE descricao = ?"),
+                        {dm.path().texto(QString::fromLatin1(coluna))}).toInt(), 1) << coluna;
+    auto modelo = dm.local().consulta(QStringLiteral("SELECT gaveta FROM iescpos WHERE codigo = ?"),
+                                      {dm.path().inteiro(QStringLiteral("OX_Impressora_modelo"))});
+    ASSERT_TRUE(modelo && modelo->next());
+    EXPECT_FALSE(modelo->value(0).toString().isEmpty());
+    EXPECT_TRUE(dm.path().booleano(QStringLiteral("OX_Habilitar_Range_Codigo_de_Barras")));
+
+    // The demo operator may enter the sale screen; the supervisor has every right.
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM funcion f, acessos a WHERE a.codigo = f.codigo AND a.acesso = 211 "
+                                   "AND f.codenome = ? AND f.senha = ?"), {admin::usuarioDemo, admin::senhaDemo}).toInt(), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM acessos a, funcion f WHERE a.codigo = f.codigo AND f.codenome = 'GERENTE'")).toInt(),
+              valor(QStringLiteral("SELECT count(*) FROM acesso")).toInt());
+
+    // One offer runs now, the others do not.
+    RelogioSistema relogio;
+    const Catalogo catalogo(b, relogio);
+    int emOferta = 0;
+    auto ofertas = b.consulta(QStringLiteral("SELECT codigo FROM ofertas"));
+    while (ofertas && ofertas->next())
+        emOferta += catalogo.em_oferta(ofertas->value(0).toInt()) ? 1 : 0;
+    EXPECT_EQ(emOferta, 1);
+}
