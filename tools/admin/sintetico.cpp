@@ -1,21 +1,30 @@
 #include "loja.h"
 
-#include "data/funcoes.h"
-
-#include <QRandomGenerator>
-
 namespace orvex::admin {
 
 namespace {
 
-const char *const substantivos[] = {"Arroz",  "Feijao", "Cafe",   "Acucar", "Oleo",  "Sabao",  "Detergente", "Biscoito",
-                                    "Leite",  "Queijo", "Parafuso", "Prego", "Tinta", "Pincel", "Lampada",    "Cabo",
-                                    "Tomada", "Caneta", "Caderno", "Cola",  "Fita",  "Martelo", "Chave",     "Alicate"};
-const char *const qualidades[] = {"Tipo 1", "Integral", "Premium", "Extra", "Branco", "Preto", "Azul",  "Grande",
-                                  "Pequeno", "Inox",    "Galvanizado", "Fosco", "Brilho", "Light", "Zero", "Tradicional"};
-const char *const medidas[] = {"1kg", "500g", "5kg", "1L", "900ml", "2m", "10mm", "3/8", "18L", "un"};
-const char *const marcas[] = {"Tio Joao", "Camil", "Pilao", "Uniao", "Liza", "Ype", "Tramontina", "Gerdau",
-                              "Suvinil", "Tigre", "Bic", "Faber", "Nestle", "Vigor", "Philips", "Pial"};
+// The rows are made by the engine itself from a number series, so a million
+// products take seconds instead of a million round trips. The bar code is
+// "789" + the code in nine digits + its GS1 check digit ("789" weighs 40).
+const QString insereSerie = QStringLiteral(R"(
+WITH RECURSIVE serie(n) AS (
+  SELECT CAST(? AS BIGINT) UNION ALL SELECT n + 1 FROM serie WHERE n < CAST(? AS BIGINT)
+)
+INSERT INTO produtos (codigo, ref, descricao, un, barra, marca, linha, ncm, custo, venda, qtde, minimo, medio)
+SELECT n, 'R' || n,
+  trim(substr('Arroz   Feijao  Cafe    Acucar  Oleo    Sabao   DetergenBiscoitoParafusoPrego   Tinta   Lampada ',
+              CAST((n % 12) * 8 + 1 AS INTEGER), 8)) || ' ' ||
+  trim(substr('Tipo 1  IntegralPremium Extra   Branco  Preto   Azul    Grande  Inox    Fosco   ',
+              CAST(((n / 12) % 10) * 8 + 1 AS INTEGER), 8)) || ' ' || (n % 997) || 'g',
+  'UN',
+  '' || (7890000000000 + n * 10 +
+    (10 - (40 + 3 * ((n / 100000000) % 10) + ((n / 10000000) % 10) + 3 * ((n / 1000000) % 10) + ((n / 100000) % 10)
+              + 3 * ((n / 10000) % 10) + ((n / 1000) % 10) + 3 * ((n / 100) % 10) + ((n / 10) % 10) + 3 * (n % 10)) % 10) % 10),
+  'Marca ' || (n % 50), 'Linha ' || (n % 20), '' || (10000000 + (n * 7919) % 89999999),
+  1 + ((n * 7919) % 50000) / 100.0, round((1 + ((n * 7919) % 50000) / 100.0) * 1.45, 2), n % 500, 5, 40
+FROM serie
+)");
 
 } // namespace
 
@@ -24,44 +33,20 @@ bool geraCatalogo(const Banco &banco, int quantidade, QString *erro, const std::
     auto maior = banco.consulta(QStringLiteral("SELECT COALESCE(MAX(codigo), 0) FROM produtos"), {}, erro);
     if (!maior || !maior->next())
         return false;
-    const int inicio = maior->value(0).toInt() + 1;
+    const qlonglong inicio = maior->value(0).toLongLong() + 1;
+    if (inicio + quantidade > 999999999LL) {
+        if (erro)
+            *erro = QStringLiteral("os códigos passariam de nove dígitos");
+        return false;
+    }
 
-    // Several rows per INSERT keep the round trips to PostgreSQL few.
-    const QStringList colunas = {QStringLiteral("codigo"), QStringLiteral("ref"),   QStringLiteral("descricao"),
-                                 QStringLiteral("un"),     QStringLiteral("barra"), QStringLiteral("marca"),
-                                 QStringLiteral("ncm"),    QStringLiteral("custo"), QStringLiteral("venda"),
-                                 QStringLiteral("qtde"),   QStringLiteral("apagado")};
-    constexpr int porComando = 500;
-    const QString umaLinha = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)");
-
-    QRandomGenerator aleatorio(20261213u + quint32(inicio));
+    constexpr int porComando = 100000;
     Transacao t(banco);
     for (int feitos = 0; feitos < quantidade && t.ok();) {
         const int lote = std::min(porComando, quantidade - feitos);
-        QVariantList valores;
-        valores.reserve(lote * colunas.size());
-        for (int i = 0; i < lote; ++i) {
-            const int codigo = inicio + feitos + i;
-            const QString doze = QStringLiteral("789%1").arg(codigo, 9, 10, QChar(u'0'));
-            const double custo = 1.0 + aleatorio.bounded(50000) / 100.0;
-            valores << codigo << QStringLiteral("R%1").arg(codigo)
-                    << QStringLiteral("%1 %2 %3")
-                           .arg(QLatin1StringView(substantivos[aleatorio.bounded(int(std::size(substantivos)))]),
-                                QLatin1StringView(qualidades[aleatorio.bounded(int(std::size(qualidades)))]),
-                                QLatin1StringView(medidas[aleatorio.bounded(int(std::size(medidas)))]))
-                    << QStringLiteral("UN") << doze + digito_gtin(doze)
-                    << QString::fromLatin1(marcas[aleatorio.bounded(int(std::size(marcas)))])
-                    << QStringLiteral("%1").arg(aleatorio.bounded(10000000, 99999999)) << custo
-                    << std::round(custo * 145.0) / 100.0 << double(aleatorio.bounded(500)) << false;
-        }
-        QStringList linhas;
-        for (int i = 0; i < lote; ++i)
-            linhas << umaLinha;
-        t.executa(QStringLiteral("INSERT INTO produtos (%1) VALUES %2")
-                      .arg(colunas.join(u','), linhas.join(u',')),
-                  valores);
+        t.executa(insereSerie, {inicio + feitos, inicio + feitos + lote - 1});
         feitos += lote;
-        if (progresso)
+        if (progresso && t.ok())
             progresso(feitos);
     }
     if (!t.commit()) {
