@@ -143,31 +143,12 @@ public:
     }
 
 protected:
-    QString tipo(const Coluna &c) const override
+    QString tipoBasico(TipoColuna tipo) const override
     {
-        switch (c.tipo) {
-        case TipoColuna::AutoInc:
-        case TipoColuna::Integer:
-        case TipoColuna::LargeInt:
-            return QStringLiteral("INTEGER");
-        case TipoColuna::Float:
-            return QStringLiteral("REAL");
-        case TipoColuna::Boolean:
-            return QStringLiteral("BOOLEAN");
-        case TipoColuna::String:
-            return QStringLiteral("VARCHAR(%1)").arg(c.tamanho);
-        case TipoColuna::Memo:
-            return QStringLiteral("TEXT");
-        case TipoColuna::Date:
-            return QStringLiteral("DATE");
-        case TipoColuna::Time:
-            return QStringLiteral("TIME");
-        case TipoColuna::DateTime:
-            return QStringLiteral("DATETIME");
-        case TipoColuna::Blob:
-            return QStringLiteral("BLOB");
-        }
-        return {};
+        // In the order of TipoColuna.
+        static const char *const nomes[] = {"INTEGER", "INTEGER", "INTEGER", "REAL", "BOOLEAN", "VARCHAR",
+                                            "TEXT",    "DATE",    "TIME",    "DATETIME", "BLOB"};
+        return QLatin1StringView(nomes[int(tipo)]).toString();
     }
 
     QString definicaoChave(const Coluna &c) const override
@@ -251,32 +232,11 @@ public:
     }
 
 protected:
-    QString tipo(const Coluna &c) const override
+    QString tipoBasico(TipoColuna tipo) const override
     {
-        switch (c.tipo) {
-        case TipoColuna::AutoInc:
-        case TipoColuna::Integer:
-            return QStringLiteral("INTEGER");
-        case TipoColuna::LargeInt:
-            return QStringLiteral("BIGINT");
-        case TipoColuna::Float:
-            return QStringLiteral("DOUBLE PRECISION");
-        case TipoColuna::Boolean:
-            return QStringLiteral("BOOLEAN");
-        case TipoColuna::String:
-            return QStringLiteral("VARCHAR(%1)").arg(c.tamanho);
-        case TipoColuna::Memo:
-            return QStringLiteral("TEXT");
-        case TipoColuna::Date:
-            return QStringLiteral("DATE");
-        case TipoColuna::Time:
-            return QStringLiteral("TIME(0)");
-        case TipoColuna::DateTime:
-            return QStringLiteral("TIMESTAMP(0)");
-        case TipoColuna::Blob:
-            return QStringLiteral("BYTEA");
-        }
-        return {};
+        static const char *const nomes[] = {"INTEGER", "INTEGER", "BIGINT",  "DOUBLE PRECISION", "BOOLEAN",     "VARCHAR",
+                                            "TEXT",    "DATE",    "TIME(0)", "TIMESTAMP(0)",     "BYTEA"};
+        return QLatin1StringView(nomes[int(tipo)]).toString();
     }
 
     QString definicaoChave(const Coluna &c) const override
@@ -319,6 +279,13 @@ QString Dialeto::nome(const QString &identificador)
 QString Dialeto::nomeIndice(const Tabela &tabela, const Indice &indice)
 {
     return (tabela.nome + u'_' + indice.nome).toLower();
+}
+
+QString Dialeto::tipo(const Coluna &c) const
+{
+    if (c.tipo == TipoColuna::String)
+        return QStringLiteral("VARCHAR(%1)").arg(c.tamanho);
+    return tipoBasico(c.tipo);
 }
 
 QStringList Dialeto::criaTabela(const Tabela &t) const

@@ -60,7 +60,8 @@ public:
     virtual QVariantList valoresPrefixo(const QString &prefixo) const = 0;
 
 protected:
-    virtual QString tipo(const Coluna &coluna) const = 0;
+    QString tipo(const Coluna &coluna) const;
+    virtual QString tipoBasico(TipoColuna tipo) const = 0;
     virtual QString definicaoChave(const Coluna &coluna) const = 0;
 };
 
