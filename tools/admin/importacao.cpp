@@ -3,10 +3,11 @@
 #include "data/funcoes.h"
 
 #include <QDate>
-#include <algorithm>
 #include <QSet>
 #include <QTextStream>
 #include <QTime>
+
+#include <algorithm>
 
 namespace orvex::admin {
 
