@@ -1,6 +1,113 @@
 #include "funcoes.h"
 
+#include "relogio.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTime>
+
+#include <cmath>
+
 namespace orvex {
+
+double arredonda_abnt(double valor, int casas)
+{
+    const double escala = std::pow(10.0, casas);
+    const double v = std::fabs(valor) * escala;
+    double inteiro = std::floor(v);
+    const double resto = v - inteiro;
+    constexpr double tolerancia = 0.00001;
+    if (resto > 0.5 + tolerancia)
+        inteiro += 1;
+    else if (resto >= 0.5 - tolerancia && std::fmod(inteiro, 2.0) != 0)
+        inteiro += 1; // exactly half: to the even digit
+    const double r = inteiro / escala;
+    return valor < 0 && r != 0 ? -r : r;
+}
+
+namespace {
+
+// The Brazilian "###,###,##0.00" style: thousands points, decimal comma.
+QString numeroBrasileiro(double valor, int casas)
+{
+    static const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    if (valor == 0)
+        valor = 0.0; // never "-0,00"
+    return brasil.toString(valor, 'f', casas);
+}
+
+QString ultimos(const QString &texto, int largura)
+{
+    return (QString(10, u' ') + texto).right(largura);
+}
+
+double arredondaComum(double valor, int casas)
+{
+    const double escala = std::pow(10.0, casas);
+    const double r = std::round(valor * escala) / escala;
+    return r == 0 ? 0.0 : r;
+}
+
+} // namespace
+
+QString formata_valor(double valor)
+{
+    return ultimos(numeroBrasileiro(arredonda_abnt(valor, 2), 2), 14);
+}
+
+QString formata_qtde(double valor)
+{
+    return ultimos(numeroBrasileiro(arredondaComum(valor, 3), 3), 14);
+}
+
+QString formata_valor4(double valor)
+{
+    return ultimos(numeroBrasileiro(arredondaComum(valor, 4), 4), 14);
+}
+
+QString formata_valor5(double valor)
+{
+    return ultimos(numeroBrasileiro(arredonda_abnt(valor, 5), 5), 14);
+}
+
+QString formata_valor_curto(double valor)
+{
+    const double cortado = std::trunc(valor * 1000.0 + (valor < 0 ? -1e-9 : 1e-9)) / 1000.0;
+    return ultimos(numeroBrasileiro(arredondaComum(cortado, 2), 2), 10);
+}
+
+QString valor_sql(double valor)
+{
+    double arredondado = arredonda_abnt(valor, 5);
+    if (arredondado == 0)
+        arredondado = 0.0;
+    return QString::number(arredondado, 'f', 5);
+}
+
+double texto_para_valor(const QString &texto, bool *ok)
+{
+    QString limpo;
+    for (QChar c : texto)
+        if (c.isDigit() || c == u',' || c == u'-')
+            limpo.append(c);
+    if (limpo.isEmpty())
+        limpo = QStringLiteral("0,00");
+    bool convertido = false;
+    const double valor = limpo.replace(u',', u'.').toDouble(&convertido);
+    if (ok)
+        *ok = convertido;
+    return convertido ? valor : 0.0;
+}
+
+QString reformata_valor(const QString &texto)
+{
+    return formata_valor(texto_para_valor(texto));
+}
+
+QString reformata_qtde(const QString &texto)
+{
+    return formata_qtde(texto_para_valor(texto));
+}
 
 bool texto_para_booleano(const QString &texto)
 {
@@ -36,6 +143,79 @@ QString so_digitos(const QString &texto)
 bool so_numeros(const QString &texto)
 {
     return so_digitos(texto).size() == texto.size();
+}
+
+QString zeros_esquerda(qlonglong numero, int largura)
+{
+    return (QString(largura, u'0') + QString::number(numero)).right(largura);
+}
+
+QString alinha_esquerda(const QString &texto, int largura)
+{
+    return (texto + QString(largura, u' ')).left(largura);
+}
+
+QString alinha_direita(const QString &texto, int largura)
+{
+    return (QString(largura, u' ') + texto).right(largura);
+}
+
+QString centraliza(const QString &texto, int largura)
+{
+    const QString brancos(largura, u' ');
+    const QString tudo = brancos + texto + brancos;
+    return tudo.mid((tudo.size() - largura) / 2, largura);
+}
+
+QString tira_acentos(const QString &texto)
+{
+    static const QString com = QStringLiteral("àâêôûãõáéíóúçüÀÂÊÔÛÃÕÁÉÍÓÚÇÜ&");
+    static const QString sem = QStringLiteral("aaeouaoaeioucuAAEOUAOAEIOUCUE");
+    QString resultado = texto;
+    for (QChar &c : resultado) {
+        const qsizetype i = com.indexOf(c);
+        if (i >= 0)
+            c = sem.at(i);
+        else if (c == u'%' || c == u'+' || c == u'\'' || c == u'"' || c == QChar(0xB4) || c == u'`')
+            c = u' ';
+    }
+    return resultado;
+}
+
+bool hora_valida(const QString &texto)
+{
+    for (const QString &formato : {QStringLiteral("HH:mm:ss"), QStringLiteral("HH:mm"), QStringLiteral("H:mm"),
+                                   QStringLiteral("H:mm:ss")})
+        if (QTime::fromString(texto.trimmed(), formato).isValid())
+            return true;
+    return false;
+}
+
+QString primeiro_dia_mes(const Relogio &relogio)
+{
+    return QStringLiteral("01/") + relogio.hoje().toString(QStringLiteral("MM/yyyy"));
+}
+
+QString ultimo_dia_mes(const Relogio &relogio)
+{
+    const QDate hoje = relogio.hoje();
+    return QStringLiteral("%1/").arg(hoje.daysInMonth(), 2, 10, QChar(u'0')) + hoje.toString(QStringLiteral("MM/yyyy"));
+}
+
+bool grava_arquivo_texto(const QString &arquivo, const QString &texto)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(texto.toUtf8()) >= 0;
+}
+
+QString le_arquivo_texto(const QString &arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
 }
 
 QString digito_gtin(const QString &doze)

@@ -1,4 +1,5 @@
 #include "data/funcoes.h"
+#include "support/impressao.h"
 
 #include <gtest/gtest.h>
 
@@ -40,4 +41,76 @@ TEST(Funcoes, GtinCpfCnpj)
     EXPECT_EQ(so_digitos(QStringLiteral("a1.2-3")), QStringLiteral("123"));
     EXPECT_TRUE(so_numeros(QString()));
     EXPECT_FALSE(so_numeros(QStringLiteral("12a")));
+}
+
+TEST(Funcoes, FormatosDeValorComArredondamentoAbnt)
+{
+    struct Caso {
+        double valor;
+        const char *esperado;
+    };
+    const Caso casos[] = {
+        {2.345, "2,34"},   {2.355, "2,36"},    {2.3451, "2,35"},  {-2.5, "-2,50"},   {-2.345, "-2,34"},
+        {0.005, "0,00"},   {0.015, "0,02"},    {-0.001, "0,00"},  {1234.5, "1.234,50"}, {1234567.891, "1.234.567,89"},
+        {0.1 + 0.2, "0,30"}, {1.005, "1,00"},  {999999999.99, "999.999.999,99"},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(formata_valor(c.valor).trimmed(), QString::fromUtf8(c.esperado)) << c.valor;
+    EXPECT_EQ(formata_valor(1.5), QStringLiteral("          1,50"));
+    EXPECT_EQ(formata_valor(1.5).size(), 14);
+    // More than eleven integer digits lose the leading ones on screen.
+    EXPECT_EQ(formata_valor(123456789012.0), QStringLiteral("456.789.012,00"));
+
+    EXPECT_EQ(formata_qtde(2.5), QStringLiteral("         2,500"));
+    EXPECT_EQ(formata_qtde(1234.5678).trimmed(), QStringLiteral("1.234,568"));
+    EXPECT_EQ(formata_valor4(3.14159).trimmed(), QStringLiteral("3,1416"));
+    EXPECT_EQ(formata_valor5(1234.5).trimmed(), QStringLiteral("1.234,50000"));
+    EXPECT_EQ(formata_valor_curto(1.23999), QStringLiteral("      1,24"));
+    EXPECT_EQ(formata_valor_curto(1.23999).size(), 10);
+}
+
+TEST(Funcoes, ValorSqlETextoParaValor)
+{
+    struct Caso {
+        double valor;
+        const char *sql;
+    };
+    const Caso casos[] = {{-2.5, "-2.50000"}, {1234.5, "1234.50000"}, {1234567.89, "1234567.89000"},
+                          {123456789012.5, "123456789012.50000"}, {0, "0.00000"}, {-0.000001, "0.00000"},
+                          {0.123455, "0.12346"}, {0.123465, "0.12346"}};
+    for (const Caso &c : casos)
+        EXPECT_EQ(valor_sql(c.valor), QString::fromLatin1(c.sql)) << c.valor;
+
+    struct Texto {
+        const char *texto;
+        double valor;
+    };
+    const Texto textos[] = {{"1.234,56", 1234.56}, {"  -2,50", -2.5}, {"", 0}, {"R$ 10,00", 10}, {"abc", 0}, {"7", 7}};
+    for (const Texto &t : textos)
+        EXPECT_DOUBLE_EQ(texto_para_valor(QString::fromUtf8(t.texto)), t.valor) << t.texto;
+    bool ok = true;
+    texto_para_valor(QStringLiteral("1,2,3"), &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(reformata_valor(QStringLiteral("1234,5")).trimmed(), QStringLiteral("1.234,50"));
+    EXPECT_EQ(reformata_qtde(QStringLiteral("3")).trimmed(), QStringLiteral("3,000"));
+}
+
+TEST(Funcoes, TextosDeLarguraFixaEAcentos)
+{
+    EXPECT_EQ(zeros_esquerda(42, 9), QStringLiteral("000000042"));
+    EXPECT_EQ(zeros_esquerda(1234567, 3), QStringLiteral("567"));
+    EXPECT_EQ(alinha_esquerda(QStringLiteral("ABC"), 5), QStringLiteral("ABC  "));
+    EXPECT_EQ(alinha_esquerda(QStringLiteral("ABCDEFG"), 5), QStringLiteral("ABCDE"));
+    EXPECT_EQ(alinha_direita(QStringLiteral("ABC"), 5), QStringLiteral("  ABC"));
+    EXPECT_EQ(alinha_direita(QStringLiteral("ABCDEFG"), 5), QStringLiteral("CDEFG"));
+    EXPECT_EQ(centraliza(QStringLiteral("ABC"), 9), QStringLiteral("   ABC   "));
+    EXPECT_EQ(centraliza(QStringLiteral("ABCD"), 9).size(), 9);
+    EXPECT_EQ(centraliza(QStringLiteral("ABCD"), 9).trimmed(), QStringLiteral("ABCD"));
+    EXPECT_EQ(centraliza(QStringLiteral("ABCDEFGHIJKL"), 4).size(), 4);
+    EXPECT_EQ(tira_acentos(QStringLiteral("Ação & Cia ÚNICA 10% d'água \"x\" ´`+")),
+              QStringLiteral("Acao E Cia UNICA 10  d agua  x     "));
+    EXPECT_TRUE(hora_valida(QStringLiteral("23:59")));
+    EXPECT_TRUE(hora_valida(QStringLiteral("08:05:00")));
+    EXPECT_FALSE(hora_valida(QStringLiteral("25:00")));
+    EXPECT_FALSE(hora_valida(QString()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/banco.h"
+#include "support/impressao.h"
 
 #include <gtest/gtest.h>
 
