@@ -1,0 +1,92 @@
+#include "estoque.h"
+
+#include "banco.h"
+#include "funcoes.h"
+#include "script.h"
+
+namespace orvex {
+
+std::optional<ComandoSql> comando_estoque(int produto, int tipo, const QDate &data, double qtde, int origem)
+{
+    const QVariant q = arredonda_abnt(qtde, 5);
+    switch (tipo) {
+    case SaidaEstoque:
+        if (origem == OrigemVenda)
+            return ComandoSql{QStringLiteral("UPDATE produtos SET qtde = COALESCE(qtde, 0) - ?, data_ultima_venda = ? WHERE codigo = ?"),
+                              {q, data, produto}};
+        return ComandoSql{QStringLiteral("UPDATE produtos SET qtde = COALESCE(qtde, 0) - ? WHERE codigo = ?"), {q, produto}};
+    case EntradaEstoque:
+        if (origem == OrigemCompra)
+            return ComandoSql{QStringLiteral("UPDATE produtos SET qtde = COALESCE(qtde, 0) + ?, data_ultima_compra = ? WHERE codigo = ?"),
+                              {q, data, produto}};
+        return ComandoSql{QStringLiteral("UPDATE produtos SET qtde = COALESCE(qtde, 0) + ? WHERE codigo = ?"), {q, produto}};
+    case AjusteEstoque:
+    case AjusteEstoque3:
+        return ComandoSql{QStringLiteral("UPDATE produtos SET qtde = ?, data_ultima_atualizacao = ? WHERE codigo = ?"),
+                          {q, data, produto}};
+    default:
+        return std::nullopt;
+    }
+}
+
+bool movimenta_estoque(const Banco &banco, int produto, int tipo, const QDate &data, double qtde, int origem, QString *erro)
+{
+    const auto c = comando_estoque(produto, tipo, data, qtde, origem);
+    return !c || banco.executa(c->sql, c->valores, erro);
+}
+
+bool grava_script_estoque(Script &script, int produto, int tipo, const QDate &data, double qtde, int origem)
+{
+    const auto c = comando_estoque(produto, tipo, data, qtde, origem);
+    return !c || script.grava(c->sql, c->valores);
+}
+
+namespace {
+
+// The products that actually move: the components of a kit with their
+// quantities, or the product itself; nothing for a deleted or unknown code.
+std::optional<QList<QPair<int, double>>> componentes(const Banco &banco, int produto, double qtde, QString *erro)
+{
+    auto existe = banco.consulta(QStringLiteral("SELECT codigo FROM produtos WHERE codigo = ? AND apagado IS NOT TRUE"),
+                                 {produto}, erro);
+    if (!existe)
+        return std::nullopt;
+    QList<QPair<int, double>> lista;
+    if (!existe->next())
+        return lista;
+    auto kit = banco.consulta(QStringLiteral("SELECT codigo, qtde FROM prod1 WHERE produto = ? ORDER BY codigo"), {produto}, erro);
+    if (!kit)
+        return std::nullopt;
+    while (kit->next())
+        lista.append({kit->value(0).toInt(), qtde * kit->value(1).toDouble()});
+    if (lista.isEmpty())
+        lista.append({produto, qtde});
+    return lista;
+}
+
+} // namespace
+
+bool movimenta_estoque_kit(const Banco &banco, int produto, int tipo, const QDate &data, double qtde, int origem, QString *erro)
+{
+    const auto lista = componentes(banco, produto, qtde, erro);
+    if (!lista)
+        return false;
+    for (const auto &[codigo, quantidade] : *lista)
+        if (!movimenta_estoque(banco, codigo, tipo, data, quantidade, origem, erro))
+            return false;
+    return true;
+}
+
+bool grava_script_estoque_kit(const Banco &banco, Script &script, int produto, int tipo, const QDate &data, double qtde,
+                              int origem)
+{
+    const auto lista = componentes(banco, produto, qtde, nullptr);
+    if (!lista)
+        return false;
+    for (const auto &[codigo, quantidade] : *lista)
+        if (!grava_script_estoque(script, codigo, tipo, data, quantidade, origem))
+            return false;
+    return true;
+}
+
+} // namespace orvex

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+namespace orvex {
+
+class Banco;
+class Script;
+
+// Kinds of stock movement and the origin that stamps the sale or purchase date.
+enum TipoMovimentoEstoque { SaidaEstoque = 0, EntradaEstoque = 1, AjusteEstoque = 2, AjusteEstoque3 = 3 };
+enum OrigemEstoque { OrigemVenda = 0, OrigemCompra = 1 };
+
+struct ComandoSql {
+    QString sql;
+    QVariantList valores;
+};
+
+// The statement that moves one product's stock; none for an unknown kind.
+// Stock never set (null) counts as zero, so a movement on it is not lost.
+// Relative updates add up correctly when several terminals sell at once.
+std::optional<ComandoSql> comando_estoque(int produto, int tipo, const QDate &data, double qtde, int origem);
+
+// At once (movimenta_estoque) or into a batch (grava_script_estoque).
+bool movimenta_estoque(const Banco &banco, int produto, int tipo, const QDate &data, double qtde, int origem,
+                       QString *erro = nullptr);
+bool grava_script_estoque(Script &script, int produto, int tipo, const QDate &data, double qtde, int origem);
+
+// The same for a kit: each component moves by quantity × its share and the
+// kit itself not at all; a plain product moves itself; a deleted or unknown
+// product moves nothing.
+bool movimenta_estoque_kit(const Banco &banco, int produto, int tipo, const QDate &data, double qtde, int origem,
+                           QString *erro = nullptr);
+bool grava_script_estoque_kit(const Banco &banco, Script &script, int produto, int tipo, const QDate &data, double qtde,
+                              int origem);
+
+} // namespace orvex
