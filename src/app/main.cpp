@@ -1,14 +1,22 @@
 // orvex: the counter terminal.
+#include "frmprinc.h"
+
+#include "cash/turnos.h"
 #include "data/dm.h"
+#include "data/locais.h"
+#include "data/log.h"
+#include "data/maquina.h"
+#include "data/permissoes.h"
+#include "data/relogio.h"
+#include "data/sessao.h"
+#include "net/rede.h"
+#include "ui/interacao_janelas.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QLabel>
-#include <QMainWindow>
+#include <QFileInfo>
 #include <QMessageBox>
-#include <QSqlQuery>
-#include <QVBoxLayout>
 
 using namespace orvex;
 
@@ -16,16 +24,23 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvex"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Orvex e Vendas"));
+    QApplication::setApplicationVersion(QStringLiteral("0.1.0.0"));
 
     QCommandLineParser args;
     args.addHelpOption();
     args.addOption({QStringLiteral("workdir"), QStringLiteral("Pasta de trabalho do terminal."), QStringLiteral("PASTA")});
+    args.addOption({QStringLiteral("nome-terminal"),
+                    QStringLiteral("Nome deste terminal, quando vários terminais rodam na mesma máquina."),
+                    QStringLiteral("NOME")});
     args.process(app);
     if (args.isSet(QStringLiteral("workdir")) && !QDir::setCurrent(args.value(QStringLiteral("workdir")))) {
         QMessageBox::critical(nullptr, QStringLiteral("Orvex"),
                               QStringLiteral("A pasta de trabalho não existe: %1").arg(args.value(QStringLiteral("workdir"))));
         return 1;
     }
+    if (args.isSet(QStringLiteral("nome-terminal")))
+        qputenv("ORVEX_NOME_TERMINAL", args.value(QStringLiteral("nome-terminal")).toUtf8());
 
     Dm dm(QDir::currentPath());
     QString erro;
@@ -34,19 +49,19 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // The sale screen takes this window's place; for now it shows what was opened.
-    QString loja;
-    if (auto q = dm.banco().consulta(QStringLiteral("SELECT fantasia FROM sistema")); q && q->next())
-        loja = q->value(0).toString();
-    QMainWindow janela;
-    janela.setWindowTitle(QStringLiteral("Orvex - %1").arg(loja));
-    auto *texto = new QLabel(QStringLiteral("<h2>%1</h2><p>Terminal %2</p><p>Banco da loja: %3</p>")
-                                 .arg(loja.toHtmlEscaped(), dm.path().texto(QStringLiteral("id")).toHtmlEscaped(),
-                                      dm.modoLocal() ? dm.banco().nomeArquivo().toHtmlEscaped()
-                                                     : QStringLiteral("servidor PostgreSQL")));
-    texto->setAlignment(Qt::AlignCenter);
-    janela.setCentralWidget(texto);
-    janela.resize(1024, 768);
+    RelogioSistema relogio;
+    InteracaoJanelas interacao;
+    Sessao sessao;
+    const QString terminal = nome_computador();
+    LogDiario log(QDir::currentPath(), relogio, terminal, sessao);
+    Permissoes permissoes(dm.banco(), interacao, sessao);
+    Turnos turnos(dm.banco(), relogio, terminal, ip_local());
+    const QString executavel = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+
+    frmprinc janela(ContextoTerminal{dm, interacao, relogio, sessao, log, permissoes, turnos,
+                                     [executavel] { return processo_rodando(executavel); }});
+    interacao.defineJanela(&janela);
     janela.show();
+    QMetaObject::invokeMethod(&janela, &frmprinc::iniciar, Qt::QueuedConnection);
     return app.exec();
 }

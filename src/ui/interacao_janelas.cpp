@@ -42,7 +42,9 @@ void InteracaoJanelas::alertaTef(const QString &mensagem, int modo, int esperaMs
 
 void InteracaoJanelas::mensagem(const QString &texto)
 {
-    QMessageBox::information(m_janela, QApplication::applicationDisplayName(), texto);
+    QMessageBox caixa(QMessageBox::Information, QApplication::applicationDisplayName(), texto, QMessageBox::Ok, m_janela);
+    caixa.setObjectName(QStringLiteral("mensagem"));
+    caixa.exec();
 }
 
 std::optional<Usuario> InteracaoJanelas::senha(int permissao, Autenticador &autenticador)

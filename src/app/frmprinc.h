@@ -1,0 +1,113 @@
+#pragma once
+
+#include "cash/turnos.h"
+#include "inicio.h"
+#include "venda_em_curso.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSqlQueryModel;
+class QTableView;
+class QTimer;
+
+namespace orvex {
+
+class Dm;
+class Interacao;
+class LogDiario;
+class Permissoes;
+class Relogio;
+struct Sessao;
+
+// What the sale screen needs from the running terminal.
+struct ContextoTerminal {
+    Dm &dm;
+    Interacao &interacao;
+    const Relogio &relogio;
+    Sessao &sessao;
+    const LogDiario &log;
+    Permissoes &permissoes;
+    const Turnos &turnos;
+    // Whether another copy of the program already runs here.
+    std::function<bool()> outraInstancia;
+};
+
+// The sale screen: it runs the start-up, keeps the sale in progress and the
+// shift, and every other screen opens from it.
+class frmprinc : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit frmprinc(ContextoTerminal contexto, QWidget *parent = nullptr);
+    ~frmprinc() override;
+
+    // The first activation: checks, login, shift, the sale in progress.
+    // The program ends (the window closes) on any refusal.
+    void iniciar();
+
+    bool entrou() const { return m_entrou; }
+    bool encerrando() const { return m_encerrando; }
+    const Turno &turno() const { return m_turno; }
+    const CabecalhoVenda &cabecalho() const { return m_cabecalho; }
+    const EstadoTerminal &estado() const { return m_estado; }
+    QLineEdit *campoProduto() const { return m_edtref; }
+    QTableView *grade() const { return m_grade; }
+    bool painelContingenciaVisivel() const;
+
+    // After each attempt to finish a sale: shows the red panel when needed.
+    void verifica_contingencias();
+
+protected:
+    void changeEvent(QEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
+
+private:
+    void montaTela();
+    void aplicaCores();
+    void carregaFiguras();
+    void ativacao(); // the steps every activation repeats
+    void mostraVenda();
+    void encerrar();
+
+    ContextoTerminal m_ctx;
+    std::unique_ptr<InicioTerminal> m_inicio;
+    EstadoTerminal m_estado;
+    Turno m_turno;
+    CabecalhoVenda m_cabecalho;
+    bool m_entrou = false;
+    bool m_verificado = false; // the file-server checks passed
+    bool m_ativando = false;
+    bool m_encerrando = false;
+    int m_valorCp = 0;
+
+    QLabel *m_titulo = nullptr;
+    QWidget *m_faixaTitulo = nullptr;
+    QLabel *m_cabecalhoImagem = nullptr;
+    QPushButton *m_pnContingencias = nullptr;
+    QLineEdit *m_edtref = nullptr;
+    QLineEdit *m_edtserie = nullptr;
+    QLineEdit *m_edtqtde = nullptr;
+    QLineEdit *m_edtdescricao = nullptr;
+    QPushButton *m_btdescricao = nullptr;
+    QLineEdit *m_edtun = nullptr;
+    QLineEdit *m_edtvalor = nullptr;
+    QLabel *m_lbdesconto = nullptr;
+    QLineEdit *m_edtdescontop = nullptr;
+    QWidget *m_pnestoque = nullptr;
+    QWidget *m_pnentrega = nullptr;
+    QTableView *m_grade = nullptr;
+    QSqlQueryModel *m_linhas = nullptr;
+    QLabel *m_lbvendedor = nullptr;
+    QLabel *m_lbcliente = nullptr;
+    QLineEdit *m_edtsubtotal = nullptr;
+    QLineEdit *m_edtpgto = nullptr;
+    QTimer *m_memoria = nullptr;
+};
+
+} // namespace orvex

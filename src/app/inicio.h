@@ -1,0 +1,73 @@
+#pragma once
+
+#include "cash/turnos.h"
+#include "venda_em_curso.h"
+
+#include <QString>
+
+namespace orvex {
+
+class Dm;
+class Interacao;
+class LogDiario;
+class Permissoes;
+class Relogio;
+struct Sessao;
+
+// Copies of terminal settings and shop data the sale screen keeps.
+struct EstadoTerminal {
+    int terminal_consumidor = 0;
+    QString terminal_nome_consumidor;
+    bool terminal_mostrar_custo = false;
+    bool terminal_atualizar_preco_inventario = false;
+    bool terminal_Operar_com_pre_venda = false;
+    int formaoperacao = 0;
+    int tipovenda = 0;
+};
+
+// Later steps of the start-up that belong to other subsystems (pending NFC-e,
+// label defaults, the card client's login) plug in here.
+class PassosInicio
+{
+public:
+    virtual ~PassosInicio() = default;
+    virtual void processaPendenciasNfce() {}
+    virtual void garanteCamposEtiqueta() {}
+};
+
+// The decisions of the terminal's start-up, in the order the sale screen
+// runs them. Every refusal is shown and logged here; the window only ends.
+class InicioTerminal
+{
+public:
+    InicioTerminal(Dm &dm, Interacao &interacao, Sessao &sessao, const LogDiario &log, Permissoes &permissoes,
+                   const Turnos &turnos);
+
+    // The file-server checks; false ends the program before anything else runs.
+    bool verificacoes_servidor();
+
+    // The first activation after the checks: consumer, settings, login with
+    // permission 211, the shift. False ends the program.
+    bool primeira_entrada(EstadoTerminal &estado, Turno &turno, CabecalhoVenda &cabecalho, QString *erro = nullptr);
+
+    // Every activation: the sale in progress and the counters.
+    CabecalhoVenda restaura_venda(const CabecalhoVenda &atual) const;
+    void acerta_contadores() const;
+
+    void defineOutrosPassos(PassosInicio *passos) { m_passos = passos; }
+
+private:
+    Dm &m_dm;
+    Interacao &m_interacao;
+    Sessao &m_sessao;
+    const LogDiario &m_log;
+    Permissoes &m_permissoes;
+    const Turnos &m_turnos;
+    PassosInicio m_semPassos;
+    PassosInicio *m_passos = &m_semPassos;
+};
+
+// Whether NFC-e issued in contingency in the last four days still await transmission.
+bool ha_contingencia_pendente(const Banco &banco, const Relogio &relogio);
+
+} // namespace orvex

@@ -1,0 +1,80 @@
+#include "venda_em_curso.h"
+
+#include "data/banco.h"
+
+namespace orvex {
+
+VendaEmCurso::VendaEmCurso(const Banco &local, const Banco &loja)
+    : m_local(local)
+    , m_loja(loja)
+{
+}
+
+CabecalhoVenda VendaEmCurso::cabecalho() const
+{
+    CabecalhoVenda c;
+    auto q = m_local.consulta(QStringLiteral("SELECT codigocli, nome_cliente, codigo_atendente, nome_atendente, "
+                                             "codigo_vendedor, nome_vendedor, id1, id2, id3, id4 FROM vendacab"));
+    if (!q || !q->next())
+        return c;
+    c.cliente = q->value(0).toInt();
+    c.nomeCliente = q->value(1).toString();
+    c.atendente = q->value(2).toInt();
+    c.nomeAtendente = q->value(3).toString();
+    c.vendedor = q->value(4).toInt();
+    c.nomeVendedor = q->value(5).toString();
+    for (int i = 0; i < 4; ++i)
+        c.id[i] = q->value(6 + i).toString();
+    return c;
+}
+
+bool VendaEmCurso::grava(const CabecalhoVenda &c, QString *erro) const
+{
+    Transacao t(m_local);
+    t.executa(QStringLiteral("DELETE FROM vendacab"));
+    t.insere(QStringLiteral("vendacab"), {{QStringLiteral("codigocli"), c.cliente},
+                                          {QStringLiteral("nome_cliente"), c.nomeCliente},
+                                          {QStringLiteral("codigo_atendente"), c.atendente},
+                                          {QStringLiteral("nome_atendente"), c.nomeAtendente},
+                                          {QStringLiteral("codigo_vendedor"), c.vendedor},
+                                          {QStringLiteral("nome_vendedor"), c.nomeVendedor},
+                                          {QStringLiteral("id1"), c.id[0]},
+                                          {QStringLiteral("id2"), c.id[1]},
+                                          {QStringLiteral("id3"), c.id[2]},
+                                          {QStringLiteral("id4"), c.id[3]}});
+    if (!t.commit()) {
+        if (erro)
+            *erro = t.erro();
+        return false;
+    }
+    return true;
+}
+
+CabecalhoVenda VendaEmCurso::restaura() const
+{
+    CabecalhoVenda c = cabecalho();
+    if (c.cliente != 0) {
+        auto q = m_loja.consulta(QStringLiteral("SELECT nome FROM cliente WHERE codigo = ?"), {c.cliente});
+        if (q && q->next()) {
+            c.nomeCliente = q->value(0).toString();
+        } else {
+            c.cliente = 0;
+            c.nomeCliente.clear();
+        }
+    }
+    return c;
+}
+
+int VendaEmCurso::quantidadeLinhas() const
+{
+    auto q = m_local.consulta(QStringLiteral("SELECT count(*) FROM venda"));
+    return q && q->next() ? q->value(0).toInt() : 0;
+}
+
+double VendaEmCurso::totalLinhas() const
+{
+    auto q = m_local.consulta(QStringLiteral("SELECT COALESCE(SUM(liquido), 0) FROM venda WHERE devolucao IS NOT TRUE AND devolucao_fornecedor IS NOT TRUE"));
+    return q && q->next() ? q->value(0).toDouble() : 0.0;
+}
+
+} // namespace orvex

@@ -1,0 +1,311 @@
+// The sale screen's start-up, driven through its real dialogs with keystrokes.
+#include "support/impressao.h"
+
+#include "admin/loja.h"
+#include "app/frmprinc.h"
+#include "cash/turnos.h"
+#include "data/dm.h"
+#include "data/log.h"
+#include "data/maquina.h"
+#include "data/permissoes.h"
+#include "data/relogio.h"
+#include "data/sessao.h"
+#include "ui/interacao_janelas.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+using namespace orvex;
+
+namespace {
+
+// Answers the modal dialogs as they open, in order: each step waits for a
+// dialog with its object name and types into it. A dialog nobody expected is
+// closed after a while, so a wrong path fails instead of hanging.
+class Roteiro
+{
+public:
+    using Acao = std::function<void(QWidget *)>;
+    void quando(const QString &dialogo, Acao acao) { m_passos.push_back({dialogo, std::move(acao)}); }
+    void comeca()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || w == m_ultimo)
+                return;
+            if (m_passos.empty() || w->objectName() != m_passos.front().first) {
+                if (w != m_inesperado) {
+                    m_inesperado = w;
+                    m_desde.start();
+                } else if (m_desde.elapsed() > 3000) {
+                    ADD_FAILURE() << "diálogo inesperado: " << w->objectName().toStdString();
+                    w->close();
+                }
+                return;
+            }
+            m_ultimo = w;
+            auto passo = std::move(m_passos.front());
+            m_passos.pop_front();
+            passo.second(w);
+        });
+        m_timer.start(5);
+    }
+    bool cumprido() const { return m_passos.empty(); }
+
+private:
+    std::deque<std::pair<QString, Acao>> m_passos;
+    QTimer m_timer;
+    QWidget *m_ultimo = nullptr;
+    QWidget *m_inesperado = nullptr;
+    QElapsedTimer m_desde;
+};
+
+void digitaLogin(QWidget *dlg, const QString &usuario, const QString &senha)
+{
+    auto *edtusuario = dlg->findChild<QLineEdit *>(QStringLiteral("edtusuario"));
+    auto *edtsenha = dlg->findChild<QLineEdit *>(QStringLiteral("edtsenha"));
+    QTest::keyClicks(edtusuario, usuario);
+    QTest::keyClick(edtusuario, Qt::Key_Return);
+    QTest::keyClicks(edtsenha, senha);
+    QTest::keyClick(edtsenha, Qt::Key_Return);
+}
+
+Roteiro::Acao login(const QString &usuario, const QString &senha)
+{
+    return [=](QWidget *dlg) { digitaLogin(dlg, usuario, senha); };
+}
+
+Roteiro::Acao tecla(Qt::Key k)
+{
+    return [k](QWidget *dlg) { QTest::keyClick(dlg, k); };
+}
+
+QString textoDoAlerta(QWidget *dlg)
+{
+    return dlg->findChildren<QLabel *>().value(0)->text();
+}
+
+} // namespace
+
+class TelaDeVenda : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(raiz.isValid());
+        Conexao loja;
+        loja.arquivo = raiz.filePath(QStringLiteral("dados/banco.db"));
+        QString erro;
+        ASSERT_TRUE(admin::criaLoja(loja, &erro)) << erro.toStdString();
+        terminal = raiz.filePath(QStringLiteral("caixa"));
+        ASSERT_TRUE(admin::criaTerminal(terminal, loja, &erro)) << erro.toStdString();
+        Banco b(esquemaLoja());
+        ASSERT_TRUE(b.abre(loja, false, &erro));
+        ASSERT_TRUE(b.executa(QStringLiteral("INSERT INTO funcion (codigo, nome, codenome, senha) VALUES "
+                                             "(1, 'Ana Caixa', 'ANA', '1234'), (2, 'Bia Caixa', 'BIA', '5678'), "
+                                             "(3, 'Sem Direito', 'SEM', '0000')")));
+        ASSERT_TRUE(b.executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 211), (2, 211)")));
+        ASSERT_TRUE(b.executa(QStringLiteral("INSERT INTO cliente (codigo, nome) VALUES (1, 'CONSUMIDOR FINAL'), (5, 'Maria')")));
+        anterior = QDir::currentPath();
+        QDir::setCurrent(terminal);
+        qputenv("ORVEX_NOME_TERMINAL", "CAIXA-TESTE");
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(anterior);
+        qunsetenv("ORVEX_NOME_TERMINAL");
+    }
+
+    // One run of the program: opens the databases, starts the window with the
+    // dialogs answered by the script, and returns once the start-up is over.
+    struct Execucao {
+        Dm dm;
+        RelogioSistema relogio;
+        InteracaoJanelas interacao;
+        Sessao sessao;
+        LogDiario log;
+        Permissoes permissoes;
+        Turnos turnos;
+        frmprinc janela;
+        Execucao(const QString &pasta, std::function<bool()> outra)
+            : dm(pasta)
+            , log(pasta, relogio, nome_computador(), sessao)
+            , permissoes(dm.banco(), interacao, sessao)
+            , turnos(dm.banco(), relogio, nome_computador(), QStringLiteral("127.0.0.1"))
+            , janela(ContextoTerminal{dm, interacao, relogio, sessao, log, permissoes, turnos, std::move(outra)})
+        {
+        }
+    };
+    std::unique_ptr<Execucao> executa(Roteiro &roteiro, std::function<bool()> outra = [] { return false; })
+    {
+        auto e = std::make_unique<Execucao>(terminal, std::move(outra));
+        QString erro;
+        EXPECT_TRUE(e->dm.abre(&erro)) << erro.toStdString();
+        e->interacao.defineJanela(&e->janela);
+        e->janela.show();
+        roteiro.comeca();
+        e->janela.iniciar();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_TRUE(roteiro.cumprido());
+        return e;
+    }
+    QString log() const
+    {
+        QFile f(QDir(terminal).absoluteFilePath(QStringLiteral("qesto_log/OX_log_") +
+                                                QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir raiz;
+    QString terminal;
+    QString anterior;
+};
+
+TEST_F(TelaDeVenda, LoginAbreTurnoERetomaVendaNoReinicio)
+{
+    Roteiro primeiro;
+    primeiro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ana"), QStringLiteral("1234")));
+    QString pergunta;
+    primeiro.quando(QStringLiteral("frmalerta"), [&](QWidget *dlg) {
+        pergunta = textoDoAlerta(dlg);
+        QTest::keyClick(dlg, Qt::Key_Return);
+    });
+    auto e = executa(primeiro);
+    EXPECT_EQ(pergunta, QStringLiteral("Caixa Fechado. Deseja realizar abertura ?!"));
+    ASSERT_TRUE(e->janela.entrou());
+    EXPECT_TRUE(e->janela.turno().aberto);
+    const int turno = e->janela.turno().numero;
+    EXPECT_EQ(e->sessao.atendente, 1);
+    EXPECT_EQ(e->janela.cabecalho().nomeVendedor, QStringLiteral("Ana Caixa"));
+    EXPECT_TRUE(e->janela.windowTitle().startsWith(QStringLiteral("Orvex e vendas - v.")));
+    EXPECT_TRUE(log().contains(QStringLiteral(":CAIXA-TESTE:ENTRADA NO OX.:1 Ana Caixa")));
+
+    // A sale in progress with a customer, then the program ends.
+    ASSERT_TRUE(e->dm.local().executa(QStringLiteral("INSERT INTO venda (codigo, descricao, qtde, liquidou, liquido) VALUES "
+                                                     "(10, 'Martelo', 1, 39.9, 39.9), (11, 'Prego', 2, 5, 10)")));
+    ASSERT_TRUE(e->dm.local().executa(QStringLiteral("UPDATE vendacab SET codigocli = 5, nome_cliente = 'Maria'")));
+    e->janela.close();
+    e.reset();
+    EXPECT_TRUE(log().contains(QStringLiteral(":ENCERRADA A EXECUÇÃO DO MÓDULO:")));
+
+    // The restart resumes the same shift without asking, with the same sale.
+    Roteiro segundo;
+    segundo.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
+    e = executa(segundo);
+    ASSERT_TRUE(e->janela.entrou());
+    EXPECT_EQ(e->janela.turno().numero, turno);
+    EXPECT_EQ(e->janela.grade()->model()->rowCount(), 2);
+    EXPECT_EQ(e->janela.cabecalho().cliente, 5);
+    EXPECT_EQ(e->janela.findChild<QLabel *>(QStringLiteral("lbcliente"))->text(), QStringLiteral("Maria"));
+    EXPECT_EQ(e->janela.findChild<QLineEdit *>(QStringLiteral("edtpgto"))->text().trimmed(), QStringLiteral("49,90"));
+    EXPECT_TRUE(e->janela.campoProduto()->hasFocus() || !e->janela.isActiveWindow());
+}
+
+TEST_F(TelaDeVenda, OutroOperadorERecusadoComATelaDoTurno)
+{
+    Roteiro abre;
+    abre.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
+    abre.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return));
+    executa(abre)->janela.close();
+
+    Roteiro outro;
+    outro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("BIA"), QStringLiteral("5678")));
+    QString mensagem;
+    outro.quando(QStringLiteral("frmalerta"), [&](QWidget *dlg) {
+        mensagem = textoDoAlerta(dlg);
+        QTest::keyClick(dlg, Qt::Key_Return);
+    });
+    auto e = executa(outro);
+    EXPECT_EQ(mensagem, QStringLiteral("O terminal foi aberto por 1 Ana Caixa"));
+    EXPECT_FALSE(e->janela.entrou());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !e->janela.isVisible(); }, 1000));
+    EXPECT_TRUE(log().contains(QStringLiteral("CAIXA COM TURNO ABERTO POR OUTRO USUÁRIO : 1 Ana Caixa")));
+    EXPECT_TRUE(e->turnos.localiza_aberto()->aberto) << "o turno continua aberto";
+}
+
+TEST_F(TelaDeVenda, SenhaErradaOuSemDireitoEncerra)
+{
+    for (const auto &[usuario, senha] : {std::pair{QStringLiteral("ANA"), QStringLiteral("9999")},
+                                         std::pair{QStringLiteral("SEM"), QStringLiteral("0000")},
+                                         std::pair{QStringLiteral("' OR ''='"), QStringLiteral("'OR''='")}}) {
+        Roteiro roteiro;
+        roteiro.quando(QStringLiteral("frmsenha"), login(usuario, senha));
+        QString mensagem;
+        roteiro.quando(QStringLiteral("frmalerta"), [&](QWidget *dlg) {
+            mensagem = textoDoAlerta(dlg);
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        });
+        auto e = executa(roteiro);
+        EXPECT_EQ(mensagem, QStringLiteral("Usuário não autorizado a realizar a operação !")) << usuario.toStdString();
+        EXPECT_FALSE(e->janela.entrou());
+        EXPECT_FALSE(e->turnos.localiza_aberto()->aberto);
+    }
+    EXPECT_TRUE(log().contains(QStringLiteral(":USUÁRIO NÃO AUTORIZADO A OPERAR - SENHA INCORRETA OU INEXISTENTE:")));
+}
+
+TEST_F(TelaDeVenda, SegundaCopiaNaMesmaPastaEncerraSemTocarEmNada)
+{
+    // A process with this program's file name, running in this working folder.
+    const QString nome = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QString copia = raiz.filePath(nome);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), copia));
+    QFile::setPermissions(copia, QFile::ExeOwner | QFile::ReadOwner);
+    QProcess outro;
+    outro.setWorkingDirectory(terminal);
+    outro.start(copia, {QStringLiteral("30")});
+    ASSERT_TRUE(outro.waitForStarted());
+    EXPECT_TRUE(processo_rodando(nome));
+
+    Roteiro roteiro;
+    QString mensagem;
+    roteiro.quando(QStringLiteral("mensagem"), [&](QWidget *dlg) {
+        mensagem = dlg->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text();
+        QTest::keyClick(dlg, Qt::Key_Return);
+    });
+    auto e = executa(roteiro, [nome] { return processo_rodando(nome); });
+    EXPECT_EQ(mensagem, QStringLiteral("Processo já em execução !"));
+    EXPECT_FALSE(e->janela.entrou());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !e->janela.isVisible(); }, 1000));
+    EXPECT_FALSE(log().contains(QStringLiteral("ENTRADA NO OX."))) << "nenhum login foi pedido";
+    outro.kill();
+    outro.waitForFinished();
+
+    // In another working folder the same program is another terminal.
+    outro.setWorkingDirectory(raiz.path());
+    outro.start(copia, {QStringLiteral("30")});
+    ASSERT_TRUE(outro.waitForStarted());
+    EXPECT_FALSE(processo_rodando(nome));
+    outro.kill();
+    outro.waitForFinished();
+}
+
+TEST_F(TelaDeVenda, SemSenhaNaEntradaOUsuarioEAutomatico)
+{
+    {
+        Dm dm(terminal);
+        ASSERT_TRUE(dm.abre(nullptr));
+        ASSERT_TRUE(dm.local().executa(QStringLiteral("UPDATE configs SET senha = ? WHERE programa = 'VENDA'"), {false}));
+        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO pdv (codigo, terminal, fechou) VALUES (1, 'CAIXA-TESTE', ?)"), {false}));
+    }
+    Roteiro nenhumDialogo;
+    auto e = executa(nenhumDialogo);
+    ASSERT_TRUE(e->janela.entrou());
+    EXPECT_EQ(e->sessao.quem, 1);
+    EXPECT_EQ(e->sessao.nomequem, QStringLiteral("AUTOMATICO"));
+    EXPECT_EQ(e->sessao.nomeAtendente, QStringLiteral("Ana Caixa"));
+}
