@@ -223,7 +223,6 @@ void frmprinc::iniciar()
         encerrar();
         return;
     }
-    m_verificado = true;
     showMaximized();
     carregaFiguras();
     m_edtdescricao->setReadOnly(true);
@@ -315,7 +314,9 @@ void frmprinc::encerrar()
 
 void frmprinc::closeEvent(QCloseEvent *evento)
 {
-    if (m_verificado)
+    // Only a session that started logs its end: a copy refused at start-up
+    // must leave the running terminal's log alone.
+    if (m_entrou)
         m_ctx.log.grava_log(QStringLiteral("ENCERRADA A EXECUÇÃO DO MÓDULO"));
     m_encerrando = true;
     evento->accept();

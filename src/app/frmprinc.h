@@ -81,7 +81,6 @@ private:
     Turno m_turno;
     CabecalhoVenda m_cabecalho;
     bool m_entrou = false;
-    bool m_verificado = false; // the file-server checks passed
     bool m_ativando = false;
     bool m_encerrando = false;
     int m_valorCp = 0;

@@ -281,7 +281,7 @@ TEST_F(TelaDeVenda, SegundaCopiaNaMesmaPastaEncerraSemTocarEmNada)
     EXPECT_EQ(mensagem, QStringLiteral("Processo já em execução !"));
     EXPECT_FALSE(e->janela.entrou());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !e->janela.isVisible(); }, 1000));
-    EXPECT_FALSE(log().contains(QStringLiteral("ENTRADA NO OX."))) << "nenhum login foi pedido";
+    EXPECT_TRUE(log().isEmpty()) << "nenhum login foi pedido e nada foi escrito";
     outro.kill();
     outro.waitForFinished();
 
