@@ -7,7 +7,6 @@
 
 class QBoxLayout;
 class QLineEdit;
-class QPushButton;
 class QTableView;
 
 namespace orvex {
@@ -36,7 +35,8 @@ protected:
     // The list behind the grid, owned by the subclass.
     void defineModelo(ModeloRegistros *modelo);
 
-    // The row the search field's text points at.
+    // Each change of the search field: stand on the row the text points at
+    // (or refuse the text).
     virtual void textoMudou(const QString &texto) = 0;
 
     // Makes a row current and visible; -1 leaves the grid without a current row.
