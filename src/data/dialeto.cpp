@@ -39,17 +39,6 @@ const QSet<QString> &palavrasReservadas()
     return reservadas;
 }
 
-QString tiraAcentos(const QString &texto)
-{
-    QString sem;
-    const QString decomposto = texto.normalized(QString::NormalizationForm_D);
-    sem.reserve(decomposto.size());
-    for (QChar c : decomposto)
-        if (c.category() != QChar::Mark_NonSpacing)
-            sem.append(c);
-    return sem;
-}
-
 class DialetoSqlite final : public Dialeto
 {
 public:
@@ -323,11 +312,22 @@ QStringList Dialeto::tabelasExistentes(const QSqlDatabase &db) const
     return nomes;
 }
 
+QString semAcentos(const QString &texto)
+{
+    QString sem;
+    const QString decomposto = texto.normalized(QString::NormalizationForm_D);
+    sem.reserve(decomposto.size());
+    for (QChar c : decomposto)
+        if (c.category() != QChar::Mark_NonSpacing)
+            sem.append(c);
+    return sem;
+}
+
 QStringList palavrasDaBusca(const QString &texto)
 {
     QStringList palavras;
     QString atual;
-    for (QChar c : tiraAcentos(texto).toLower()) {
+    for (QChar c : semAcentos(texto).toLower()) {
         if (c.isLetterOrNumber()) {
             atual.append(c);
         } else if (!atual.isEmpty()) {

@@ -65,6 +65,9 @@ protected:
     virtual QString definicaoChave(const Coluna &coluna) const = 0;
 };
 
+// Every letter without its accents (any accent, not only Portuguese ones).
+QString semAcentos(const QString &texto);
+
 // Splits typed text into the words of a word search: letters and digits,
 // accents removed, lower case.
 QStringList palavrasDaBusca(const QString &texto);

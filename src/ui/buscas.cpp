@@ -1,0 +1,160 @@
+#include "buscas.h"
+
+#include "data/banco.h"
+
+#include <algorithm>
+
+namespace orvex {
+
+namespace {
+
+const QString codigo = QStringLiteral("codigo");
+const QString nome = QStringLiteral("nome");
+const QString descricao = QStringLiteral("descricao");
+const QString grupo = QStringLiteral("grupo");
+const QString subgrupo = QStringLiteral("subgrupo");
+
+std::optional<QList<QSqlRecord>> le(const Banco &banco, const QString &sql, const QVariantList &valores, QString *erro)
+{
+    auto q = banco.consulta(sql, valores, erro);
+    if (!q)
+        return std::nullopt;
+    QList<QSqlRecord> linhas;
+    while (q->next())
+        linhas << q->record();
+    return linhas;
+}
+
+// By the fields as search keys, then by code: the same order on both engines,
+// whatever their collations.
+QList<QSqlRecord> ordenados(QList<QSqlRecord> linhas, const QStringList &campos)
+{
+    struct Item {
+        QStringList chaves;
+        qlonglong codigo;
+        QSqlRecord registro;
+    };
+    QList<Item> itens;
+    itens.reserve(linhas.size());
+    for (QSqlRecord &r : linhas) {
+        QStringList chaves;
+        for (const QString &campo : campos)
+            chaves << chaveDeBusca(r.value(campo).toString());
+        itens.append({chaves, r.value(codigo).toLongLong(), std::move(r)});
+    }
+    std::sort(itens.begin(), itens.end(), [](const Item &a, const Item &b) {
+        return a.chaves != b.chaves ? a.chaves < b.chaves : a.codigo < b.codigo;
+    });
+    QList<QSqlRecord> resultado;
+    resultado.reserve(itens.size());
+    for (Item &i : itens)
+        resultado << std::move(i.registro);
+    return resultado;
+}
+
+QList<ColunaGrade> colunasFuncionarios()
+{
+    return {{codigo, QStringLiteral("Código"), ColunaGrade::Formato::Inteiro, 70},
+            {nome, QStringLiteral("Nome do Funcionário"), ColunaGrade::Formato::Texto, 320}};
+}
+
+QList<ColunaGrade> colunasServicos()
+{
+    return {{codigo, QStringLiteral("Código"), ColunaGrade::Formato::Inteiro, 70},
+            {descricao, QStringLiteral("Descrição do Serviço"), ColunaGrade::Formato::Texto, 300},
+            {QStringLiteral("valor"), QStringLiteral("Valor R$"), ColunaGrade::Formato::Valor, 90},
+            {grupo, QStringLiteral("Grupo"), ColunaGrade::Formato::Texto, 180},
+            {subgrupo, QStringLiteral("Subgrupo"), ColunaGrade::Formato::Texto, 180}};
+}
+
+} // namespace
+
+BuscaFuncionarios::BuscaFuncionarios(const Banco &banco, QObject *pai)
+    : ModeloRegistros(colunasFuncionarios(), pai)
+    , m_banco(banco)
+{
+}
+
+bool BuscaFuncionarios::abre(QString *erro)
+{
+    QStringList campos;
+    if (const Tabela *funcion = m_banco.esquema().tabela(QStringLiteral("funcion")))
+        for (const Coluna &c : funcion->colunas)
+            if (c.nome != u"senha" && c.nome != u"id")
+                campos << Dialeto::nome(c.nome);
+    auto linhas = le(m_banco, QStringLiteral("SELECT %1 FROM funcion").arg(campos.join(u", ")), {}, erro);
+    defineLinhas(linhas ? ordenados(std::move(*linhas), {nome}) : QList<QSqlRecord>());
+    return linhas.has_value();
+}
+
+int BuscaFuncionarios::posicao(const QString &texto) const
+{
+    return linhaQueComeca(nome, texto);
+}
+
+BuscaServicos::BuscaServicos(const Banco &banco, QObject *pai)
+    : ModeloRegistros(colunasServicos(), pai)
+    , m_banco(banco)
+{
+}
+
+bool BuscaServicos::abre(QString *erro)
+{
+    m_ordem = Ordem::Descricao;
+    return carrega({}, erro);
+}
+
+bool BuscaServicos::carrega(const QString &palavras, QString *erro)
+{
+    m_filtrado = !palavras.isEmpty();
+    QString sql = QStringLiteral("SELECT * FROM servicos");
+    QVariantList valores;
+    if (m_filtrado) {
+        // The typed words are bound, never written into the statement.
+        const QString termos = m_banco.dialeto().termosPalavras(palavras);
+        if (termos.isEmpty()) { // only spaces and signs: no word can match
+            defineLinhas({});
+            return true;
+        }
+        sql += QStringLiteral(" WHERE ") + m_banco.dialeto().condicaoPalavras(*m_banco.esquema().tabela(QStringLiteral("servicos")));
+        valores << termos;
+    }
+    auto lidas = le(m_banco, sql, valores, erro);
+    defineLinhas(lidas ? emOrdem(std::move(*lidas)) : QList<QSqlRecord>());
+    return lidas.has_value();
+}
+
+void BuscaServicos::ordena(Ordem ordem)
+{
+    m_ordem = ordem;
+    defineLinhas(emOrdem(linhas()));
+}
+
+QList<QSqlRecord> BuscaServicos::emOrdem(QList<QSqlRecord> lidas) const
+{
+    switch (m_ordem) {
+    case Ordem::Codigo:
+        return ordenados(std::move(lidas), {});
+    case Ordem::Descricao:
+        return ordenados(std::move(lidas), {descricao});
+    case Ordem::GrupoSubgrupo:
+        break;
+    }
+    return ordenados(std::move(lidas), {grupo, subgrupo});
+}
+
+int BuscaServicos::procura(const QString &texto)
+{
+    if (texto.isEmpty()) {
+        if (m_filtrado)
+            carrega({});
+        return -1;
+    }
+    const int linha = linhaQueComeca(descricao, texto);
+    if (linha >= 0)
+        return linha;
+    carrega(texto);
+    return rowCount() > 0 ? 0 : -1;
+}
+
+} // namespace orvex

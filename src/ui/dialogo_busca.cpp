@@ -1,0 +1,79 @@
+#include "dialogo_busca.h"
+
+#include "componentes.h"
+#include "digitacao_grade.h"
+#include "modelo_registros.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace orvex {
+
+DialogoBusca::DialogoBusca(const QString &legenda, const QString &titulo, const QString &textoVoltar, QWidget *pai)
+    : QDialog(pai)
+    , m_campo(new QLineEdit)
+    , m_grade(new QTableView)
+    , m_linhaBusca(new QHBoxLayout)
+    , m_corpo(new QVBoxLayout(this))
+{
+    setWindowTitle(legenda);
+
+    m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grade->setTabKeyNavigation(false);
+    m_grade->verticalHeader()->hide();
+    m_grade->verticalHeader()->setDefaultSectionSize(m_grade->fontMetrics().height() + 6);
+    m_grade->horizontalHeader()->setHighlightSections(false);
+    new DigitacaoNaGrade(m_grade, m_campo);
+
+    m_linhaBusca->addWidget(m_campo);
+    m_corpo->addWidget(novoTitulo(titulo));
+    m_corpo->addLayout(m_linhaBusca);
+    m_corpo->addWidget(m_grade, 1);
+    m_corpo->addLayout(novosBotoes(this, textoVoltar));
+
+    connect(m_grade, &QTableView::doubleClicked, this, &QDialog::accept);
+    connect(m_campo, &QLineEdit::textChanged, this, [this](const QString &texto) { textoMudou(texto); });
+
+    m_grade->setFocus(); // typing starts on the grid
+    resize(760, 480);
+}
+
+void DialogoBusca::defineModelo(ModeloRegistros *modelo)
+{
+    m_modelo = modelo;
+    m_grade->setModel(modelo);
+    for (int c = 0; c < modelo->colunas().size(); ++c)
+        m_grade->setColumnWidth(c, modelo->colunas().at(c).largura);
+}
+
+std::optional<QSqlRecord> DialogoBusca::escolhido() const
+{
+    const int linha = linhaAtual();
+    if (result() != QDialog::Accepted || linha < 0)
+        return std::nullopt;
+    return m_modelo->registro(linha);
+}
+
+void DialogoBusca::posiciona(int linha)
+{
+    if (!m_modelo || linha < 0 || linha >= m_modelo->rowCount()) {
+        m_grade->setCurrentIndex({});
+        return;
+    }
+    const QModelIndex indice = m_modelo->index(linha, 0);
+    m_grade->setCurrentIndex(indice);
+    m_grade->scrollTo(indice);
+}
+
+int DialogoBusca::linhaAtual() const
+{
+    const QModelIndex atual = m_grade->currentIndex();
+    return atual.isValid() ? atual.row() : -1;
+}
+
+} // namespace orvex

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <QSqlRecord>
+
+#include <optional>
+
+class QBoxLayout;
+class QLineEdit;
+class QTableView;
+
+namespace orvex {
+
+class ModeloRegistros;
+
+// What the pick lists share: a title, a search field that also takes the keys
+// typed on the grid, the grid over the list's rows, "ENTER - Ok" and a
+// button to leave. Enter or a double click on a row chooses it; Esc and the
+// leave button choose nothing.
+class DialogoBusca : public QDialog
+{
+    Q_OBJECT
+
+public:
+    QLineEdit *campoBusca() const { return m_campo; }
+    QTableView *grade() const { return m_grade; }
+
+    // The row chosen; nothing when the window was left, or when Ok found an
+    // empty list.
+    std::optional<QSqlRecord> escolhido() const;
+
+protected:
+    DialogoBusca(const QString &legenda, const QString &titulo, const QString &textoVoltar, QWidget *pai);
+
+    // The list behind the grid, owned by the subclass.
+    void defineModelo(ModeloRegistros *modelo);
+
+    // Each change of the search field: stand on the row the text points at
+    // (or refuse the text).
+    virtual void textoMudou(const QString &texto) = 0;
+
+    // Makes a row current and visible; -1 leaves the grid without a current row.
+    void posiciona(int linha);
+    int linhaAtual() const;
+
+    QBoxLayout *linhaBusca() const { return m_linhaBusca; } // the search field's row
+    QBoxLayout *corpo() const { return m_corpo; }
+
+private:
+    ModeloRegistros *m_modelo = nullptr;
+    QLineEdit *m_campo;
+    QTableView *m_grade;
+    QBoxLayout *m_linhaBusca;
+    QBoxLayout *m_corpo;
+};
+
+} // namespace orvex

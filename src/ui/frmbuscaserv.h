@@ -1,0 +1,44 @@
+#pragma once
+
+#include "buscas.h"
+#include "dialogo_busca.h"
+
+class QRadioButton;
+
+namespace orvex {
+
+// The service search. Typing positions on the first description that begins
+// with the text; when none does, the list narrows to the services whose
+// description, group and subgroup hold every typed word. F7, F8 and F9 order
+// by code, description or group and subgroup; F12 empties the search. The
+// grid's layout is kept in "gridbuscaservf.cnf" of the working folder.
+//
+//     if (auto s = frmbuscaserv::escolhe(banco, pastaTrabalho, this))
+//         vendeServico(s->value("codigo").toInt());
+class frmbuscaserv final : public DialogoBusca
+{
+    Q_OBJECT
+
+public:
+    frmbuscaserv(const Banco &banco, const QString &pastaTrabalho, QWidget *pai = nullptr);
+
+    // Shows the search modally; the chosen service's row, or nothing when it
+    // was left with Esc or "Voltar".
+    static std::optional<QSqlRecord> escolhe(const Banco &banco, const QString &pastaTrabalho, QWidget *pai = nullptr);
+
+    QRadioButton *opcaoOrdem(BuscaServicos::Ordem ordem) const;
+
+protected:
+    void textoMudou(const QString &texto) override;
+    void keyPressEvent(QKeyEvent *evento) override;
+
+private:
+    void ordena(BuscaServicos::Ordem ordem);
+    void mostra(int linha, qlonglong codigoAnterior);
+    qlonglong codigoAtual() const;
+
+    BuscaServicos m_lista;
+    QList<QRadioButton *> m_ordens; // in the order of BuscaServicos::Ordem
+};
+
+} // namespace orvex

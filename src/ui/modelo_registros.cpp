@@ -1,0 +1,84 @@
+#include "modelo_registros.h"
+
+#include "data/dialeto.h"
+#include "data/funcoes.h"
+
+namespace orvex {
+
+QString chaveDeBusca(const QString &texto)
+{
+    return semAcentos(texto).toUpper();
+}
+
+ModeloRegistros::ModeloRegistros(QList<ColunaGrade> colunas, QObject *pai)
+    : QAbstractTableModel(pai)
+    , m_colunas(std::move(colunas))
+{
+}
+
+int ModeloRegistros::rowCount(const QModelIndex &pai) const
+{
+    return pai.isValid() ? 0 : int(m_linhas.size());
+}
+
+int ModeloRegistros::columnCount(const QModelIndex &pai) const
+{
+    return pai.isValid() ? 0 : int(m_colunas.size());
+}
+
+QVariant ModeloRegistros::data(const QModelIndex &indice, int papel) const
+{
+    if (!indice.isValid() || indice.row() >= m_linhas.size())
+        return {};
+    const ColunaGrade &coluna = m_colunas.at(indice.column());
+    if (papel == Qt::TextAlignmentRole)
+        return QVariant::fromValue(coluna.formato == ColunaGrade::Formato::Texto ? Qt::AlignLeft | Qt::AlignVCenter
+                                                                                 : Qt::AlignRight | Qt::AlignVCenter);
+    if (papel != Qt::DisplayRole)
+        return {};
+    const QVariant valor = m_linhas.at(indice.row()).value(coluna.campo);
+    if (valor.isNull())
+        return QString();
+    if (coluna.formato == ColunaGrade::Formato::Valor)
+        return formata_valor(valor.toDouble()).trimmed();
+    return valor.toString();
+}
+
+QVariant ModeloRegistros::headerData(int secao, Qt::Orientation orientacao, int papel) const
+{
+    if (orientacao != Qt::Horizontal || secao < 0 || secao >= m_colunas.size())
+        return QAbstractTableModel::headerData(secao, orientacao, papel);
+    if (papel == Qt::DisplayRole)
+        return m_colunas.at(secao).titulo;
+    if (papel == Qt::UserRole)
+        return m_colunas.at(secao).campo;
+    return {};
+}
+
+int ModeloRegistros::linhaQueComeca(const QString &campo, const QString &prefixo) const
+{
+    const QString chave = chaveDeBusca(prefixo);
+    for (int i = 0; i < m_linhas.size(); ++i)
+        if (chaveDeBusca(m_linhas.at(i).value(campo).toString()).startsWith(chave))
+            return i;
+    return -1;
+}
+
+int ModeloRegistros::linhaDoCodigo(qlonglong codigo) const
+{
+    for (int i = 0; i < m_linhas.size(); ++i) {
+        const QVariant valor = m_linhas.at(i).value(QStringLiteral("codigo"));
+        if (!valor.isNull() && valor.toLongLong() == codigo)
+            return i;
+    }
+    return -1;
+}
+
+void ModeloRegistros::defineLinhas(QList<QSqlRecord> linhas)
+{
+    beginResetModel();
+    m_linhas = std::move(linhas);
+    endResetModel();
+}
+
+} // namespace orvex

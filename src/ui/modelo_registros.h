@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+
+namespace orvex {
+
+// One column of a pick-list grid: the field it shows, its heading and how
+// the value is written.
+struct ColunaGrade {
+    enum class Formato { Texto, Inteiro, Valor };
+    QString campo;
+    QString titulo;
+    Formato formato = Formato::Texto;
+    int largura = 100; // initial width in pixels
+};
+
+// Text as the pick lists compare it: upper case, accents removed, so that
+// "JOAO" typed on the grid finds "João".
+QString chaveDeBusca(const QString &texto);
+
+// Rows read from the database, shown read-only in a grid. The heading of each
+// column carries its field name in Qt::UserRole, which names the column in
+// saved grid layouts.
+class ModeloRegistros : public QAbstractTableModel
+{
+public:
+    explicit ModeloRegistros(QList<ColunaGrade> colunas, QObject *pai = nullptr);
+
+    int rowCount(const QModelIndex &pai = {}) const override;
+    int columnCount(const QModelIndex &pai = {}) const override;
+    QVariant data(const QModelIndex &indice, int papel = Qt::DisplayRole) const override;
+    QVariant headerData(int secao, Qt::Orientation orientacao, int papel = Qt::DisplayRole) const override;
+
+    const QSqlRecord &registro(int linha) const { return m_linhas.at(linha); }
+    const QList<ColunaGrade> &colunas() const { return m_colunas; }
+
+    // The first row, in the order shown, whose `campo` begins with `prefixo`
+    // (case and accents ignored); -1 when none does.
+    int linhaQueComeca(const QString &campo, const QString &prefixo) const;
+    int linhaDoCodigo(qlonglong codigo) const; // -1 when absent
+
+protected:
+    const QList<QSqlRecord> &linhas() const { return m_linhas; }
+    void defineLinhas(QList<QSqlRecord> linhas);
+
+private:
+    QList<ColunaGrade> m_colunas;
+    QList<QSqlRecord> m_linhas;
+};
+
+} // namespace orvex

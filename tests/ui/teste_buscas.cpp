@@ -1,0 +1,135 @@
+// The staff and service lists behind the pick lists, on both engines.
+#include "cadastro_teste.h"
+
+#include "ui/buscas.h"
+
+using namespace orvex;
+using namespace orvex::teste;
+
+namespace {
+
+QList<int> codigos(const ModeloRegistros &lista)
+{
+    QList<int> c;
+    for (int i = 0; i < lista.rowCount(); ++i)
+        c << lista.registro(i).value(QStringLiteral("codigo")).toInt();
+    return c;
+}
+
+int codigoNaLinha(const ModeloRegistros &lista, int linha)
+{
+    return linha < 0 ? 0 : lista.registro(linha).value(QStringLiteral("codigo")).toInt();
+}
+
+} // namespace
+
+class ListasNoBanco : public PorMotor
+{
+protected:
+    void SetUp() override
+    {
+        PorMotor::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        cadastraFuncionarios(*banco);
+        cadastraServicos(*banco);
+    }
+};
+
+TEST_P(ListasNoBanco, FuncionariosEmOrdemDeNomeSemCredenciais)
+{
+    BuscaFuncionarios lista(*banco);
+    QString erro;
+    ASSERT_TRUE(lista.abre(&erro)) << erro.toStdString();
+    // Case and accents do not change the order on either engine.
+    EXPECT_EQ(codigos(lista), (QList<int>{5, 3, 2, 4, 1}));
+    const QSqlRecord joana = lista.registro(1);
+    EXPECT_EQ(joana.value(QStringLiteral("codenome")).toString(), QStringLiteral("JOANA"));
+    EXPECT_FALSE(joana.contains(QStringLiteral("senha")));
+    EXPECT_FALSE(joana.contains(QStringLiteral("id")));
+}
+
+TEST_P(ListasNoBanco, FuncionarioPeloComecoDoNome)
+{
+    BuscaFuncionarios lista(*banco);
+    ASSERT_TRUE(lista.abre());
+    struct Caso {
+        const char *texto;
+        int codigo; // 0: no name begins with it
+    };
+    const Caso casos[] = {
+        {"JO", 3},          // the first of JOANA, João, José
+        {"JOAO", 2},        // typed without the accent
+        {"JOÃO P", 2},
+        {"jos", 4},
+        {"ANA L", 5},
+        {"M", 1},
+        {"JOX", 0},
+        {"' OR ''='", 0},
+        {"PEDRO", 0},       // the beginning of the name only
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(codigoNaLinha(lista, lista.posicao(QString::fromUtf8(c.texto))), c.codigo) << c.texto;
+}
+
+TEST_P(ListasNoBanco, ServicoPeloComecoDaDescricaoOuPorPalavras)
+{
+    struct Caso {
+        const char *texto;
+        bool filtrado;
+        QList<int> linhas; // the rows shown, in description order
+        int atual;         // the service stood on; 0 for none
+    };
+    const QList<int> todos{1, 2, 3, 5, 4, 6};
+    const Caso casos[] = {
+        {"COR", false, todos, 1},
+        {"corte i", false, todos, 2},
+        {"INSTALACAO", false, todos, 5},
+        {"CABELO CORTE", true, {1}, 1},     // both words, any order
+        {"CABEL FEM", true, {3}, 3},        // one word in the group, the other in the subgroup
+        {"maos", true, {4}, 4},             // the subgroup, accents folded
+        {"ESTETICA", true, {4, 6}, 4},
+        {"refrig instal", true, {5}, 5},
+        {"CABELO XYZ", true, {}, 0},
+        {"O'BRIEN", true, {}, 0},           // a quote is only text
+        {"*", true, {}, 0},                 // no word at all
+    };
+    for (const Caso &c : casos) {
+        BuscaServicos lista(*banco);
+        QString erro;
+        ASSERT_TRUE(lista.abre(&erro)) << erro.toStdString();
+        const int linha = lista.procura(QString::fromUtf8(c.texto));
+        EXPECT_EQ(lista.filtrado(), c.filtrado) << c.texto;
+        EXPECT_EQ(codigos(lista), c.linhas) << c.texto;
+        EXPECT_EQ(codigoNaLinha(lista, linha), c.atual) << c.texto;
+    }
+}
+
+TEST_P(ListasNoBanco, ServicosNasTresOrdensComESemFiltro)
+{
+    BuscaServicos lista(*banco);
+    ASSERT_TRUE(lista.abre());
+    lista.ordena(BuscaServicos::Ordem::GrupoSubgrupo);
+    EXPECT_EQ(codigos(lista), (QList<int>{3, 2, 1, 4, 6, 5}));
+    lista.ordena(BuscaServicos::Ordem::Codigo);
+    EXPECT_EQ(codigos(lista), (QList<int>{1, 2, 3, 4, 5, 6}));
+
+    // A filter keeps the order chosen, and the order can change under it.
+    lista.procura(QStringLiteral("CABELEIREIRO"));
+    EXPECT_EQ(codigos(lista), (QList<int>{1, 2, 3}));
+    lista.ordena(BuscaServicos::Ordem::Descricao);
+    EXPECT_EQ(codigos(lista), (QList<int>{1, 2, 3}));
+    lista.ordena(BuscaServicos::Ordem::GrupoSubgrupo);
+    EXPECT_EQ(codigos(lista), (QList<int>{3, 2, 1}));
+
+    // While filtered, text that begins a description shown stands on it and keeps the filter.
+    EXPECT_EQ(codigoNaLinha(lista, lista.procura(QStringLiteral("ESC"))), 3);
+    EXPECT_TRUE(lista.filtrado());
+
+    // An empty field shows every service again.
+    EXPECT_EQ(lista.procura(QString()), -1);
+    EXPECT_FALSE(lista.filtrado());
+    EXPECT_EQ(codigos(lista), (QList<int>{3, 2, 1, 4, 6, 5}));
+}
+
+ORVEX_NOS_DOIS_MOTORES(ListasNoBanco);
