@@ -10,6 +10,7 @@
 #include "data/permissoes.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
+#include "ui/layout_grade.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -285,9 +286,15 @@ void frmprinc::ativacao()
 
 void frmprinc::mostraVenda()
 {
+    // Re-reading the lines keeps the columns as the operator arranged them.
+    const QByteArray colunas = m_grade->horizontalHeader()->saveState();
     m_linhas->setQuery(QSqlQuery(QStringLiteral("SELECT qtde AS \"Qtde\", ref AS \"Referência\", descricao AS \"Descrição\", "
                                                 "un AS \"UN\", liquidou AS \"Líquido R$\", liquido AS \"Total. Liq.\" FROM venda"),
                                  m_ctx.dm.local().db()));
+    if (!m_layoutGrade)
+        m_layoutGrade = new LayoutGrade(m_grade, QDir::current().absoluteFilePath(QStringLiteral("gridox.cnf")));
+    else
+        m_grade->horizontalHeader()->restoreState(colunas);
     m_lbcliente->setText(m_cabecalho.cliente ? m_cabecalho.nomeCliente : QString());
     const QString total = formata_valor(VendaEmCurso(m_ctx.dm.local(), m_ctx.dm.banco()).totalLinhas());
     m_edtsubtotal->setText(total);

@@ -20,6 +20,7 @@ namespace orvex {
 
 class Dm;
 class Interacao;
+class LayoutGrade;
 class LogDiario;
 class Permissoes;
 class Relogio;
@@ -102,6 +103,7 @@ private:
     QWidget *m_pnentrega = nullptr;
     QTableView *m_grade = nullptr;
     QSqlQueryModel *m_linhas = nullptr;
+    LayoutGrade *m_layoutGrade = nullptr;
     QLabel *m_lbvendedor = nullptr;
     QLabel *m_lbcliente = nullptr;
     QLineEdit *m_edtsubtotal = nullptr;

@@ -199,9 +199,11 @@ TEST_F(TelaDeVenda, LoginAbreTurnoERetomaVendaNoReinicio)
     ASSERT_TRUE(e->dm.local().executa(QStringLiteral("INSERT INTO venda (codigo, descricao, qtde, liquidou, liquido) VALUES "
                                                      "(10, 'Martelo', 1, 39.9, 39.9), (11, 'Prego', 2, 5, 10)")));
     ASSERT_TRUE(e->dm.local().executa(QStringLiteral("UPDATE vendacab SET codigocli = 5, nome_cliente = 'Maria'")));
+    e->janela.grade()->setColumnWidth(2, 333);
     e->janela.close();
     e.reset();
     EXPECT_TRUE(log().contains(QStringLiteral(":ENCERRADA A EXECUÇÃO DO MÓDULO:")));
+    EXPECT_TRUE(QFile::exists(QDir(terminal).absoluteFilePath(QStringLiteral("gridox.cnf"))));
 
     // The restart resumes the same shift without asking, with the same sale.
     Roteiro segundo;
@@ -210,6 +212,7 @@ TEST_F(TelaDeVenda, LoginAbreTurnoERetomaVendaNoReinicio)
     ASSERT_TRUE(e->janela.entrou());
     EXPECT_EQ(e->janela.turno().numero, turno);
     EXPECT_EQ(e->janela.grade()->model()->rowCount(), 2);
+    EXPECT_EQ(e->janela.grade()->columnWidth(2), 333) << "a grade volta como o operador a deixou";
     EXPECT_EQ(e->janela.cabecalho().cliente, 5);
     EXPECT_EQ(e->janela.findChild<QLabel *>(QStringLiteral("lbcliente"))->text(), QStringLiteral("Maria"));
     EXPECT_EQ(e->janela.findChild<QLineEdit *>(QStringLiteral("edtpgto"))->text().trimmed(), QStringLiteral("49,90"));
