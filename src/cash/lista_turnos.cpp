@@ -1,0 +1,57 @@
+#include "lista_turnos.h"
+
+#include "data/banco.h"
+#include "data/funcoes.h"
+#include "data/relogio.h"
+
+namespace orvex {
+
+void normaliza_datas(FiltroTurnos &filtro, const Relogio &relogio)
+{
+    if (!QDate::fromString(filtro.inicio, formatoData).isValid())
+        filtro.inicio = primeiro_dia_mes(relogio);
+    if (!QDate::fromString(filtro.fim, formatoData).isValid())
+        filtro.fim = ultimo_dia_mes(relogio);
+}
+
+std::optional<QList<QSqlRecord>> turnos_fechados(const Banco &banco, FiltroTurnos &filtro, const Relogio &relogio,
+                                                 QString *erro)
+{
+    normaliza_datas(filtro, relogio);
+    QString sql = QStringLiteral("SELECT p.numero, p.dti, p.hi, p.dtf, p.hf, p.saldo, p.codigo, f.nome, p.loja, p.caixa, "
+                                 "p.serie, p.terminal, p.entrada, p.saida, p.cooi, p.coof "
+                                 "FROM pdv p LEFT JOIN funcion f ON f.codigo = p.codigo "
+                                 "WHERE p.dtf IS NOT NULL AND p.dti >= ? AND p.dtf <= ?");
+    QVariantList valores{QDate::fromString(filtro.inicio, formatoData), QDate::fromString(filtro.fim, formatoData)};
+    auto numero = [&](const QString &texto, const char *coluna) {
+        if (texto.trimmed().isEmpty())
+            return;
+        sql += QStringLiteral(" AND p.%1 = ?").arg(QLatin1StringView(coluna));
+        valores << texto.trimmed().toLongLong();
+    };
+    numero(filtro.operador, "codigo");
+    if (!filtro.terminal.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND ") + banco.dialeto().condicaoPrefixo(QStringLiteral("p.terminal"));
+        valores << banco.dialeto().valoresPrefixo(filtro.terminal.trimmed());
+    }
+    numero(filtro.loja, "loja");
+    numero(filtro.caixa, "caixa");
+    sql += QStringLiteral(" ORDER BY p.numero DESC");
+    auto q = banco.consulta(sql, valores, erro);
+    if (!q)
+        return std::nullopt;
+    QList<QSqlRecord> linhas;
+    while (q->next())
+        linhas << q->record();
+    return linhas;
+}
+
+std::optional<QString> nome_funcionario(const Banco &banco, int codigo)
+{
+    auto q = banco.consulta(QStringLiteral("SELECT nome FROM funcion WHERE codigo = ?"), {codigo});
+    if (!q || !q->next())
+        return std::nullopt;
+    return q->value(0).toString();
+}
+
+} // namespace orvex
