@@ -69,20 +69,23 @@ TEST_P(ListaTurnos, FiltrosDoNavegador)
     EXPECT_EQ(vazio.fim, QStringLiteral("31/12/2026"));
 
     struct Caso {
-        FiltroTurnos filtro;
+        void (*preenche)(FiltroTurnos &);
         QList<int> esperado;
     };
     const Caso casos[] = {
-        {{}, {4, 3, 2}}, // this month, closed only
-        {{.inicio = QStringLiteral("  /  /    "), .fim = QStringLiteral("31/02/2026")}, {4, 3, 2}},
-        {{.inicio = QStringLiteral("01/11/2026"), .fim = QStringLiteral("05/12/2026")}, {2, 1}},
-        {{.operador = QStringLiteral("2")}, {4, 3}},
-        {{.terminal = QStringLiteral("CAIXA")}, {3, 2}},
-        {{.terminal = QStringLiteral("CAIXA%")}, {}},
-        {{.loja = QStringLiteral("1"), .caixa = QStringLiteral("2")}, {3}},
+        {[](FiltroTurnos &) {}, {4, 3, 2}}, // this month, closed only
+        {[](FiltroTurnos &f) { f.inicio = QStringLiteral("  /  /    "), f.fim = QStringLiteral("31/02/2026"); }, {4, 3, 2}},
+        {[](FiltroTurnos &f) { f.inicio = QStringLiteral("01/11/2026"), f.fim = QStringLiteral("05/12/2026"); }, {2, 1}},
+        {[](FiltroTurnos &f) { f.operador = QStringLiteral("2"); }, {4, 3}},
+        {[](FiltroTurnos &f) { f.terminal = QStringLiteral("CAIXA"); }, {3, 2}},
+        {[](FiltroTurnos &f) { f.terminal = QStringLiteral("CAIXA%"); }, {}},
+        {[](FiltroTurnos &f) { f.loja = QStringLiteral("1"), f.caixa = QStringLiteral("2"); }, {3}},
     };
-    for (const Caso &c : casos)
-        EXPECT_EQ(numeros(c.filtro), c.esperado) << c.filtro.inicio.toStdString() << "|" << c.filtro.terminal.toStdString();
+    for (const Caso &c : casos) {
+        FiltroTurnos filtro;
+        c.preenche(filtro);
+        EXPECT_EQ(numeros(filtro), c.esperado) << filtro.inicio.toStdString() << "|" << filtro.terminal.toStdString();
+    }
     EXPECT_EQ(nome_funcionario(*banco, 2), QStringLiteral("Bia"));
     EXPECT_FALSE(nome_funcionario(*banco, 9));
 }
