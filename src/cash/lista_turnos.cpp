@@ -37,13 +37,7 @@ std::optional<QList<QSqlRecord>> turnos_fechados(const Banco &banco, FiltroTurno
     numero(filtro.loja, "loja");
     numero(filtro.caixa, "caixa");
     sql += QStringLiteral(" ORDER BY p.numero DESC");
-    auto q = banco.consulta(sql, valores, erro);
-    if (!q)
-        return std::nullopt;
-    QList<QSqlRecord> linhas;
-    while (q->next())
-        linhas << q->record();
-    return linhas;
+    return banco.registros(sql, valores, erro);
 }
 
 std::optional<QString> nome_funcionario(const Banco &banco, int codigo)

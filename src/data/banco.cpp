@@ -128,6 +128,17 @@ bool Banco::executa(const QString &sql, const QVariantList &valores, QString *er
     return consulta(sql, valores, erro).has_value();
 }
 
+std::optional<QList<QSqlRecord>> Banco::registros(const QString &sql, const QVariantList &valores, QString *erro) const
+{
+    auto q = consulta(sql, valores, erro);
+    if (!q)
+        return std::nullopt;
+    QList<QSqlRecord> linhas;
+    while (q->next())
+        linhas << q->record();
+    return linhas;
+}
+
 QString Banco::sqlInsere(const QString &tabela, const Valores &valores, QVariantList *parametros) const
 {
     QStringList colunas, marcas;

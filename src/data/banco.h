@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -51,6 +52,9 @@ public:
     std::optional<QSqlQuery> consulta(const QString &sql, const QVariantList &valores = {},
                                       QString *erro = nullptr) const;
     bool executa(const QString &sql, const QVariantList &valores = {}, QString *erro = nullptr) const;
+    // Every row of a query, for the small lists a screen shows.
+    std::optional<QList<QSqlRecord>> registros(const QString &sql, const QVariantList &valores = {},
+                                               QString *erro = nullptr) const;
 
     // INSERT and UPDATE of one table from column/value pairs (texts cut to size).
     bool insere(const QString &tabela, const Valores &valores, QString *erro = nullptr) const;

@@ -14,17 +14,6 @@ const QString descricao = QStringLiteral("descricao");
 const QString grupo = QStringLiteral("grupo");
 const QString subgrupo = QStringLiteral("subgrupo");
 
-std::optional<QList<QSqlRecord>> le(const Banco &banco, const QString &sql, const QVariantList &valores, QString *erro)
-{
-    auto q = banco.consulta(sql, valores, erro);
-    if (!q)
-        return std::nullopt;
-    QList<QSqlRecord> linhas;
-    while (q->next())
-        linhas << q->record();
-    return linhas;
-}
-
 // By the fields as search keys, then by code: the same order on both engines,
 // whatever their collations.
 QList<QSqlRecord> ordenados(QList<QSqlRecord> linhas, const QStringList &campos)
@@ -82,7 +71,7 @@ bool BuscaFuncionarios::abre(QString *erro)
         for (const Coluna &c : funcion->colunas)
             if (c.nome != u"senha" && c.nome != u"id")
                 campos << Dialeto::nome(c.nome);
-    auto linhas = le(m_banco, QStringLiteral("SELECT %1 FROM funcion").arg(campos.join(u", ")), {}, erro);
+    auto linhas = m_banco.registros(QStringLiteral("SELECT %1 FROM funcion").arg(campos.join(u", ")), {}, erro);
     defineLinhas(linhas ? ordenados(std::move(*linhas), {nome}) : QList<QSqlRecord>());
     return linhas.has_value();
 }
@@ -119,7 +108,7 @@ bool BuscaServicos::carrega(const QString &palavras, QString *erro)
         sql += QStringLiteral(" WHERE ") + m_banco.dialeto().condicaoPalavras(*m_banco.esquema().tabela(QStringLiteral("servicos")));
         valores << termos;
     }
-    auto lidas = le(m_banco, sql, valores, erro);
+    auto lidas = m_banco.registros(sql, valores, erro);
     defineLinhas(lidas ? emOrdem(std::move(*lidas)) : QList<QSqlRecord>());
     return lidas.has_value();
 }

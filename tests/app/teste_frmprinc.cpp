@@ -94,9 +94,13 @@ Roteiro::Acao tecla(Qt::Key k)
     return [k](QWidget *dlg) { QTest::keyClick(dlg, k); };
 }
 
-QString textoDoAlerta(QWidget *dlg)
+// Keeps the alert's message and answers it with a key.
+Roteiro::Acao guardaEResponde(QString *mensagem, Qt::Key k)
 {
-    return dlg->findChildren<QLabel *>().value(0)->text();
+    return [=](QWidget *dlg) {
+        *mensagem = dlg->findChildren<QLabel *>().value(0)->text();
+        QTest::keyClick(dlg, k);
+    };
 }
 
 } // namespace
@@ -181,10 +185,7 @@ TEST_F(TelaDeVenda, LoginAbreTurnoERetomaVendaNoReinicio)
     Roteiro primeiro;
     primeiro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ana"), QStringLiteral("1234")));
     QString pergunta;
-    primeiro.quando(QStringLiteral("frmalerta"), [&](QWidget *dlg) {
-        pergunta = textoDoAlerta(dlg);
-        QTest::keyClick(dlg, Qt::Key_Return);
-    });
+    primeiro.quando(QStringLiteral("frmalerta"), guardaEResponde(&pergunta, Qt::Key_Return));
     auto e = executa(primeiro);
     EXPECT_EQ(pergunta, QStringLiteral("Caixa Fechado. Deseja realizar abertura ?!"));
     ASSERT_TRUE(e->janela.entrou());
@@ -229,10 +230,7 @@ TEST_F(TelaDeVenda, OutroOperadorERecusadoComATelaDoTurno)
     Roteiro outro;
     outro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("BIA"), QStringLiteral("5678")));
     QString mensagem;
-    outro.quando(QStringLiteral("frmalerta"), [&](QWidget *dlg) {
-        mensagem = textoDoAlerta(dlg);
-        QTest::keyClick(dlg, Qt::Key_Return);
-    });
+    outro.quando(QStringLiteral("frmalerta"), guardaEResponde(&mensagem, Qt::Key_Return));
     auto e = executa(outro);
     EXPECT_EQ(mensagem, QStringLiteral("O terminal foi aberto por 1 Ana Caixa"));
     EXPECT_FALSE(e->janela.entrou());
@@ -249,10 +247,7 @@ TEST_F(TelaDeVenda, SenhaErradaOuSemDireitoEncerra)
         Roteiro roteiro;
         roteiro.quando(QStringLiteral("frmsenha"), login(usuario, senha));
         QString mensagem;
-        roteiro.quando(QStringLiteral("frmalerta"), [&](QWidget *dlg) {
-            mensagem = textoDoAlerta(dlg);
-            QTest::keyClick(dlg, Qt::Key_Escape);
-        });
+        roteiro.quando(QStringLiteral("frmalerta"), guardaEResponde(&mensagem, Qt::Key_Escape));
         auto e = executa(roteiro);
         EXPECT_EQ(mensagem, QStringLiteral("Usuário não autorizado a realizar a operação !")) << usuario.toStdString();
         EXPECT_FALSE(e->janela.entrou());
