@@ -2,11 +2,37 @@
 // and the closing feed, cut and drawer kick.
 #include "terminal_teste.h"
 
+#include "support/interacao_roteirizada.h"
+
 #include "print/documento.h"
 #include "print/modelo.h"
+#include "print/impressao.h"
+
+#include <QFile>
 
 using namespace orvex;
 using namespace orvex::teste;
+
+namespace {
+
+QByteArray le(const QString &arquivo)
+{
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(arquivo ilegível)");
+}
+
+// Jobs for anything but the capture folder are a fault in these tests.
+class SemCups final : public Spooler
+{
+public:
+    ResultadoSpool envia(const QString &impressora, const QString &, const QByteArray &) override
+    {
+        ADD_FAILURE() << "trabalho enviado ao CUPS: " << impressora.toStdString();
+        return {ResultadoSpool::Falhou, QStringLiteral("sem CUPS"), {}};
+    }
+};
+
+} // namespace
 
 class DocumentoEmoldurado : public ::testing::Test
 {
@@ -51,3 +77,51 @@ TEST_F(DocumentoEmoldurado, ComCabecalhoDaLoja)
     EXPECT_EQ(bytes_das_linhas(documento_emoldurado(linhasTeste(), le_modelo(terminal.local, 1), &loja)).toHex(' '),
               documentoTesteCompleto().toHex(' '));
 }
+
+// The whole road on both engines: `sistema` read for every document, the
+// framed document written to the capture folder named in `path`.
+class ImpressaoNosDoisMotores : public PorMotor
+{
+protected:
+    void SetUp() override
+    {
+        PorMotor::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QString erro;
+        ASSERT_TRUE(banco->insere(QStringLiteral("sistema"), Valores{{QStringLiteral("codigo"), 1}} + sistemaTeste(), &erro))
+            << erro.toStdString();
+        ASSERT_NO_FATAL_FAILURE(terminal.abre({{QStringLiteral("OX_Nome_Impressora_80mm"), QStringLiteral("captura")},
+                                               {QStringLiteral("OX_Impressora_modelo"), 1}},
+                                              {modeloTeste(1)}));
+    }
+    TerminalTeste terminal;
+    InteracaoRoteirizada operador;
+    SemCups semCups;
+};
+
+TEST_P(ImpressaoNosDoisMotores, CabecalhoDaLojaRelidoACadaDocumento)
+{
+    SpoolerPorNome spooler(terminal.pasta.path(), semCups);
+    Impressao impressao(terminal.local, *banco, terminal.path, spooler, operador);
+    ASSERT_TRUE(impressao.imprime_documento(linhasTeste(), true));
+
+    // A shop without `razao` and `telefone`: six header lines.
+    ASSERT_TRUE(banco->atualiza(QStringLiteral("sistema"),
+                                {{QStringLiteral("razao"), QString()}, {QStringLiteral("telefone"), QVariant()}},
+                                QStringLiteral("codigo = ?"), {1}));
+    ASSERT_TRUE(impressao.imprime_documento(linhasTeste(), true));
+
+    const QString pasta = terminal.pasta.filePath(QStringLiteral("captura"));
+    ASSERT_EQ(arquivosCapturados(pasta), QStringList({QStringLiteral("000001-Orvex.prn"), QStringLiteral("000002-Orvex.prn")}));
+    EXPECT_EQ(le(pasta + QStringLiteral("/000001-Orvex.prn")), documentoTesteCompleto());
+    // The same document less the lines of `razao` and `telefone`.
+    QByteArray semRazaoETelefone = documentoTesteCompleto();
+    semRazaoETelefone.replace(bytes("\x1b" "E\x01      Boa Ltda      \x1b" "E\x00\r\n"), QByteArray());
+    semRazaoETelefone.replace(QByteArray("  Fone(s)3232-1000  \r\n"), QByteArray());
+    ASSERT_EQ(semRazaoETelefone.count("\r\n"), documentoTesteCompleto().count("\r\n") - 2);
+    EXPECT_EQ(le(pasta + QStringLiteral("/000002-Orvex.prn")), semRazaoETelefone);
+    EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'\n').toStdString();
+}
+
+ORVEX_NOS_DOIS_MOTORES(ImpressaoNosDoisMotores);
