@@ -5,10 +5,10 @@
 #include "data/atualizacao.h"
 #include "data/dm.h"
 #include "data/esquema.h"
-#include "print/spooler.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QList>
 #include <QTemporaryDir>
 
@@ -37,13 +37,6 @@ public:
             ASSERT_TRUE(local.insere(QStringLiteral("iescpos"), m, &erro)) << erro.toStdString();
         releia();
     }
-    void define(const Valores &configuracao)
-    {
-        QString erro;
-        ASSERT_TRUE(local.atualiza(QStringLiteral("path"), configuracao, QStringLiteral("1 = 1"), {}, &erro))
-            << erro.toStdString();
-        releia();
-    }
 
 private:
     void releia()
@@ -54,16 +47,17 @@ private:
     }
 };
 
-// The shop's database on one engine with its `sistema` row. Call abre() inside ASSERT_NO_FATAL_FAILURE.
+// The shop's database on SQLite with its `sistema` row, for tests that are
+// not about the engine. Call abre() inside ASSERT_NO_FATAL_FAILURE.
 class LojaTeste
 {
 public:
     std::unique_ptr<BancoDescartavel> descartavel;
     std::unique_ptr<Banco> banco;
 
-    void abre(Motor motor, const Valores &sistema)
+    void abre(const Valores &sistema)
     {
-        descartavel = std::make_unique<BancoDescartavel>(motor);
+        descartavel = std::make_unique<BancoDescartavel>(Motor::SQLite);
         ASSERT_TRUE(descartavel->ok()) << descartavel->erro().toStdString();
         banco = std::make_unique<Banco>(esquemaLoja());
         QString erro;

@@ -5,6 +5,7 @@
 #include "support/interacao_roteirizada.h"
 
 #include "print/impressao.h"
+#include "print/spooler.h"
 
 #include <QFile>
 
@@ -45,7 +46,7 @@ class CanaisImpressao : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(loja.abre(Motor::SQLite, sistemaTeste()));
+        ASSERT_NO_FATAL_FAILURE(loja.abre(sistemaTeste()));
         ASSERT_NO_FATAL_FAILURE(terminal.abre({{QStringLiteral("OX_Nome_Impressora_80mm"), QStringLiteral("recibos")},
                                                {QStringLiteral("NFCE_Nome_impressora_padrao"), QStringLiteral("danfce")},
                                                {QStringLiteral("OX_Impressora_modelo"), 1}},

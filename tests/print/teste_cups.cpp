@@ -121,7 +121,7 @@ TEST(Cups, TrabalhosChegamIntactosNaFila)
         << "porta da impressora de teste ocupada: " << impressora.errorString().toStdString();
 
     LojaTeste loja;
-    ASSERT_NO_FATAL_FAILURE(loja.abre(Motor::SQLite, sistemaTeste()));
+    ASSERT_NO_FATAL_FAILURE(loja.abre(sistemaTeste()));
     TerminalTeste terminal;
     ASSERT_NO_FATAL_FAILURE(terminal.abre({{QStringLiteral("OX_Nome_Impressora_80mm"), servidor->fila},
                                            {QStringLiteral("OX_Impressora_modelo"), 1}},

@@ -5,8 +5,9 @@
 #include "support/interacao_roteirizada.h"
 
 #include "print/documento.h"
-#include "print/modelo.h"
 #include "print/impressao.h"
+#include "print/modelo.h"
+#include "print/spooler.h"
 
 #include <QFile>
 

@@ -1,6 +1,8 @@
 // The capture folder and how a printer name chooses it over CUPS.
 #include "terminal_teste.h"
 
+#include "print/spooler.h"
+
 #include <QFile>
 
 using namespace orvex;
