@@ -2,6 +2,7 @@
 #include "support/bancos_teste.h"
 
 #include "admin/demo.h"
+#include "admin/impressora.h"
 #include "admin/loja.h"
 
 #include "data/atualizacao.h"
@@ -164,6 +165,15 @@ TEST(Admin, TerminalApontaParaALojaEOTerminalAbre)
     auto q = dm.local().consulta(QStringLiteral("SELECT senha FROM configs WHERE programa = 'VENDA'"));
     ASSERT_TRUE(q && q->next());
     EXPECT_TRUE(booleano(q->value(0)));
+    // Common receipt printers, the first with drawer and cut codes.
+    q = dm.local().consulta(QStringLiteral("SELECT count(*), min(codigo) FROM iescpos"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toInt(), 3);
+    EXPECT_EQ(q->value(1).toInt(), 1);
+    q = dm.local().consulta(QStringLiteral("SELECT gaveta, guilhotina FROM iescpos WHERE codigo = 1"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toString(), QStringLiteral("27#112#0#25#250"));
+    EXPECT_FALSE(q->value(1).toString().isEmpty());
 }
 
 TEST(Admin, LojaDeDemonstracaoCoerente)
@@ -220,4 +230,34 @@ TEST(Admin, LojaDeDemonstracaoCoerente)
     while (ofertas && ofertas->next())
         emOferta += catalogo.em_oferta(ofertas->value(0).toInt()) ? 1 : 0;
     EXPECT_EQ(emOferta, 1);
+}
+
+TEST(Admin, PaginaDeTesteDaDemoNaPastaDeCaptura)
+{
+    QTemporaryDir raiz;
+    QString erro;
+    ASSERT_TRUE(admin::criaDemo(raiz.path(), &erro)) << erro.toStdString();
+    const QString terminal = raiz.filePath(QStringLiteral("terminal"));
+    ASSERT_TRUE(admin::imprimePaginaTeste(terminal, &erro)) << erro.toStdString();
+
+    // The demo's printer is the capture folder and its model an 80 mm Epson:
+    // reset and code page 1252, the shop's header in bold, feed, cut and drawer.
+    QFile pagina(terminal + QStringLiteral("/captura/000001-Orvex.prn"));
+    ASSERT_TRUE(pagina.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pagina.readAll();
+    EXPECT_TRUE(bytes.startsWith(QByteArray("\x1b@\x1bt\x10\r\n\x1b" "E\x01")));
+    EXPECT_TRUE(bytes.contains("Casa Boa Vista"));
+    EXPECT_TRUE(bytes.contains("Rua das Palmeiras, 1200 - Loja 2"));
+    EXPECT_TRUE(bytes.contains("Acentos: a\xe7\xe3o, p\xe9, vov\xf4, a\xe7\xfa" "car"));
+    const char fim[] = " \r\n\x1dV\x00\r\n\x1bp\x00\x19\xfa\r\n";
+    EXPECT_TRUE(bytes.endsWith(QByteArray(fim, sizeof fim - 1)));
+
+    // A printer nobody knows prints nothing and says so.
+    Banco local(esquemaTerminal());
+    Conexao c;
+    c.arquivo = terminal + QStringLiteral("/dblocal.db");
+    ASSERT_TRUE(local.abre(c, false, &erro)) << erro.toStdString();
+    ASSERT_TRUE(local.executa(QStringLiteral("UPDATE path SET OX_Nome_Impressora_80mm = ?"), {QString()}));
+    EXPECT_FALSE(admin::imprimePaginaTeste(terminal, &erro));
+    EXPECT_EQ(erro, QStringLiteral("Impressora não encontrada"));
 }

@@ -5,6 +5,7 @@
 #include "data/atualizacao.h"
 #include "data/funcoes.h"
 #include "data/locais.h"
+#include "print/spooler.h"
 
 #include <QDate>
 #include <QDir>
@@ -107,6 +108,7 @@ bool preencheLoja(const Banco &banco, const QDate &hoje, QString *erro)
                 {QStringLiteral("endereco"), QStringLiteral("Rua das Palmeiras")},
                 {QStringLiteral("nro"), QStringLiteral("1200")},
                 {QStringLiteral("complemento"), QStringLiteral("Loja 2")},
+                {QStringLiteral("endereco_completo"), QStringLiteral("Rua das Palmeiras, 1200 - Loja 2")},
                 {QStringLiteral("bairro"), QStringLiteral("Centro")},
                 {QStringLiteral("cidade"), QStringLiteral("Campinas")},
                 {QStringLiteral("uf"), QStringLiteral("SP")},
@@ -431,43 +433,22 @@ bool preencheLoja(const Banco &banco, const QDate &hoje, QString *erro)
     return avancaChaves(banco, erro);
 }
 
-// Receipt-printer command sets: each code a list of byte values joined by "#".
 bool preencheTerminal(const Banco &local, QString *erro)
 {
-    struct Modelo {
-        QString descricao, gaveta, guilhotina;
-        int largura, comprimido;
-    };
-    const QList<Modelo> modelos = {
-        {QStringLiteral("Epson TM-T20 80mm"), QStringLiteral("27#112#0#25#250"), QStringLiteral("29#86#0"), 48, 64},
-        {QStringLiteral("Elgin i9 80mm"), QStringLiteral("27#112#0#50#250"), QStringLiteral("29#86#1"), 48, 64},
-        {QStringLiteral("Genérica 58mm sem guilhotina"), QString(), QString(), 32, 42},
-    };
     Transacao t(local);
-    for (int i = 0; i < modelos.size(); ++i) {
-        const Modelo &m = modelos.at(i);
-        t.insere(QStringLiteral("iescpos"),
-                 {{QStringLiteral("codigo"), i + 1}, {QStringLiteral("descricao"), m.descricao},
-                  {QStringLiteral("gaveta"), m.gaveta}, {QStringLiteral("guilhotina"), m.guilhotina},
-                  {QStringLiteral("barras"), QStringLiteral("29#107#67#12")}, {QStringLiteral("beep"), QStringLiteral("27#66#3#2")},
-                  {QStringLiteral("ativa_negrito"), QStringLiteral("27#69#1")}, {QStringLiteral("desativa_negrito"), QStringLiteral("27#69#0")},
-                  {QStringLiteral("ativa_comprimido"), QStringLiteral("27#77#1")}, {QStringLiteral("desativa_comprimido"), QStringLiteral("27#77#0")},
-                  {QStringLiteral("ativa_expandido"), QStringLiteral("29#33#17")}, {QStringLiteral("desativa_expandido"), QStringLiteral("29#33#0")},
-                  {QStringLiteral("inicializar"), QStringLiteral("27#64")}, {QStringLiteral("qrcode"), QStringLiteral("29#40#107")},
-                  {QStringLiteral("avanco"), 3}, {QStringLiteral("largura"), m.largura},
-                  {QStringLiteral("largura_comprimido"), m.comprimido}});
-    }
     // Settings that make sense together: change and exchange credit name real
-    // payment methods, the receipt printer is the capture spooler with model 1.
+    // payment methods, the receipt and DANFCe printers are the capture folder
+    // ("captura" in the terminal's folder), the receipt printer's model is 1.
     t.executa(QStringLiteral("UPDATE path SET id = ?, idpdv1 = ?, OX_formatroco = ?, OX_formatroca = ?, "
                              "OX_Nome_Impressora_80mm = ?, OX_Impressora_modelo = ?, OS_Nome_Impressora_80mm = ?, "
                              "OS_Impressora_modelo = ?, OX_formaoperacao = ?, OX_Habilitar_Range_Codigo_de_Barras = ?, "
                              "OX_Mostrar_Mensagem_Estoque_baixo = ?, OX_Imprimir_Cupom_Automatico = ?, "
                              "OX_Solicitar_Vendedor = ?, OX_Solicitar_Cliente = ?, alerta_aniver = ?, preview = ?, "
-                             "OX_termo_cupom80mm_1 = ?, OX_termo_cupom80mm_2 = ?"),
+                             "OX_termo_cupom80mm_1 = ?, OX_termo_cupom80mm_2 = ?, NFCE_Nome_impressora_padrao = ?"),
               {QStringLiteral("CAIXA 01"), QStringLiteral("01"), QStringLiteral("DINHEIRO"), QStringLiteral("VALE TROCA"),
-               QStringLiteral("captura"), 1, QStringLiteral("captura"), 1, 0, true, true, false, false, false, 1, false,
-               QStringLiteral("Trocas em até 30 dias com este cupom."), QStringLiteral("Obrigado pela preferência!")});
+               impressoraCaptura, 1, impressoraCaptura, 1, 0, true, true, false, false, false, 1, false,
+               QStringLiteral("Trocas em até 30 dias com este cupom."), QStringLiteral("Obrigado pela preferência!"),
+               impressoraCaptura});
     if (!t.commit()) {
         if (erro)
             *erro = QStringLiteral("Falha ao configurar o terminal de demonstração: %1").arg(t.erro());

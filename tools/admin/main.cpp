@@ -1,5 +1,6 @@
 // orvex-admin: what a back office does to a shop's databases, from the command line.
 #include "demo.h"
+#include "impressora.h"
 #include "loja.h"
 
 #include "data/atualizacao.h"
@@ -82,6 +83,7 @@ int main(int argc, char **argv)
         "  upgrade                        atualiza o banco da loja para esta versão\n"
         "  init-terminal PASTA            cria a pasta de um terminal ligado à loja\n"
         "  demo PASTA                     cria uma loja de demonstração (SQLite) com um terminal\n"
+        "  print-test PASTA               imprime uma página de teste na impressora do terminal\n"
         "  import-products ARQUIVO.csv    importa produtos (cabeçalho com nomes de colunas de produtos)\n"
         "  generate-catalogue N           acrescenta N produtos sintéticos (para medições)\n\n"
         "A senha do PostgreSQL é lida da variável de ambiente ORVEX_SENHA_BANCO."));
@@ -107,6 +109,15 @@ int main(int argc, char **argv)
         if (!admin::criaDemo(pos.at(1), &erro))
             return falha(erro);
         saida() << "Loja de demonstração criada em " << QDir(pos.at(1)).absolutePath() << Qt::endl;
+        return 0;
+    }
+
+    if (comando == u"print-test") {
+        if (pos.size() != 2)
+            return falha(QStringLiteral("uso: orvex-admin print-test PASTA_DO_TERMINAL"));
+        if (!admin::imprimePaginaTeste(pos.at(1), &erro))
+            return falha(erro);
+        saida() << "Página de teste enviada." << Qt::endl;
         return 0;
     }
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace orvex {
+
+// Text for the receipt printers in the Windows ANSI code page (CP1252), the
+// page they are set to. Characters the page lacks become "?". The C1 range
+// U+0080–U+009F is passed through as its own byte: those characters never
+// come from text, only from decoded printer codes, whose bytes must arrive
+// unchanged. Our own table, since Qt offers CP1252 only on builds with ICU.
+QByteArray para_cp1252(const QString &texto);
+
+} // namespace orvex

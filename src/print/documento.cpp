@@ -1,0 +1,68 @@
+#include "documento.h"
+
+#include "cp1252.h"
+#include "modelo.h"
+
+#include "data/banco.h"
+#include "data/funcoes.h"
+
+namespace orvex {
+
+std::optional<DadosLoja> le_dados_loja(const Banco &loja, QString *erro)
+{
+    auto q = loja.consulta(QStringLiteral("SELECT fantasia, razao, endereco_completo, bairro, cidade, uf, telefone, "
+                                          "cnpj, ie FROM sistema ORDER BY codigo"),
+                           {}, erro);
+    if (!q)
+        return std::nullopt;
+    DadosLoja d;
+    if (q->next()) {
+        QString *campos[] = {&d.fantasia, &d.razao, &d.endereco_completo, &d.bairro, &d.cidade,
+                             &d.uf,       &d.telefone, &d.cnpj,          &d.ie};
+        int coluna = 0;
+        for (QString *c : campos)
+            *c = q->value(coluna++).toString();
+    }
+    return d;
+}
+
+QStringList documento_emoldurado(const QStringList &linhas, const ModeloImpressora &modelo, const DadosLoja *loja)
+{
+    const int w = modelo.largura;
+    const QString regua(w, u'=');
+    QStringList doc;
+    if (!modelo.inicializar.isEmpty())
+        doc << modelo.inicializar;
+    if (loja) {
+        const auto negrito = [&](const QString &texto) {
+            return modelo.ativa_negrito + centraliza(texto, w) + modelo.desativa_negrito;
+        };
+        doc << negrito(loja->fantasia);
+        if (!loja->razao.isEmpty())
+            doc << negrito(loja->razao);
+        doc << centraliza(loja->endereco_completo, w) << centraliza(loja->bairro, w)
+            << centraliza(loja->cidade + u' ' + loja->uf, w);
+        if (!loja->telefone.isEmpty())
+            doc << centraliza(QStringLiteral("Fone(s)") + loja->telefone, w);
+        doc << QStringLiteral("CNPJ ") + loja->cnpj + QStringLiteral(" I.E. ") + loja->ie << regua;
+    }
+    doc << linhas << regua;
+    for (int i = 0; i < modelo.avanco; ++i)
+        doc << QStringLiteral(" ");
+    if (!modelo.guilhotina.isEmpty())
+        doc << modelo.guilhotina;
+    // The drawer opens with every framed document on models that have a drawer code.
+    if (!modelo.gaveta.isEmpty())
+        doc << modelo.gaveta;
+    return doc;
+}
+
+QByteArray bytes_das_linhas(const QStringList &linhas)
+{
+    QByteArray bytes;
+    for (const QString &linha : linhas)
+        bytes += para_cp1252(linha) + "\r\n";
+    return bytes;
+}
+
+} // namespace orvex
