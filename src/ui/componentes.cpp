@@ -1,9 +1,13 @@
 #include "componentes.h"
 
+#include "modelo_registros.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 
 namespace orvex {
 
@@ -17,9 +21,9 @@ QLabel *novoTitulo(const QString &texto)
     return rotulo;
 }
 
-QHBoxLayout *novosBotoes(QDialog *dialogo, const QString &textoVoltar)
+QHBoxLayout *novosBotoes(QDialog *dialogo, const QString &textoVoltar, const QString &textoOk)
 {
-    auto *ok = new QPushButton(QStringLiteral("ENTER - Ok"));
+    auto *ok = new QPushButton(textoOk);
     auto *voltar = new QPushButton(textoVoltar);
     ok->setDefault(true);
     for (QPushButton *b : {ok, voltar})
@@ -31,6 +35,27 @@ QHBoxLayout *novosBotoes(QDialog *dialogo, const QString &textoVoltar)
     botoes->addWidget(ok);
     botoes->addWidget(voltar);
     return botoes;
+}
+
+QTableView *novaGrade(const QString &nome)
+{
+    auto *grade = new QTableView;
+    grade->setObjectName(nome);
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade->setTabKeyNavigation(false);
+    grade->verticalHeader()->hide();
+    grade->verticalHeader()->setDefaultSectionSize(grade->fontMetrics().height() + 6);
+    grade->horizontalHeader()->setHighlightSections(false);
+    return grade;
+}
+
+void ligaGrade(QTableView *grade, ModeloRegistros *modelo)
+{
+    grade->setModel(modelo);
+    for (int c = 0; c < modelo->colunas().size(); ++c)
+        grade->setColumnWidth(c, modelo->colunas().at(c).largura);
 }
 
 } // namespace orvex

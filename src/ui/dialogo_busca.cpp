@@ -5,30 +5,23 @@
 #include "modelo_registros.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace orvex {
 
-DialogoBusca::DialogoBusca(const QString &legenda, const QString &titulo, const QString &textoVoltar, QWidget *pai)
+DialogoBusca::DialogoBusca(const QString &legenda, const QString &titulo, const QString &textoVoltar, QWidget *pai,
+                           char16_t ultimoCaractere)
     : QDialog(pai)
     , m_campo(new QLineEdit)
-    , m_grade(new QTableView)
+    , m_grade(novaGrade())
     , m_linhaBusca(new QHBoxLayout)
     , m_corpo(new QVBoxLayout(this))
 {
     setWindowTitle(legenda);
 
-    m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grade->setTabKeyNavigation(false);
-    m_grade->verticalHeader()->hide();
-    m_grade->verticalHeader()->setDefaultSectionSize(m_grade->fontMetrics().height() + 6);
-    m_grade->horizontalHeader()->setHighlightSections(false);
-    new DigitacaoNaGrade(m_grade, m_campo);
+    new DigitacaoNaGrade(m_grade, m_campo, ultimoCaractere);
 
     m_linhaBusca->addWidget(m_campo);
     m_corpo->addWidget(novoTitulo(titulo));
@@ -46,9 +39,7 @@ DialogoBusca::DialogoBusca(const QString &legenda, const QString &titulo, const 
 void DialogoBusca::defineModelo(ModeloRegistros *modelo)
 {
     m_modelo = modelo;
-    m_grade->setModel(modelo);
-    for (int c = 0; c < modelo->colunas().size(); ++c)
-        m_grade->setColumnWidth(c, modelo->colunas().at(c).largura);
+    ligaGrade(m_grade, modelo);
 }
 
 std::optional<QSqlRecord> DialogoBusca::escolhido() const

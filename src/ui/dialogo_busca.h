@@ -30,7 +30,9 @@ public:
     std::optional<QSqlRecord> escolhido() const;
 
 protected:
-    DialogoBusca(const QString &legenda, const QString &titulo, const QString &textoVoltar, QWidget *pai);
+    // `ultimoCaractere`: the highest character code typed on the grid that goes to the search field.
+    DialogoBusca(const QString &legenda, const QString &titulo, const QString &textoVoltar, QWidget *pai,
+                 char16_t ultimoCaractere = u'z');
 
     // The list behind the grid, owned by the subclass.
     void defineModelo(ModeloRegistros *modelo);

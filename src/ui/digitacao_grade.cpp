@@ -6,9 +6,10 @@
 
 namespace orvex {
 
-DigitacaoNaGrade::DigitacaoNaGrade(QAbstractItemView *grade, QLineEdit *campo)
+DigitacaoNaGrade::DigitacaoNaGrade(QAbstractItemView *grade, QLineEdit *campo, char16_t ultimo)
     : QObject(grade)
     , m_campo(campo)
+    , m_ultimo(ultimo)
 {
     grade->installEventFilter(this);
 }
@@ -24,7 +25,8 @@ bool DigitacaoNaGrade::eventFilter(QObject *objeto, QEvent *evento)
     }
     const QString texto = tecla->text();
     const bool atalho = tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (!atalho && texto.size() == 1 && texto.at(0).unicode() >= 32 && texto.at(0).unicode() <= 122) {
+    if (!atalho && texto.size() == 1 && texto.at(0).isPrint() && texto.at(0).unicode() >= 32
+        && texto.at(0).unicode() <= m_ultimo) {
         m_campo->setText(m_campo->text() + texto.toUpper());
         return true;
     }

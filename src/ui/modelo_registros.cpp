@@ -41,6 +41,8 @@ QVariant ModeloRegistros::data(const QModelIndex &indice, int papel) const
         return QString();
     if (coluna.formato == ColunaGrade::Formato::Valor)
         return formata_valor(valor.toDouble()).trimmed();
+    if (coluna.formato == ColunaGrade::Formato::Qtde)
+        return formata_qtde(valor.toDouble()).trimmed();
     return valor.toString();
 }
 
@@ -79,6 +81,25 @@ void ModeloRegistros::defineLinhas(QList<QSqlRecord> linhas)
     beginResetModel();
     m_linhas = std::move(linhas);
     endResetModel();
+}
+
+void ModeloRegistros::acrescentaLinhas(QList<QSqlRecord> linhas)
+{
+    if (linhas.isEmpty())
+        return;
+    beginInsertRows({}, int(m_linhas.size()), int(m_linhas.size() + linhas.size() - 1));
+    m_linhas.append(std::move(linhas));
+    endInsertRows();
+}
+
+void ModeloRegistros::antepoeLinhas(QList<QSqlRecord> linhas)
+{
+    if (linhas.isEmpty())
+        return;
+    beginInsertRows({}, 0, int(linhas.size() - 1));
+    linhas.append(std::move(m_linhas));
+    m_linhas = std::move(linhas);
+    endInsertRows();
 }
 
 } // namespace orvex

@@ -10,7 +10,7 @@ namespace orvex {
 // One column of a pick-list grid: the field it shows, its heading and how
 // the value is written.
 struct ColunaGrade {
-    enum class Formato { Texto, Inteiro, Valor };
+    enum class Formato { Texto, Inteiro, Valor, Qtde }; // Valor: two decimals; Qtde: three
     QString campo;
     QString titulo;
     Formato formato = Formato::Texto;
@@ -45,6 +45,9 @@ public:
 protected:
     const QList<QSqlRecord> &linhas() const { return m_linhas; }
     void defineLinhas(QList<QSqlRecord> linhas);
+    // For lists read a page at a time: more rows after the last or before the first.
+    void acrescentaLinhas(QList<QSqlRecord> linhas);
+    void antepoeLinhas(QList<QSqlRecord> linhas);
 
 private:
     QList<ColunaGrade> m_colunas;
