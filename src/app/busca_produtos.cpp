@@ -123,6 +123,23 @@ QList<QSqlRecord> BuscaProdutos::le(const QString &condicao, const QVariantList 
     return *linhas;
 }
 
+// The ORDER BY of a read: by code alone (the products with no value in the
+// sort field) or by the field and code. While narrowed by words it is
+// written as expressions no index serves, so that the engines find the
+// matching products by the word index and sort only those; walking an
+// order's index and testing each product against the words instead would
+// read most of the catalogue (PostgreSQL's planner picks that for a LIMIT,
+// rebuilding each product's words as it goes).
+QString BuscaProdutos::ordem(bool porCampo, bool decrescente) const
+{
+    const QString sentido = decrescente ? QStringLiteral(" DESC") : QString();
+    const QString c = Dialeto::nome(campo());
+    const QString porCodigo = (m_filtrado ? QStringLiteral("codigo + 0") : campoCodigo) + sentido;
+    if (!porCampo)
+        return porCodigo;
+    return (m_filtrado ? QStringLiteral("(%1 || '')").arg(c) : c) + sentido + QStringLiteral(", ") + porCodigo;
+}
+
 // The products with no value in the sort field come first, by code; then the
 // others by the field and code. Each part is read with its own range, so both
 // engines give the same order whatever they do with nulls.
@@ -131,15 +148,14 @@ QList<QSqlRecord> BuscaProdutos::depois(const std::optional<Chave> &apos, int li
     const QString c = Dialeto::nome(campo());
     QList<QSqlRecord> linhas;
     if (!apos || apos->valor.isNull()) {
-        linhas = apos ? le(c + QStringLiteral(" IS NULL AND codigo > ?"), {apos->codigo}, campoCodigo, limite)
-                      : le(c + QStringLiteral(" IS NULL"), {}, campoCodigo, limite);
+        linhas = apos ? le(c + QStringLiteral(" IS NULL AND codigo > ?"), {apos->codigo}, ordem(false, false), limite)
+                      : le(c + QStringLiteral(" IS NULL"), {}, ordem(false, false), limite);
         if (linhas.size() < limite && m_erro.isEmpty())
-            linhas << le(c + QStringLiteral(" IS NOT NULL"), {}, c + QStringLiteral(", codigo"),
-                         limite - int(linhas.size()));
+            linhas << le(c + QStringLiteral(" IS NOT NULL"), {}, ordem(true, false), limite - int(linhas.size()));
         return linhas;
     }
     return le(QStringLiteral("%1 >= ? AND (%1 > ? OR codigo > ?)").arg(c), {apos->valor, apos->valor, apos->codigo},
-              c + QStringLiteral(", codigo"), limite);
+              ordem(true, false), limite);
 }
 
 QList<QSqlRecord> BuscaProdutos::antes(const Chave &ate, int limite) const
@@ -147,12 +163,12 @@ QList<QSqlRecord> BuscaProdutos::antes(const Chave &ate, int limite) const
     const QString c = Dialeto::nome(campo());
     QList<QSqlRecord> linhas;
     if (ate.valor.isNull()) {
-        linhas = le(c + QStringLiteral(" IS NULL AND codigo < ?"), {ate.codigo}, QStringLiteral("codigo DESC"), limite);
+        linhas = le(c + QStringLiteral(" IS NULL AND codigo < ?"), {ate.codigo}, ordem(false, true), limite);
     } else {
         linhas = le(QStringLiteral("%1 <= ? AND (%1 < ? OR codigo < ?)").arg(c), {ate.valor, ate.valor, ate.codigo},
-                    c + QStringLiteral(" DESC, codigo DESC"), limite);
+                    ordem(true, true), limite);
         if (linhas.size() < limite && m_erro.isEmpty())
-            linhas << le(c + QStringLiteral(" IS NULL"), {}, QStringLiteral("codigo DESC"), limite - int(linhas.size()));
+            linhas << le(c + QStringLiteral(" IS NULL"), {}, ordem(false, true), limite - int(linhas.size()));
     }
     std::reverse(linhas.begin(), linhas.end());
     return linhas;
@@ -210,11 +226,14 @@ int BuscaProdutos::procura(const QString &texto, int codigoAtual)
     }
 
     // The first product in the current order whose field begins with the text
-    // is the first one at or after the text: one step on the index.
+    // is the first one at or after the text: one step on the index. Case and
+    // accents are ignored in the comparison, so an engine whose collation
+    // ignores them ("CAFE" before "Café") positions on it too.
     const QString c = Dialeto::nome(campo());
     const QList<QSqlRecord> primeiro =
         le(c + QStringLiteral(" >= ?"), {texto}, c + QStringLiteral(", codigo"), 1, false);
-    if (!primeiro.isEmpty() && primeiro.first().value(campo()).toString().startsWith(texto)) {
+    if (!primeiro.isEmpty()
+        && chaveDeBusca(primeiro.first().value(campo()).toString()).startsWith(chaveDeBusca(texto))) {
         semPalavras();
         return janela(chave(primeiro.first()));
     }

@@ -141,6 +141,17 @@ TEST_P(BuscaProdutosNoBanco, TextoPosicionaOuFiltraPorPalavras)
     }
 }
 
+// An accent typed without it still positions: the accented text sorts right after.
+TEST_P(BuscaProdutosNoBanco, AcentoNaoDigitadoAindaPosiciona)
+{
+    ASSERT_TRUE(banco->insere(QStringLiteral("produtos"), {{QStringLiteral("codigo"), 9},
+                                                           {QStringLiteral("descricao"), QStringLiteral("CAFÉ TORRADO")}}));
+    BuscaProdutos lista(*banco);
+    ASSERT_TRUE(lista.abre());
+    EXPECT_EQ(lista.codigo(lista.procura(QStringLiteral("CAFE T"))), 9);
+    EXPECT_FALSE(lista.filtrado());
+}
+
 TEST_P(BuscaProdutosNoBanco, TextoVazioOuNovaOrdemMantemOProduto)
 {
     BuscaProdutos lista(*banco);
