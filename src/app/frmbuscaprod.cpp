@@ -79,10 +79,13 @@ frmbuscaprod::frmbuscaprod(const ContextoProdutos &contexto, OpcoesBuscaProdutos
     setObjectName(QStringLiteral("frmbuscaprod"));
     montaTela();
 
-    m_lista.abre();
+    int linha = m_lista.localiza(m_opcoes.produtoDaLinha);
+    if (linha < 0) {
+        m_lista.abre();
+        linha = 0;
+    }
     avisaErro();
-    const int linha = m_lista.localiza(m_opcoes.produtoDaLinha);
-    mostra(linha >= 0 ? linha : 0);
+    mostra(linha);
 }
 
 void frmbuscaprod::montaTela()
@@ -161,12 +164,12 @@ void frmbuscaprod::montaTela()
     connect(grade()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &atual) {
                 mostraDetalhes();
-                if (atual.isValid() && atual.row() == 0 && m_lista.haAnteriores())
-                    QTimer::singleShot(0, this, &frmbuscaprod::carregaAnteriores);
+                if (atual.isValid() && atual.row() == 0)
+                    pedeAnteriores();
             });
     connect(grade()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int valor) {
-        if (valor == grade()->verticalScrollBar()->minimum() && m_lista.haAnteriores())
-            QTimer::singleShot(0, this, &frmbuscaprod::carregaAnteriores);
+        if (valor == grade()->verticalScrollBar()->minimum())
+            pedeAnteriores();
     });
     resize(980, 680);
 }
@@ -224,10 +227,19 @@ void frmbuscaprod::avisaErro()
         m_ctx.interacao.alerta(m_lista.erro());
 }
 
-// The grid reached its first row: the page before it goes on top, and the
-// grid keeps showing the same rows.
+// The grid reached its first row: the page before it goes on top once the
+// key or scroll that got there is done, and the grid keeps showing the same rows.
+void frmbuscaprod::pedeAnteriores()
+{
+    if (m_anterioresPedidos || !m_lista.haAnteriores())
+        return;
+    m_anterioresPedidos = true;
+    QTimer::singleShot(0, this, &frmbuscaprod::carregaAnteriores);
+}
+
 void frmbuscaprod::carregaAnteriores()
 {
+    m_anterioresPedidos = false;
     QScrollBar *barra = grade()->verticalScrollBar();
     const int antes = barra->value();
     const int novas = m_lista.carregaAnteriores();

@@ -15,7 +15,9 @@
 #include "data/sessao.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -324,6 +326,37 @@ TEST_F(JanelasDeProdutos, EnviarParaListaDeComprasUmaVez)
     auto linhas = banco->registros(QStringLiteral("SELECT codigo FROM listadecompras"));
     ASSERT_TRUE(linhas);
     EXPECT_EQ(linhas->size(), 1);
+}
+
+TEST_F(JanelasDeProdutos, ImagemDoProdutoNaSuaJanela)
+{
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(8, 6, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    arquivos.arquivos.insert(QStringLiteral("imagens/mouse.png"), png);
+    ASSERT_TRUE(banco->insere(QStringLiteral("prod4"), {{QStringLiteral("codigo"), 4},
+                                                        {QStringLiteral("descricao"), QStringLiteral("Lado")},
+                                                        {QStringLiteral("arquivo"), QStringLiteral("mouse.png")}}));
+    auto janela = abre();
+    auto *imagem = janela->findChild<QPushButton *>(QStringLiteral("btimagem"));
+    QTest::keyClicks(janela->grade(), QStringLiteral("MOU"));
+    QString legenda;
+    AoAbrir vendo(QStringLiteral("frmimagem"), [&legenda](QDialog *foto) {
+        EXPECT_EQ(foto->windowTitle(), QStringLiteral("Visualização de imagem"));
+        for (const QLabel *rotulo : foto->findChildren<QLabel *>())
+            legenda += rotulo->text();
+        QTest::keyClick(foto, Qt::Key_Escape);
+    });
+    imagem->click();
+    ASSERT_TRUE(vendo.abriu());
+    EXPECT_EQ(legenda, QStringLiteral("Lado - mouse.png"));
+
+    janela->campoBusca()->setText(QStringLiteral("TOM"));
+    imagem->click(); // no picture: the message, and no window
+    EXPECT_EQ(interacao.mensagens, QStringList{QStringLiteral("Não existe imagem para visualizar !")});
 }
 
 // A long list is read a page at a time: going up past the first row held
