@@ -307,3 +307,55 @@ TEST_F(TelaDeVenda, SemSenhaNaEntradaOUsuarioEAutomatico)
     EXPECT_EQ(e->sessao.nomequem, QStringLiteral("AUTOMATICO"));
     EXPECT_EQ(e->sessao.nomeAtendente, QStringLiteral("Ana Caixa"));
 }
+
+TEST_F(TelaDeVenda, EntradaRapidaApagarELimparComOTeclado)
+{
+    {
+        Dm dm(terminal);
+        ASSERT_TRUE(dm.abre(nullptr));
+        ASSERT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET OX_formaoperacao = 1")));
+        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO produtos (codigo, ref, barra, descricao, venda, qtde) VALUES "
+                                                      "(1, 'MART27', '7891000315507', 'Martelo', 40, 10), "
+                                                      "(2, 'PREGO', '7894900011517', 'Prego 17x27', 0.5, 100)")));
+    }
+    Roteiro roteiro;
+    roteiro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
+    roteiro.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return)); // opens the shift
+    auto e = executa(roteiro);
+    ASSERT_TRUE(e->janela.entrou());
+    QLineEdit *produto = e->janela.campoProduto();
+
+    // "3*" then a bar code: one line of quantity 3, saved at once.
+    QTest::keyClicks(produto, QStringLiteral("3*7891000315507"));
+    QTest::keyClick(produto, Qt::Key_Return);
+    QTest::keyClicks(produto, QStringLiteral("prego"));
+    EXPECT_EQ(produto->text(), QStringLiteral("PREGO"));
+    QTest::keyClick(produto, Qt::Key_Return);
+    ASSERT_EQ(e->janela.grade()->model()->rowCount(), 2);
+    EXPECT_EQ(e->janela.grade()->model()->index(0, 1).data().toString(), QStringLiteral("3,000"));
+    EXPECT_EQ(e->janela.campo("edtpgto")->text().trimmed(), QStringLiteral("120,50"));
+    EXPECT_TRUE(produto->text().isEmpty());
+
+    // Delete on the grid asks, then removes the line and records it.
+    Roteiro apagar;
+    apagar.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return));
+    apagar.comeca();
+    e->janela.grade()->selectRow(1);
+    QTest::keyClick(e->janela.grade(), Qt::Key_Delete);
+    EXPECT_TRUE(apagar.cumprido());
+    EXPECT_EQ(e->janela.grade()->model()->rowCount(), 1);
+    EXPECT_EQ(e->janela.campo("edtpgto")->text().trimmed(), QStringLiteral("120,00"));
+
+    // Ctrl+L clears the sale after the question.
+    Roteiro limpar;
+    limpar.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return));
+    limpar.comeca();
+    QTest::keyClick(produto, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(limpar.cumprido());
+    EXPECT_EQ(e->janela.grade()->model()->rowCount(), 0);
+    EXPECT_EQ(e->janela.campo("edtpgto")->text().trimmed(), QStringLiteral("0,00"));
+    auto q = e->dm.banco().consulta(QStringLiteral("SELECT count(*) FROM pdv2"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toInt(), 2);
+    EXPECT_TRUE(log().contains(QStringLiteral("REINICIADA A VENDA - LIMPEZA DOS ÍTENS DA TELA DO OX")));
+}
