@@ -182,6 +182,10 @@ Foco EntradaItem::enter(const QString &texto)
             linha.ref.clear();
             return Foco::Produto;
         }
+        if (t.startsWith(QStringLiteral("51")))
+            return titulo(t, true);
+        if (t.startsWith(QStringLiteral("53")))
+            return titulo(t, false);
     }
     const Resolucao r = resolve(t);
     if (r.tipo == Resolucao::Produto)
@@ -194,6 +198,80 @@ Foco EntradaItem::enter(const QString &texto)
     m_interacao.alerta(QStringLiteral("O ítem solicitado não foi encontrado ?"));
     novoprod();
     return Foco::Produto;
+}
+
+Foco EntradaItem::titulo(const QString &texto, bool receber)
+{
+    if (!m_permissoes.autorizado(receber ? 227 : 252)) {
+        m_interacao.bipe();
+        m_interacao.alerta(QStringLiteral("Usuário não autorizado a realizar a operação !"));
+        novoprod();
+        return Foco::Produto;
+    }
+    const QString tabela = receber ? QStringLiteral("cr") : QStringLiteral("cp");
+    const QString colunas = QStringLiteral("nro, documento, descricao, valor, baixado, codigo, nome, vencimento, juro, multa");
+    std::optional<QSqlRecord> achado;
+    for (const char *chave : {"documento", "nro"}) {
+        bool numero = true;
+        const QVariant valor = qstrcmp(chave, "nro") == 0 ? QVariant(texto.toLongLong(&numero)) : QVariant(texto);
+        if (!numero)
+            continue;
+        auto q = m_dm.banco().consulta(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY nro LIMIT 1")
+                                           .arg(colunas, tabela, QLatin1StringView(chave)),
+                                       {valor});
+        if (q && q->next()) {
+            achado = q->record();
+            break;
+        }
+    }
+    if (!achado || booleano(achado->value(QStringLiteral("baixado")))) {
+        m_interacao.bipe();
+        m_interacao.alerta(QStringLiteral("O título solicitado não foi encontrado !!"));
+        novoprod();
+        return Foco::Produto;
+    }
+    const QSqlRecord &r = *achado;
+    const int dono = r.value(QStringLiteral("codigo")).toInt();
+    const double valor = r.value(QStringLiteral("valor")).toDouble();
+    const QString documento = r.value(QStringLiteral("documento")).toString();
+    QString descricao = r.value(QStringLiteral("descricao")).toString();
+    novoprod();
+    if (receber) {
+        if (cabecalho && cabecalho->cliente != 0 && cabecalho->cliente != dono) {
+            m_interacao.bipe();
+            m_interacao.alerta(QStringLiteral("O título não é do cliente solicitado. Selecione o cliente adequado !!"));
+            return Foco::Produto;
+        }
+        if (cabecalho) {
+            cabecalho->cliente = dono;
+            cabecalho->nomeCliente = r.value(QStringLiteral("nome")).toString();
+            VendaEmCurso(m_dm.local(), m_dm.banco()).grava(*cabecalho);
+        }
+        if (descricao.isEmpty())
+            descricao = QStringLiteral("RECTO. ") + documento + QStringLiteral(" VENC.") +
+                        r.value(QStringLiteral("vencimento")).toDate().toString(formatoData);
+        // The stored amounts: the charges were fixed when the title was corrected.
+        linha.totalTitulo = valor + r.value(QStringLiteral("juro")).toDouble() + r.value(QStringLiteral("multa")).toDouble();
+        linha.valor = linha.liquido = linha.preco = linha.totalTitulo;
+        linha.minimo = valor;
+        linha.tipovenda = LinhaTituloReceber;
+    } else {
+        if (descricao.isEmpty())
+            descricao = documento;
+        linha.valor = linha.liquido = linha.preco = linha.minimo = valor;
+        valorCp += valor;
+        linha.tipovenda = LinhaTituloPagar;
+    }
+    linha.codigo = r.value(QStringLiteral("nro")).toInt();
+    linha.ref = documento;
+    linha.descricao = descricao;
+    linha.descricaoProduto = descricao;
+    linha.estoque = 0;
+    linha.qtde = 1;
+    linha.descontop = 0;
+    linha.clienteTitulo = dono;
+    recalcula();
+    return Foco::Desconto;
 }
 
 Foco EntradaItem::etiqueta(const QString &texto)
@@ -339,6 +417,8 @@ void EntradaItem::recalcula(bool zeroViraUm)
 
 bool EntradaItem::salva()
 {
+    if (linha.tipovenda != LinhaProduto)
+        return salvaTitulo();
     linha.descontop = dinheiro(linha.descontop);
     linha.valor = tres(linha.valor);
     linha.descontoValor = dinheiro(linha.valor * linha.descontop / 100.0);
@@ -406,6 +486,49 @@ bool EntradaItem::salva()
     l.vICMSSTRet = linha.vICMSSTRet;
     l.pST = linha.pST;
     l.barra = linha.barra;
+    QString erro;
+    if (!m_linhas.grava(l, &erro)) {
+        m_interacao.alerta(erro);
+        return false;
+    }
+    soma();
+    novoprod();
+    return true;
+}
+
+// A receivable title is held at most once in the sale; each payable title
+// entered is a line of its own.
+bool EntradaItem::salvaTitulo()
+{
+    recalcula();
+    LinhaVenda l;
+    if (linha.tipovenda == LinhaTituloReceber) {
+        auto q = m_dm.banco().consulta(QStringLiteral("SELECT nro FROM cr WHERE nro = ?"), {linha.codigo});
+        if (!q || !q->next())
+            return false;
+        for (const LinhaVenda &existente : m_linhas.linhas())
+            if (existente.tipo == LinhaTituloReceber && existente.codigo == linha.codigo)
+                l.linha = existente.linha;
+        l.bruto = dinheiro(linha.totalTitulo);
+    }
+    l.codigo = linha.codigo;
+    l.ref = linha.ref;
+    l.descricao = linha.descricao;
+    l.informacaoComplementar = linha.complementos;
+    l.qtde = 1;
+    l.valor = linha.valor;
+    l.descontop = linha.descontop;
+    l.liquidou = linha.liquido;
+    l.liquido = dinheiro(linha.liquido * l.qtde);
+    l.preco = linha.preco;
+    l.minimo = linha.minimo;
+    l.desconto = linha.descontoValor;
+    l.tipo = linha.tipovenda;
+    l.codigocli = linha.clienteTitulo;
+    l.codigoAtendente = m_sessao.atendente;
+    l.nomeAtendente = m_sessao.nomeAtendente;
+    l.codigoVendedor = cabecalho ? cabecalho->vendedor : m_sessao.atendente;
+    l.nomeVendedor = cabecalho ? cabecalho->nomeVendedor : m_sessao.nomeAtendente;
     QString erro;
     if (!m_linhas.grava(l, &erro)) {
         m_interacao.alerta(erro);

@@ -43,6 +43,8 @@ struct LinhaEntrada {
     bool descricaoAlterada = false;
     bool serieVisivel = false;
     QString serie;
+    int clienteTitulo = 0;  // a title's customer (or a payable title's supplier)
+    double totalTitulo = 0; // a receivable title's total with its charges
 };
 
 // Products that a lookup could not tell apart: an SQL condition written by
@@ -122,10 +124,13 @@ public:
 
     TotaisVenda soma();
     const TotaisVenda &totais() const { return m_totais; }
+    double valorCp = 0; // Valor_CP: the payable titles put in the sale
 
 private:
     bool avisoEstoque(double minimo, double qtde, double medio, bool variantB);
     Foco etiqueta(const QString &texto);
+    Foco titulo(const QString &texto, bool receber);
+    bool salvaTitulo();
     Foco carregaProduto(const QSqlRecord &produto, bool quickSave, bool apenasCarrega);
     bool registraCancelamentos(const QList<LinhaVenda> &linhas);
 

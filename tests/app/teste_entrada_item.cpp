@@ -99,7 +99,7 @@ protected:
         const Banco &b = dm->banco();
         executa(b, QStringLiteral("INSERT INTO sistema (codigo, balanca_mascara_leitura) VALUES (1, '2CCCCC0TTTTTD')"));
         executa(b, QStringLiteral("INSERT INTO funcion (codigo, nome, codenome, senha) VALUES (1, 'Ana', 'ANA', '1'), (2, 'Chefe', 'CHEFE', '9')"));
-        executa(b, QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (2, 236)"));
+        executa(b, QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (2, 236), (2, 227), (2, 252)"));
         executa(b, QStringLiteral("INSERT INTO cliente (codigo, nome, id) VALUES (1, 'CONSUMIDOR', NULL), (7, 'Maria', '5400000000072')"));
         struct P {
             int codigo;
@@ -377,6 +377,64 @@ TEST_P(EntradaNoBanco, ValeComprasReconstruidoACadaSoma)
     ASSERT_TRUE(q && q->next());
     EXPECT_EQ(q->value(0).toInt(), 2);
     EXPECT_DOUBLE_EQ(q->value(1).toDouble(), -60);
+}
+
+TEST_P(EntradaNoBanco, TitulosAReceberEAPagar)
+{
+    const Banco &b = dm->banco();
+    executa(b, QStringLiteral("INSERT INTO cr (nro, documento, descricao, valor, juro, multa, baixado, codigo, nome, vencimento) VALUES "
+                              "(1, '5100000000019', '', 100, 1, 2, ?, 7, 'Maria', ?), "
+                              "(2, '5100000000026', 'Parcela 2', 50, 0, 0, ?, 8, 'Outro', ?), "
+                              "(3, '5100000000033', 'Paga', 50, 0, 0, ?, 7, 'Maria', ?)"),
+            {false, QDate(2026, 12, 1), false, QDate(2026, 12, 1), true, QDate(2026, 12, 1)});
+    executa(b, QStringLiteral("INSERT INTO cp (nro, documento, descricao, valor, baixado, codigo) VALUES (5, '5300000000013', '', 30, ?, 9)"),
+            {false});
+
+    // The operator lacks 227: the supervisor authorises.
+    operador.senhas = {QPair{QStringLiteral("CHEFE"), QStringLiteral("9")}};
+    EXPECT_EQ(entrada->enter(QStringLiteral("5100000000019")), Foco::Desconto);
+    EXPECT_EQ(cabecalho.cliente, 7);
+    EXPECT_EQ(entrada->linha.descricao, QStringLiteral("RECTO. 5100000000019 VENC.01/12/2026"));
+    EXPECT_DOUBLE_EQ(entrada->linha.valor, 103);
+    EXPECT_DOUBLE_EQ(entrada->linha.minimo, 100);
+    ASSERT_TRUE(entrada->salva());
+    // The same title again keeps one line.
+    sessao.atendente = 2; // from here on the attendant holds the rights
+    entrada->enter(QStringLiteral("5100000000019"));
+    ASSERT_TRUE(entrada->salva());
+    auto titulos = [&](int tipo) {
+        int n = 0;
+        for (const LinhaVenda &l : linhas())
+            n += l.tipo == tipo ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(titulos(LinhaTituloReceber), 1);
+    EXPECT_DOUBLE_EQ(entrada->totais().cr, 103);
+
+    operador.mensagens.clear();
+    entrada->enter(QStringLiteral("5100000000026"));
+    EXPECT_EQ(operador.mensagens, QStringList{QStringLiteral("O título não é do cliente solicitado. Selecione o cliente adequado !!")});
+    operador.mensagens.clear();
+    entrada->enter(QStringLiteral("5100000000033"));
+    EXPECT_EQ(operador.mensagens, QStringList{QStringLiteral("O título solicitado não foi encontrado !!")});
+
+    // Each payable title entered is a line of its own, paid with store credit.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(entrada->enter(QStringLiteral("5300000000013")), Foco::Desconto);
+        ASSERT_TRUE(entrada->salva());
+    }
+    EXPECT_EQ(titulos(LinhaTituloPagar), 2);
+    EXPECT_DOUBLE_EQ(entrada->valorCp, 60);
+    auto q = dm->local().consulta(QStringLiteral("SELECT count(*) FROM venda1 WHERE forma = 'VALE COMPRAS'"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toInt(), 2);
+
+    // Without the range setting the same codes are ordinary product codes.
+    ASSERT_TRUE(dm->local().executa(QStringLiteral("UPDATE path SET OX_Habilitar_Range_Codigo_de_Barras = ?"), {false}));
+    dm->relePath();
+    operador.mensagens.clear();
+    entrada->enter(QStringLiteral("5300000000013"));
+    EXPECT_EQ(operador.mensagens, QStringList{QStringLiteral("O ítem solicitado não foi encontrado ?")});
 }
 
 ORVEX_NOS_DOIS_MOTORES(EntradaNoBanco);
