@@ -153,6 +153,14 @@ void frmprinc::montaTela()
     btbusca->setObjectName(QStringLiteral("btbusca"));
     btbusca->setFocusPolicy(Qt::NoFocus);
     m_edtdescricao = novoCampo("edtdescricao", true);
+    auto *btserie = new QPushButton(QStringLiteral("Nº série"));
+    btserie->setObjectName(QStringLiteral("btserie"));
+    btserie->setToolTip(QStringLiteral("Habita a edição do nº de série"));
+    btserie->setFocusPolicy(Qt::NoFocus);
+    connect(btserie, &QPushButton::clicked, this, [this] {
+        if (!m_edtdescricao->text().isEmpty())
+            mostraSerie(true);
+    });
     m_btdescricao = new QPushButton(QStringLiteral("Alterar"));
     m_btdescricao->setObjectName(QStringLiteral("btdescricao"));
     m_btdescricao->setFocusPolicy(Qt::NoFocus);
@@ -182,7 +190,10 @@ void frmprinc::montaTela()
     entrada->addWidget(m_edtserie, 1, 0);
     entrada->addWidget(btbusca, 1, 1);
     entrada->addWidget(m_edtdescricao, 1, 2);
-    entrada->addWidget(m_btdescricao, 1, 3);
+    auto *botoesDescricao = new QHBoxLayout;
+    botoesDescricao->addWidget(m_btdescricao);
+    botoesDescricao->addWidget(btserie);
+    entrada->addLayout(botoesDescricao, 1, 3);
     entrada->addWidget(m_edtun, 1, 4);
     entrada->addWidget(rotulo(QStringLiteral("Quantidade")), 2, 0);
     entrada->addWidget(rotulo(QStringLiteral("Valor")), 2, 1, 1, 1);
@@ -347,6 +358,8 @@ void frmprinc::mostraLinha()
     m_edtsubtotal->setText(formata_valor(l.total).trimmed());
     m_pnestoque->setText(QStringLiteral("Estoque: ") + formata_qtde(l.estoque).trimmed());
     m_btdescricao->setEnabled(!l.descricao.isEmpty());
+    if (!l.serieVisivel && !m_edtserie->isHidden())
+        mostraSerie(false);
     m_edtdescricao->setReadOnly(!l.descricaoAlterada);
     const bool consulta = m_entrada->consultaPreco;
     m_lbdescricao->setText(consulta ? QStringLiteral("CONSULTAR PREÇO DE PRODUTO") : QStringLiteral("Descrição do produto"));
@@ -360,6 +373,8 @@ void frmprinc::leCampos(bool zeroViraUm)
     l.qtde = texto_para_valor(m_edtqtde->text());
     l.valor = texto_para_valor(m_edtvalor->text());
     l.descontop = texto_para_valor(m_edtdescontop->text());
+    if (l.serieVisivel)
+        l.serie = m_edtserie->text();
     m_entrada->recalcula(zeroViraUm);
 }
 
@@ -526,6 +541,23 @@ void frmprinc::editaAtual()
     }
 }
 
+// The serial number takes the product field's place until the line is saved
+// or a key is pressed in the discount field.
+void frmprinc::mostraSerie(bool visivel)
+{
+    m_entrada->linha.serieVisivel = visivel;
+    if (!visivel) {
+        m_entrada->linha.serie.clear();
+        m_edtserie->clear();
+    }
+    m_edtserie->setVisible(visivel);
+    m_edtserie->setEnabled(visivel);
+    m_edtref->setVisible(!visivel);
+    m_lbproduto->setText(visivel ? QStringLiteral("Nº de série") : QStringLiteral("Produto"));
+    if (visivel)
+        m_edtserie->setFocus();
+}
+
 void frmprinc::alteraDescricao()
 {
     if (m_edtdescricao->text().isEmpty())
@@ -551,7 +583,18 @@ bool frmprinc::eventFilter(QObject *objeto, QEvent *evento)
         }
         if (objeto == m_edtref)
             return teclaNoProduto(tecla);
-        if (objeto == m_edtqtde || objeto == m_edtvalor || objeto == m_edtdescontop)
+        if (objeto == m_edtserie && (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)) {
+            m_entrada->linha.serie = m_edtserie->text();
+            m_edtqtde->setFocus();
+            return true;
+        }
+        if (objeto == m_edtdescontop) {
+            const bool tratada = teclaNumerica(m_edtdescontop, tecla);
+            if (m_entrada->linha.serieVisivel || !m_edtserie->isHidden())
+                mostraSerie(false);
+            return tratada;
+        }
+        if (objeto == m_edtqtde || objeto == m_edtvalor)
             return teclaNumerica(static_cast<QLineEdit *>(objeto), tecla);
         if (objeto == m_edtdescricao && (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)) {
             focusNextChild();

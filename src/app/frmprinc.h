@@ -88,6 +88,7 @@ private:
     bool teclaNaGrade(QKeyEvent *tecla);
     void editaAtual();
     void alteraDescricao();
+    void mostraSerie(bool visivel);
     void encerrar();
 
     ContextoTerminal m_ctx;
