@@ -25,42 +25,6 @@ QString desc_tipo(int tipo)
     }
 }
 
-TotaisVenda calcula_totais(const QList<LinhaVenda> &linhas, QList<double> *titulosPagar)
-{
-    TotaisVenda t;
-    for (const LinhaVenda &l : linhas) {
-        if (l.devolucao || l.devolucaoFornecedor) {
-            t.devolucao += l.bruto;
-            continue;
-        }
-        t.bruto += l.bruto;
-        t.liquido += l.liquido;
-        t.desconto += l.desconto * l.qtde;
-        t.minimo += l.minimo * l.qtde;
-        switch (l.tipo) {
-        case LinhaTituloReceber:
-            t.cr += l.liquido;
-            break;
-        case LinhaDespesa:
-            t.despesas += l.liquido;
-            break;
-        case LinhaServico:
-            t.mo += l.bruto;
-            break;
-        case LinhaTituloPagar:
-            if (titulosPagar)
-                titulosPagar->append(l.liquido);
-            break;
-        default:
-            break;
-        }
-    }
-    // Every figure as the screen shows it.
-    for (double *v : {&t.bruto, &t.desconto, &t.liquido, &t.minimo, &t.mo, &t.despesas, &t.devolucao, &t.cr})
-        *v = arredonda_abnt(*v, 2);
-    return t;
-}
-
 namespace {
 
 const QString colunas = QStringLiteral(
@@ -241,20 +205,47 @@ bool LinhasVenda::apaga(qlonglong id, QString *erro) const
 
 TotaisVenda LinhasVenda::soma(const QDate &hoje, QString *erro) const
 {
-    QList<double> titulosPagar;
-    const TotaisVenda totais = calcula_totais(linhas(), &titulosPagar);
+    // One pass in the engine over the figures the totals need.
+    TotaisVenda t;
+    auto q = m_local.consulta(QStringLiteral(
+        "SELECT "
+        "COALESCE(SUM(CASE WHEN r THEN 0 ELSE bruto END), 0), "
+        "COALESCE(SUM(CASE WHEN r THEN 0 ELSE liquido END), 0), "
+        "COALESCE(SUM(CASE WHEN r THEN 0 ELSE desconto * qtde END), 0), "
+        "COALESCE(SUM(CASE WHEN r THEN 0 ELSE minimo * qtde END), 0), "
+        "COALESCE(SUM(CASE WHEN NOT r AND tipo = 9 THEN bruto ELSE 0 END), 0), "
+        "COALESCE(SUM(CASE WHEN NOT r AND tipo = 8 THEN liquido ELSE 0 END), 0), "
+        "COALESCE(SUM(CASE WHEN r THEN bruto ELSE 0 END), 0), "
+        "COALESCE(SUM(CASE WHEN NOT r AND tipo = 1 THEN liquido ELSE 0 END), 0), "
+        "COALESCE(SUM(CASE WHEN NOT r AND tipo = 10 THEN 1 ELSE 0 END), 0) "
+        "FROM (SELECT COALESCE(bruto, 0) AS bruto, COALESCE(liquido, 0) AS liquido, COALESCE(desconto, 0) AS desconto, "
+        "COALESCE(minimo, 0) AS minimo, COALESCE(qtde, 0) AS qtde, tipo, "
+        "(devolucao IS TRUE OR devolucao_fornecedor IS TRUE) AS r FROM venda)"),
+        {}, erro);
+    int titulosPagar = 0;
+    if (q && q->next()) {
+        double *campos[] = {&t.bruto, &t.liquido, &t.desconto, &t.minimo, &t.mo, &t.despesas, &t.devolucao, &t.cr};
+        for (int i = 0; i < 8; ++i)
+            *campos[i] = arredonda_abnt(q->value(i).toDouble(), 2);
+        titulosPagar = q->value(8).toInt();
+    }
+
     // The payable titles are paid with store credit: one payment row each,
-    // rebuilt on every run so a title is never counted twice.
-    Transacao t(m_local);
-    t.executa(QStringLiteral("DELETE FROM venda1 WHERE forma = ? AND valor < 0"), {QStringLiteral("VALE COMPRAS")});
-    for (double liquido : std::as_const(titulosPagar))
-        t.insere(QStringLiteral("venda1"), {{QStringLiteral("venc"), hoje}, {QStringLiteral("valor"), -liquido},
-                                            {QStringLiteral("vlnominal"), -liquido},
-                                            {QStringLiteral("forma"), QStringLiteral("VALE COMPRAS")},
-                                            {QStringLiteral("evento"), 0}});
-    if (!t.commit() && erro)
-        *erro = t.erro();
-    return totais;
+    // rebuilt so a title is never counted twice; nothing is written when
+    // there is none and there was none.
+    auto existentes = m_local.consulta(QStringLiteral("SELECT count(*) FROM venda1 WHERE forma = ? AND valor < 0"),
+                                       {QStringLiteral("VALE COMPRAS")});
+    if (titulosPagar == 0 && existentes && existentes->next() && existentes->value(0).toInt() == 0)
+        return t;
+    Transacao transacao(m_local);
+    transacao.executa(QStringLiteral("DELETE FROM venda1 WHERE forma = ? AND valor < 0"), {QStringLiteral("VALE COMPRAS")});
+    transacao.executa(QStringLiteral("INSERT INTO venda1 (venc, valor, vlnominal, forma, evento) "
+                                     "SELECT ?, -liquido, -liquido, ?, 0 FROM venda WHERE tipo = 10 "
+                                     "AND devolucao IS NOT TRUE AND devolucao_fornecedor IS NOT TRUE ORDER BY rowid"),
+                      {hoje, QStringLiteral("VALE COMPRAS")});
+    if (!transacao.commit() && erro)
+        *erro = transacao.erro();
+    return t;
 }
 
 bool LinhasVenda::limpa_venda(QString *erro) const

@@ -48,9 +48,6 @@ struct TotaisVenda {
     double aPagar() const { return liquido - devolucao; }
 };
 
-// The totals of a list of lines; the payable-title lines are listed in *titulosPagar.
-TotaisVenda calcula_totais(const QList<LinhaVenda> &linhas, QList<double> *titulosPagar = nullptr);
-
 // The sale in progress in the terminal's private database.
 class LinhasVenda
 {

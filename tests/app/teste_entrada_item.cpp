@@ -30,38 +30,6 @@ TEST(EtiquetaBalanca, MascaraDaEtiqueta)
     EXPECT_EQ(erro, QStringLiteral("Codificação inválida!"));
 }
 
-TEST(Totais, SomaPorTipoDeLinha)
-{
-    auto linha = [](int tipo, double bruto, double liquido, double desconto, double minimo, double qtde, bool devolucao = false) {
-        LinhaVenda l;
-        l.tipo = tipo;
-        l.bruto = bruto;
-        l.liquido = liquido;
-        l.desconto = desconto;
-        l.minimo = minimo;
-        l.qtde = qtde;
-        l.devolucao = devolucao;
-        return l;
-    };
-    QList<double> titulos;
-    const TotaisVenda t = calcula_totais({linha(LinhaProduto, 20, 18, 1, 8, 2), linha(LinhaServico, 15, 15, 0, 15, 1),
-                                          linha(LinhaTituloReceber, 102.5, 102.5, 0, 100, 1), linha(LinhaDespesa, 7, 7, 0, 0, 1),
-                                          linha(LinhaTituloPagar, 0, 30, 0, 30, 1), linha(LinhaDevolucao, 12.3, 12.3, 0, 0, 1, true)},
-                                         &titulos);
-    EXPECT_DOUBLE_EQ(t.bruto, 144.5);
-    EXPECT_DOUBLE_EQ(t.liquido, 172.5);
-    EXPECT_DOUBLE_EQ(t.desconto, 2);
-    EXPECT_DOUBLE_EQ(t.minimo, 161);
-    EXPECT_DOUBLE_EQ(t.mo, 15);
-    EXPECT_DOUBLE_EQ(t.cr, 102.5);
-    EXPECT_DOUBLE_EQ(t.despesas, 7);
-    EXPECT_DOUBLE_EQ(t.devolucao, 12.3);
-    EXPECT_DOUBLE_EQ(t.aPagar(), 160.2);
-    EXPECT_EQ(titulos, QList<double>{30});
-    // Only returns: the total to pay is negative.
-    EXPECT_LT(calcula_totais({linha(LinhaDevolucao, 10, 10, 0, 0, 1, true)}).aPagar(), 0);
-}
-
 namespace {
 
 class SeletorFalso final : public SeletorProdutos
@@ -359,6 +327,42 @@ TEST_P(EntradaNoBanco, ApagarELimparRegistramOsItensCancelados)
     QFile f(log->arquivoDoDia());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral(":REINICIADA A VENDA - LIMPEZA DOS ÍTENS DA TELA DO OX:")));
+}
+
+TEST_P(EntradaNoBanco, SomaPorTipoDeLinha)
+{
+    LinhasVenda venda(dm->local());
+    auto linha = [&](int tipo, double bruto, double liquido, double desconto, double minimo, double qtde, bool devolucao = false) {
+        LinhaVenda l;
+        l.tipo = tipo;
+        l.bruto = bruto;
+        l.liquido = liquido;
+        l.desconto = desconto;
+        l.minimo = minimo;
+        l.qtde = qtde;
+        l.devolucao = devolucao;
+        ASSERT_TRUE(venda.grava(l));
+    };
+    linha(LinhaProduto, 20, 18, 1, 8, 2);
+    linha(LinhaServico, 15, 15, 0, 15, 1);
+    linha(LinhaTituloReceber, 102.5, 102.5, 0, 100, 1);
+    linha(LinhaDespesa, 7, 7, 0, 0, 1);
+    linha(LinhaTituloPagar, 0, 30, 0, 30, 1);
+    linha(LinhaDevolucao, 12.3, 12.3, 0, 0, 1, true);
+    const TotaisVenda t = venda.soma(relogio.hoje());
+    EXPECT_DOUBLE_EQ(t.bruto, 144.5);
+    EXPECT_DOUBLE_EQ(t.liquido, 172.5);
+    EXPECT_DOUBLE_EQ(t.desconto, 2);
+    EXPECT_DOUBLE_EQ(t.minimo, 161);
+    EXPECT_DOUBLE_EQ(t.mo, 15);
+    EXPECT_DOUBLE_EQ(t.cr, 102.5);
+    EXPECT_DOUBLE_EQ(t.despesas, 7);
+    EXPECT_DOUBLE_EQ(t.devolucao, 12.3);
+    EXPECT_DOUBLE_EQ(t.aPagar(), 160.2);
+    // Only returns: the total to pay is negative.
+    ASSERT_TRUE(venda.limpa_venda());
+    linha(LinhaDevolucao, 10, 10, 0, 0, 1, true);
+    EXPECT_LT(venda.soma(relogio.hoje()).aPagar(), 0);
 }
 
 TEST_P(EntradaNoBanco, ValeComprasReconstruidoACadaSoma)
