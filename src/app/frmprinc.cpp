@@ -173,8 +173,11 @@ void frmprinc::montaTela()
     m_pnestoque->setObjectName(QStringLiteral("pnestoque"));
     m_edtref->setMaxLength(60);
     m_edtdescricao->setMaxLength(60);
-    for (QLineEdit *c : {m_edtref, m_edtserie, m_edtqtde, m_edtvalor, m_edtdescontop, m_edtdescricao})
+    // The field being typed in stands out: window colour with the focus, grey without.
+    for (QLineEdit *c : {m_edtref, m_edtserie, m_edtqtde, m_edtvalor, m_edtdescontop, m_edtdescricao}) {
         c->installEventFilter(this);
+        c->setStyleSheet(QStringLiteral("QLineEdit { background: #d4d0c8; } QLineEdit:focus { background: palette(base); }"));
+    }
     connect(m_btdescricao, &QPushButton::clicked, this, &frmprinc::alteraDescricao);
     connect(btbusca, &QPushButton::clicked, this, [this] {
         focaliza(m_entrada->pesquisaSemVender());
