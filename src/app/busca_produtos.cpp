@@ -124,20 +124,21 @@ QList<QSqlRecord> BuscaProdutos::le(const QString &condicao, const QVariantList 
 }
 
 // The ORDER BY of a read: by code alone (the products with no value in the
-// sort field) or by the field and code. While narrowed by words it is
-// written as expressions no index serves, so that the engines find the
-// matching products by the word index and sort only those; walking an
-// order's index and testing each product against the words instead would
-// read most of the catalogue (PostgreSQL's planner picks that for a LIMIT,
-// rebuilding each product's words as it goes).
-QString BuscaProdutos::ordem(bool porCampo, bool decrescente) const
+// sort field) or by the field and code. While the list is restricted (the
+// caller's filter, the word search) it is written as expressions no index
+// serves, so that the engines find the few products that pass by their own
+// indexes and sort only those; walking an order's index and testing each
+// product instead would read most of the catalogue (PostgreSQL's planner
+// picks that for a LIMIT, rebuilding each product's words as it goes).
+QString BuscaProdutos::ordem(bool porCampo, bool decrescente, bool comPalavras) const
 {
+    const bool restrita = !m_filtro.condicao.isEmpty() || (comPalavras && m_filtrado);
     const QString sentido = decrescente ? QStringLiteral(" DESC") : QString();
     const QString c = Dialeto::nome(campo());
-    const QString porCodigo = (m_filtrado ? QStringLiteral("codigo + 0") : campoCodigo) + sentido;
+    const QString porCodigo = (restrita ? QStringLiteral("codigo + 0") : campoCodigo) + sentido;
     if (!porCampo)
         return porCodigo;
-    return (m_filtrado ? QStringLiteral("(%1 || '')").arg(c) : c) + sentido + QStringLiteral(", ") + porCodigo;
+    return (restrita ? QStringLiteral("(%1 || '')").arg(c) : c) + sentido + QStringLiteral(", ") + porCodigo;
 }
 
 // The products with no value in the sort field come first, by code; then the
@@ -231,7 +232,7 @@ int BuscaProdutos::procura(const QString &texto, int codigoAtual)
     // ignores them ("CAFE" before "Café") positions on it too.
     const QString c = Dialeto::nome(campo());
     const QList<QSqlRecord> primeiro =
-        le(c + QStringLiteral(" >= ?"), {texto}, c + QStringLiteral(", codigo"), 1, false);
+        le(c + QStringLiteral(" >= ?"), {texto}, ordem(true, false, false), 1, false);
     if (!primeiro.isEmpty()
         && chaveDeBusca(primeiro.first().value(campo()).toString()).startsWith(chaveDeBusca(texto))) {
         semPalavras();

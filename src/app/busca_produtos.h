@@ -78,7 +78,7 @@ private:
     };
 
     QString campo() const;
-    QString ordem(bool porCampo, bool decrescente) const;
+    QString ordem(bool porCampo, bool decrescente, bool comPalavras = true) const;
     Chave chave(const QSqlRecord &r) const;
     QList<QSqlRecord> le(const QString &condicao, const QVariantList &valores, const QString &ordem, int limite,
                          bool comPalavras = true) const;

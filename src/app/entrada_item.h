@@ -1,5 +1,6 @@
 #pragma once
 
+#include "busca_produtos.h"
 #include "cash/turnos.h"
 #include "data/catalogo.h"
 #include "sale/linhas_venda.h"
@@ -8,7 +9,6 @@
 #include <QDate>
 #include <QString>
 #include <QTime>
-#include <QVariantList>
 
 #include <optional>
 
@@ -45,13 +45,6 @@ struct LinhaEntrada {
     QString serie;
     int clienteTitulo = 0;  // a title's customer (or a payable title's supplier)
     double totalTitulo = 0; // a receivable title's total with its charges
-};
-
-// Products that a lookup could not tell apart: an SQL condition written by
-// code and its bound values, to restrict the search dialog.
-struct FiltroProdutos {
-    QString condicao;
-    QVariantList valores;
 };
 
 // The product dialogs as the item entry sees them; the sale screen shows the

@@ -1,5 +1,7 @@
 // orvex: the counter terminal.
+#include "arquivos_dados.h"
 #include "frmprinc.h"
+#include "seletor_produtos.h"
 
 #include "cash/turnos.h"
 #include "data/dm.h"
@@ -19,6 +21,21 @@
 #include <QMessageBox>
 
 using namespace orvex;
+
+namespace {
+
+// A remote terminal reaches the data folder only through the shop's file
+// server; until its client is plugged in here, every request fails (and is
+// reported as such) rather than touching this machine's disk.
+class SemServidorDeArquivos final : public ArquivosDados
+{
+public:
+    TextoDados leTexto(const QString &, const QString &) override { return {}; }
+    bool gravaTexto(const QString &, const QString &, const QString &) override { return false; }
+    bool baixa(const QString &, const QString &, const QString &) override { return false; }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -58,9 +75,16 @@ int main(int argc, char **argv)
     Turnos turnos(dm.banco(), relogio, terminal, ip_local());
     const QString executavel = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 
+    // A local-mode shop keeps its data folder beside its database.
+    ArquivosDadosLocais arquivosLocais(QFileInfo(dm.banco().nomeArquivo()).absolutePath());
+    SemServidorDeArquivos semServidor;
+    ArquivosDados &arquivos = dm.modoLocal() ? static_cast<ArquivosDados &>(arquivosLocais) : semServidor;
+    SeletorJanelas seletor(dm, interacao, relogio, sessao, arquivos, terminal);
+
     frmprinc janela(ContextoTerminal{dm, interacao, relogio, sessao, log, permissoes, turnos,
-                                     [executavel] { return processo_rodando(executavel); }});
+                                     [executavel] { return processo_rodando(executavel); }, &seletor});
     interacao.defineJanela(&janela);
+    seletor.defineJanela(&janela);
     janela.show();
     QMetaObject::invokeMethod(&janela, &frmprinc::iniciar, Qt::QueuedConnection);
     return app.exec();
