@@ -1,6 +1,8 @@
 #include "produtos_teste.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 
 namespace orvex::teste {
 
@@ -54,6 +56,15 @@ void cadastraProdutos(const Banco &banco)
                                                          {QStringLiteral("desc_compl2_prod"), QStringLiteral("Tamanho")}},
                              &erro))
         << erro.toStdString();
+}
+
+QByteArray imagemPng(QSize tamanho)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(tamanho, QImage::Format_RGB32).save(&buffer, "PNG");
+    return png;
 }
 
 TextoDados ArquivosEmMemoria::leTexto(const QString &subpasta, const QString &arquivo)

@@ -5,6 +5,7 @@
 #include "app/arquivos_dados.h"
 
 #include <QMap>
+#include <QSize>
 
 namespace orvex::teste {
 
@@ -24,6 +25,9 @@ namespace orvex::teste {
 // Product 1 has stock in branches 2 (3) and 1 (7); `sistema` names the free
 // fields "Cor" and "Tamanho".
 void cadastraProdutos(const Banco &banco);
+
+// A picture file's bytes (PNG) of the given size.
+QByteArray imagemPng(QSize tamanho);
 
 // The data folder in memory, failing on cue; it records what was fetched.
 class ArquivosEmMemoria final : public ArquivosDados

@@ -3,13 +3,13 @@
 #include "produtos_teste.h"
 
 #include "support/interacao_roteirizada.h"
+#include "support/listas.h"
 
 #include "app/acoes_produto.h"
 #include "app/busca_produtos.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QImage>
@@ -18,14 +18,6 @@ using namespace orvex;
 using namespace orvex::teste;
 
 namespace {
-
-QList<int> codigos(const ModeloRegistros &lista)
-{
-    QList<int> c;
-    for (int i = 0; i < lista.rowCount(); ++i)
-        c << lista.registro(i).value(QStringLiteral("codigo")).toInt();
-    return c;
-}
 
 const char *nomeOrdem(OrdemProdutos ordem)
 {
@@ -326,12 +318,7 @@ TEST_P(AcoesProdutoNoBanco, ListaDeComprasUmaVezPorProduto)
 // The stored picture name is only ever a base name inside "imagens".
 TEST_P(AcoesProdutoNoBanco, ImagemPeloNomeBaseDentroDaPastaDeImagens)
 {
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QImage(4, 3, QImage::Format_RGB32).save(&buffer, "PNG");
-    }
+    const QByteArray png = imagemPng(QSize(4, 3));
     arquivos.arquivos.insert(QStringLiteral("imagens/cabo.png"), png);
     arquivos.arquivos.insert(QStringLiteral("imagens/passwd"), png);
     arquivos.arquivos.insert(QStringLiteral("imagens/estragada.jpg"), QByteArrayLiteral("não é uma imagem"));

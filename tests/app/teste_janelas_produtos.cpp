@@ -15,9 +15,7 @@
 #include "data/sessao.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -330,13 +328,7 @@ TEST_F(JanelasDeProdutos, EnviarParaListaDeComprasUmaVez)
 
 TEST_F(JanelasDeProdutos, ImagemDoProdutoNaSuaJanela)
 {
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QImage(8, 6, QImage::Format_RGB32).save(&buffer, "PNG");
-    }
-    arquivos.arquivos.insert(QStringLiteral("imagens/mouse.png"), png);
+    arquivos.arquivos.insert(QStringLiteral("imagens/mouse.png"), imagemPng(QSize(8, 6)));
     ASSERT_TRUE(banco->insere(QStringLiteral("prod4"), {{QStringLiteral("codigo"), 4},
                                                         {QStringLiteral("descricao"), QStringLiteral("Lado")},
                                                         {QStringLiteral("arquivo"), QStringLiteral("mouse.png")}}));

@@ -1,20 +1,14 @@
 // The staff and service lists behind the pick lists, on both engines.
 #include "cadastro_teste.h"
 
+#include "support/listas.h"
+
 #include "ui/buscas.h"
 
 using namespace orvex;
 using namespace orvex::teste;
 
 namespace {
-
-QList<int> codigos(const ModeloRegistros &lista)
-{
-    QList<int> c;
-    for (int i = 0; i < lista.rowCount(); ++i)
-        c << lista.registro(i).value(QStringLiteral("codigo")).toInt();
-    return c;
-}
 
 int codigoNaLinha(const ModeloRegistros &lista, int linha)
 {
