@@ -9,6 +9,7 @@
 #include "data/permissoes.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
+#include "net/arquivos.h"
 #include "net/rede.h"
 #include "ui/interacao_janelas.h"
 
@@ -48,6 +49,11 @@ int main(int argc, char **argv)
         QMessageBox::critical(nullptr, QStringLiteral("Orvex"), erro);
         return 1;
     }
+
+    // In remote mode the start-up checks and every file of the data folder go
+    // through the shop's file server.
+    ArquivosDados arquivos(configArquivos(dm.path(), dm.pastaTrabalho()));
+    dm.defineServidorArquivos(&arquivos);
 
     RelogioSistema relogio;
     InteracaoJanelas interacao;
