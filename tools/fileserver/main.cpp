@@ -6,9 +6,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcessEnvironment>
-#include <QSettings>
 #include <QTextStream>
+
+#include <optional>
 
 using namespace orvex;
 
@@ -26,6 +28,24 @@ int falha(const QString &mensagem)
     return 1;
 }
 
+// "chave = valor" lines; "#" starts a comment line. Values are taken as they
+// are, backslashes included, since data-folder paths are Windows paths.
+std::optional<QHash<QString, QString>> leConfiguracao(const QString &nome)
+{
+    QFile f(nome);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    QHash<QString, QString> valores;
+    while (!f.atEnd()) {
+        const QString linha = QString::fromUtf8(f.readLine()).trimmed();
+        const qsizetype igual = linha.indexOf(u'=');
+        if (linha.isEmpty() || linha.startsWith(u'#') || igual <= 0)
+            continue;
+        valores.insert(linha.left(igual).trimmed(), linha.mid(igual + 1).trimmed());
+    }
+    return valores;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -36,8 +56,8 @@ int main(int argc, char **argv)
     QCommandLineParser args;
     args.setApplicationDescription(QStringLiteral(
         "Servidor de arquivos da loja para os terminais do Orvex.\n\n"
-        "As opções também podem vir do arquivo de configuração (--config), com as mesmas\n"
-        "chaves sem os traços iniciais (raiz=, pasta-dados=, porta=...). A linha de comando vale mais.\n"
+        "As opções também podem vir do arquivo de configuração (--config), uma por linha,\n"
+        "com os mesmos nomes (raiz=..., pasta-dados=..., porta=...). A linha de comando vale mais.\n"
         "O token vem da variável ORVEX_FILESERVER_TOKEN ou do arquivo em --arquivo-token\n"
         "(nunca da linha de comando, que outros usuários da máquina podem ler)."));
     args.addHelpOption();
@@ -56,18 +76,14 @@ int main(int argc, char **argv)
     args.addOptions(opcoes);
     args.process(app);
 
-    std::unique_ptr<QSettings> arquivo;
+    QHash<QString, QString> arquivo;
     if (args.isSet(QStringLiteral("config"))) {
-        const QString nome = args.value(QStringLiteral("config"));
-        if (!QFileInfo(nome).isReadable())
-            return falha(QStringLiteral("não foi possível ler a configuração %1").arg(nome));
-        arquivo = std::make_unique<QSettings>(nome, QSettings::IniFormat);
+        const auto lido = leConfiguracao(args.value(QStringLiteral("config")));
+        if (!lido)
+            return falha(QStringLiteral("não foi possível ler a configuração %1").arg(args.value(QStringLiteral("config"))));
+        arquivo = *lido;
     }
-    auto valor = [&](const QString &nome, const QString &padrao = {}) {
-        if (args.isSet(nome))
-            return args.value(nome);
-        return arquivo ? arquivo->value(nome, padrao).toString() : padrao;
-    };
+    auto valor = [&](const QString &nome) { return args.isSet(nome) ? args.value(nome) : arquivo.value(nome); };
     auto numero = [&](const QString &nome, qint64 padrao, qint64 minimo, qint64 maximo, bool *ok) {
         const QString texto = valor(nome);
         if (texto.isEmpty())
