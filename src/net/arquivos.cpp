@@ -9,9 +9,12 @@
 #include "data/locais.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostInfo>
 #include <QSaveFile>
+#include <QTimer>
 
 namespace orvex {
 
@@ -89,9 +92,32 @@ QString ArquivosDados::baixado(const QString &arquivo) const
     return QDir(m_config.pastaTrabalho).absoluteFilePath(locais::pastaTemp + u'/' + arquivo);
 }
 
+QString ArquivosDados::ipServidor() const
+{
+    // An address or this machine needs no lookup; a name is looked up while
+    // the windows keep painting, and a resolver that does not answer in time
+    // counts as a name that cannot be resolved.
+    const QHostAddress endereco(m_config.host);
+    if (m_config.host.isEmpty() || endereco.protocol() == QAbstractSocket::IPv4Protocol)
+        return m_config.host.isEmpty() ? ip_do_host(QString()) : endereco.toString();
+    QString ip;
+    QEventLoop laco;
+    QTimer::singleShot(m_config.esperaMs, &laco, &QEventLoop::quit);
+    QHostInfo::lookupHost(m_config.host, &laco, [&](const QHostInfo &info) {
+        for (const QHostAddress &a : info.addresses())
+            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+                ip = a.toString();
+                break;
+            }
+        laco.quit();
+    });
+    laco.exec(QEventLoop::ExcludeUserInputEvents);
+    return ip;
+}
+
 QString ArquivosDados::requisicao_servidor(const QString &documento)
 {
-    const QString ip = ip_do_host(m_config.host);
+    const QString ip = ipServidor();
     if (ip.isEmpty())
         return qesto::respostaFalha();
     const RespostaHttp r = m_cliente->post(qesto::endereco(ip, m_config.porta), qesto::corpoFormulario(documento),
@@ -161,7 +187,7 @@ bool ArquivosDados::envia_arquivo(const QString &pasta, const QString &arquivo, 
         return QDir().mkpath(destino) && copia_atomico(origem, QDir(destino).filePath(arquivo));
     }
 
-    const QString ip = ip_do_host(m_config.host);
+    const QString ip = ipServidor();
     if (ip.isEmpty())
         return false;
     const QString fonte = QFileInfo(origem).absoluteFilePath();
@@ -188,7 +214,7 @@ bool ArquivosDados::baixa_arquivo(const QString &pasta, const QString &arquivo)
     bool ok = false;
     if (m_config.local) {
         ok = copia_atomico(QDir(caminhoLocal(pasta)).filePath(arquivo), destino);
-    } else if (const QString ip = ip_do_host(m_config.host); !ip.isEmpty()) {
+    } else if (const QString ip = ipServidor(); !ip.isEmpty()) {
         const QUrl url = qesto::endereco(ip, m_config.porta,
                                          qesto::requisicao(QStringLiteral("DOWNLOAD"), {{QStringLiteral("pasta"), pasta},
                                                                                         {QStringLiteral("arquivo"), arquivo}}));

@@ -62,6 +62,8 @@ public:
 
 private:
     QString caminhoLocal(const QString &pasta) const;
+    // ip_do_host of the file server's host: its first IPv4 address, empty when none.
+    QString ipServidor() const;
     QString requisicao_servidor(const QString &documento);
     bool pedeOk(const QString &documento);
 

@@ -51,7 +51,7 @@ protected:
             QString erro;
             ASSERT_TRUE(servidor.inicia(&erro)) << erro.toStdString();
             c.local = false;
-            c.host = QStringLiteral("127.0.0.1");
+            c.host = QStringLiteral("localhost"); // a name, looked up as the terminal does
             c.porta = servidor.porta();
             c.token = servidor.token();
             dados = servidor.pastaDados();
@@ -276,6 +276,10 @@ TEST_F(ServidorDeArquivos, ServidorParadoOuLentoEFalhaNaoTextoVazio)
     EXPECT_FALSE(lento.recebe_texto(dados, QStringLiteral("n.txt")).has_value());
     EXPECT_FALSE(lento.baixa_arquivo(dados, QStringLiteral("n.txt")));
     EXPECT_FALSE(QFile::exists(lento.baixado(QStringLiteral("n.txt"))));
+
+    // A host name nobody knows.
+    c.host = QStringLiteral("servidor-de-arquivos.invalid");
+    EXPECT_FALSE(ArquivosDados(c).servidor_ativo());
 
     // Back on its port, it has what it had.
     QString erro;
