@@ -1,6 +1,7 @@
 #include "frmprinc.h"
 
 #include "cores.h"
+#include "modelo_linhas.h"
 
 #include "data/dm.h"
 #include "data/funcoes.h"
@@ -19,11 +20,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,6 +31,15 @@
 namespace orvex {
 
 namespace {
+
+// Without product dialogs a search chooses nothing and a price check sells.
+class SemSeletor final : public SeletorProdutos
+{
+public:
+    std::optional<int> pesquisa(const FiltroProdutos *) override { return std::nullopt; }
+    std::optional<int> similares(int) override { return std::nullopt; }
+    bool consultaPreco(const LinhaEntrada &) override { return true; }
+};
 
 QLabel *rotulo(const QString &texto)
 {
@@ -41,7 +50,7 @@ QLabel *rotulo(const QString &texto)
     return l;
 }
 
-QLineEdit *campo(const char *nome, bool leitura = false)
+QLineEdit *novoCampo(const char *nome, bool leitura = false)
 {
     auto *c = new QLineEdit;
     c->setObjectName(QString::fromLatin1(nome));
@@ -61,6 +70,14 @@ frmprinc::frmprinc(ContextoTerminal contexto, QWidget *parent)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     m_inicio = std::make_unique<InicioTerminal>(m_ctx.dm, m_ctx.interacao, m_ctx.sessao, m_ctx.log, m_ctx.permissoes,
                                                 m_ctx.turnos);
+    if (!m_ctx.seletor) {
+        m_semSeletor = std::make_unique<SemSeletor>();
+        m_ctx.seletor = m_semSeletor.get();
+    }
+    m_entrada = std::make_unique<EntradaItem>(m_ctx.dm, m_ctx.permissoes, m_ctx.interacao, m_ctx.sessao, m_ctx.relogio,
+                                              m_ctx.log, *m_ctx.seletor);
+    m_entrada->cabecalho = &m_cabecalho;
+    m_entrada->turno = &m_turno;
     montaTela();
     m_memoria = new QTimer(this);
     connect(m_memoria, &QTimer::timeout, this, [] { libera_memoria(); });
@@ -109,8 +126,10 @@ void frmprinc::montaTela()
     m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grade->verticalHeader()->hide();
-    m_linhas = new QSqlQueryModel(this);
+    m_linhas = new ModeloLinhas(this);
     m_grade->setModel(m_linhas);
+    m_grade->installEventFilter(this);
+    connect(m_grade, &QTableView::doubleClicked, this, [this] { editaAtual(); });
     meio->addWidget(m_pnentrega);
     meio->addWidget(m_grade, 1);
     layout->addLayout(meio, 1);
@@ -127,31 +146,57 @@ void frmprinc::montaTela()
 
     // Entry fields of the line being typed.
     auto *entrada = new QGridLayout;
-    m_edtref = campo("edtref");
-    m_edtserie = campo("edt_serie");
+    m_edtref = novoCampo("edtref");
+    m_edtserie = novoCampo("edt_serie");
     m_edtserie->hide();
     auto *btbusca = new QPushButton(QStringLiteral("..."));
     btbusca->setObjectName(QStringLiteral("btbusca"));
     btbusca->setFocusPolicy(Qt::NoFocus);
-    m_edtdescricao = campo("edtdescricao", true);
+    m_edtdescricao = novoCampo("edtdescricao", true);
+    auto *btserie = new QPushButton(QStringLiteral("Nº série"));
+    btserie->setObjectName(QStringLiteral("btserie"));
+    btserie->setToolTip(QStringLiteral("Habita a edição do nº de série"));
+    btserie->setFocusPolicy(Qt::NoFocus);
+    connect(btserie, &QPushButton::clicked, this, [this] {
+        if (!m_edtdescricao->text().isEmpty())
+            mostraSerie(true);
+    });
     m_btdescricao = new QPushButton(QStringLiteral("Alterar"));
     m_btdescricao->setObjectName(QStringLiteral("btdescricao"));
     m_btdescricao->setFocusPolicy(Qt::NoFocus);
-    m_edtun = campo("edtun", true);
-    m_edtqtde = campo("edtqtde");
-    m_edtvalor = campo("edtvalor");
+    m_edtun = novoCampo("edtun", true);
+    m_edtqtde = novoCampo("edtqtde");
+    m_edtvalor = novoCampo("edtvalor");
     m_lbdesconto = rotulo(QStringLiteral("Desconto %"));
-    m_edtdescontop = campo("edtdescontop");
+    m_edtdescontop = novoCampo("edtdescontop");
     m_pnestoque = new QLabel;
     m_pnestoque->setObjectName(QStringLiteral("pnestoque"));
-    entrada->addWidget(rotulo(QStringLiteral("Produto")), 0, 0);
-    entrada->addWidget(rotulo(QStringLiteral("Descrição")), 0, 2);
+    m_edtref->setMaxLength(60);
+    m_edtdescricao->setMaxLength(60);
+    // The field being typed in stands out: window colour with the focus, grey without.
+    for (QLineEdit *c : {m_edtref, m_edtserie, m_edtqtde, m_edtvalor, m_edtdescontop, m_edtdescricao}) {
+        c->installEventFilter(this);
+        c->setStyleSheet(QStringLiteral("QLineEdit { background: #d4d0c8; } QLineEdit:focus { background: palette(base); }"));
+    }
+    connect(m_btdescricao, &QPushButton::clicked, this, &frmprinc::alteraDescricao);
+    connect(btbusca, &QPushButton::clicked, this, [this] {
+        focaliza(m_entrada->pesquisaSemVender());
+        mostraLinha();
+    });
+    m_lbproduto = rotulo(QStringLiteral("Produto"));
+    m_lbdescricao = rotulo(QStringLiteral("Descrição do produto"));
+    m_lbdescricao->setObjectName(QStringLiteral("lbdescricao"));
+    entrada->addWidget(m_lbproduto, 0, 0);
+    entrada->addWidget(m_lbdescricao, 0, 2);
     entrada->addWidget(rotulo(QStringLiteral("UN")), 0, 4);
     entrada->addWidget(m_edtref, 1, 0);
     entrada->addWidget(m_edtserie, 1, 0);
     entrada->addWidget(btbusca, 1, 1);
     entrada->addWidget(m_edtdescricao, 1, 2);
-    entrada->addWidget(m_btdescricao, 1, 3);
+    auto *botoesDescricao = new QHBoxLayout;
+    botoesDescricao->addWidget(m_btdescricao);
+    botoesDescricao->addWidget(btserie);
+    entrada->addLayout(botoesDescricao, 1, 3);
     entrada->addWidget(m_edtun, 1, 4);
     entrada->addWidget(rotulo(QStringLiteral("Quantidade")), 2, 0);
     entrada->addWidget(rotulo(QStringLiteral("Valor")), 2, 1, 1, 1);
@@ -165,8 +210,8 @@ void frmprinc::montaTela()
 
     // Footer: subtotal and the total to pay.
     auto *rodape = new QHBoxLayout;
-    m_edtsubtotal = campo("edtsubtotal", true);
-    m_edtpgto = campo("edtpgto", true);
+    m_edtsubtotal = novoCampo("edtsubtotal", true);
+    m_edtpgto = novoCampo("edtpgto", true);
     QFont fp = m_edtpgto->font();
     fp.setPointSize(22);
     fp.setBold(true);
@@ -272,6 +317,7 @@ void frmprinc::ativacao()
     m_cabecalho = m_inicio->restaura_venda(m_cabecalho);
     if (m_estado.terminal_Operar_com_pre_venda)
         m_titulo->setText(QStringLiteral("Orvex - PRÉ-VENDA"));
+    m_entrada->formaoperacao = m_estado.formaoperacao;
     m_lbdesconto->setVisible(m_estado.formaoperacao == 0);
     m_edtdescontop->setVisible(m_estado.formaoperacao == 0);
     m_edtvalor->setReadOnly(!path.booleano(QStringLiteral("OX_Editar_Valor_de_Venda")));
@@ -289,17 +335,297 @@ void frmprinc::mostraVenda()
 {
     // Re-reading the lines keeps the columns as the operator arranged them.
     const QByteArray colunas = m_grade->horizontalHeader()->saveState();
-    m_linhas->setQuery(QSqlQuery(QStringLiteral("SELECT qtde AS \"Qtde\", ref AS \"Referência\", descricao AS \"Descrição\", "
-                                                "un AS \"UN\", liquidou AS \"Líquido R$\", liquido AS \"Total. Liq.\" FROM venda"),
-                                 m_ctx.dm.local().db()));
+    const int atual = m_grade->currentIndex().row();
+    m_linhas->mostra(LinhasVenda(m_ctx.dm.local()).linhas());
     if (!m_layoutGrade)
         m_layoutGrade = new LayoutGrade(m_grade, QDir::current().absoluteFilePath(QStringLiteral("gridox.cnf")));
     else
         m_grade->horizontalHeader()->restoreState(colunas);
+    if (m_linhas->rowCount() > 0)
+        m_grade->selectRow(std::clamp(atual, 0, m_linhas->rowCount() - 1));
     m_lbcliente->setText(m_cabecalho.cliente ? m_cabecalho.nomeCliente : QString());
-    const QString total = formata_valor(VendaEmCurso(m_ctx.dm.local(), m_ctx.dm.banco()).totalLinhas());
-    m_edtsubtotal->setText(total);
-    m_edtpgto->setText(total);
+    const double aPagar = m_entrada->soma().aPagar();
+    m_edtpgto->setText(formata_valor(aPagar));
+    // A negative amount (more returned than bought) stands out.
+    m_edtpgto->setStyleSheet(aPagar < 0 ? QStringLiteral("color: yellow; background: red;") : QString());
+}
+
+void frmprinc::mostraLinha()
+{
+    const LinhaEntrada &l = m_entrada->linha;
+    m_edtref->setText(l.ref);
+    m_edtdescricao->setText(l.descricao);
+    m_edtun->setText(l.un);
+    m_edtqtde->setText(formata_qtde(l.qtde).trimmed());
+    m_edtvalor->setText(formata_qtde(l.valor).trimmed());
+    m_edtdescontop->setText(formata_valor(l.descontop).trimmed());
+    m_edtsubtotal->setText(formata_valor(l.total).trimmed());
+    m_pnestoque->setText(QStringLiteral("Estoque: ") + formata_qtde(l.estoque).trimmed());
+    m_btdescricao->setEnabled(!l.descricao.isEmpty());
+    if (!l.serieVisivel && !m_edtserie->isHidden())
+        mostraSerie(false);
+    m_edtdescricao->setReadOnly(!l.descricaoAlterada);
+    const bool consulta = m_entrada->consultaPreco;
+    m_lbdescricao->setText(consulta ? QStringLiteral("CONSULTAR PREÇO DE PRODUTO") : QStringLiteral("Descrição do produto"));
+    m_lbdescricao->setStyleSheet(consulta ? QStringLiteral("color: red;") : QString());
+}
+
+// What the operator typed in the line's fields, read into the line.
+void frmprinc::leCampos(bool zeroViraUm)
+{
+    LinhaEntrada &l = m_entrada->linha;
+    l.qtde = texto_para_valor(m_edtqtde->text());
+    l.valor = texto_para_valor(m_edtvalor->text());
+    l.descontop = texto_para_valor(m_edtdescontop->text());
+    if (l.serieVisivel)
+        l.serie = m_edtserie->text();
+    m_entrada->recalcula(zeroViraUm);
+}
+
+void frmprinc::focaliza(Foco foco)
+{
+    switch (foco) {
+    case Foco::Produto:
+        m_edtref->setFocus();
+        break;
+    case Foco::Quantidade:
+        m_edtqtde->setFocus();
+        break;
+    case Foco::Valor:
+        m_edtvalor->setFocus();
+        break;
+    case Foco::Desconto:
+        (m_edtdescontop->isVisible() ? m_edtdescontop : m_edtref)->setFocus();
+        break;
+    case Foco::Descricao:
+        m_edtdescricao->setFocus();
+        break;
+    case Foco::Grade:
+        m_grade->setFocus();
+        break;
+    }
+}
+
+QLineEdit *frmprinc::campo(const char *nome) const
+{
+    return findChild<QLineEdit *>(QString::fromLatin1(nome));
+}
+
+bool frmprinc::teclaNoProduto(QKeyEvent *tecla)
+{
+    const int k = tecla->key();
+    const bool ctrl = tecla->modifiers() & Qt::ControlModifier;
+    QString texto = m_edtref->text();
+    if (ctrl && k == Qt::Key_L) {
+        if (m_entrada->limpa())
+            mostraVenda();
+        mostraLinha();
+        m_edtref->setFocus();
+        return true;
+    }
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        if (ctrl)
+            return true;
+        const Foco foco = m_entrada->enter(texto);
+        mostraVenda();
+        mostraLinha();
+        focaliza(foco);
+        return true;
+    }
+    if (k == Qt::Key_F10) {
+        if (m_entrada->formaoperacao != 1) {
+            m_ctx.interacao.bipe();
+            m_ctx.interacao.alerta(QStringLiteral("Consulta de preço não habilitada para este modo de operação do módulo !"));
+        } else {
+            m_entrada->consultaPreco = !m_entrada->consultaPreco;
+            mostraLinha();
+        }
+        return true;
+    }
+    if (k == Qt::Key_Escape || k == Qt::Key_Apostrophe)
+        return true;
+    const QString t = tecla->text();
+    if (t == u"+" && m_entrada->formaoperacao == 1 && !texto.isEmpty()) {
+        if (const auto escolhido = m_ctx.seletor->pesquisa(nullptr))
+            m_entrada->carrega(*escolhido, true);
+        mostraVenda();
+        mostraLinha();
+        return true;
+    }
+    if (t.size() == 1 && QStringLiteral("*-=/").contains(t) && m_entrada->prefixo(t.at(0), texto)) {
+        mostraLinha();
+        m_edtref->clear();
+        return true;
+    }
+    if (t == u",") {
+        m_edtref->insert(QStringLiteral("."));
+        return true;
+    }
+    if (!t.isEmpty() && t.at(0).isLetter()) {
+        m_edtref->insert(t.toUpper());
+        return true;
+    }
+    return false;
+}
+
+// Digits, a comma (a point becomes one) and Backspace; Enter moves on.
+bool frmprinc::teclaNumerica(QLineEdit *campo, QKeyEvent *tecla)
+{
+    const int k = tecla->key();
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        leCampos(false);
+        if (campo == m_edtqtde) {
+            m_edtvalor->setFocus();
+        } else if (campo == m_edtvalor && m_entrada->formaoperacao != 1) {
+            m_edtdescontop->setFocus();
+        } else {
+            if (m_entrada->salva()) {
+                mostraVenda();
+                mostraLinha();
+                m_edtref->setFocus();
+            } else {
+                m_edtvalor->setFocus();
+            }
+        }
+        return true;
+    }
+    if (k == Qt::Key_Escape) {
+        m_grade->setFocus();
+        return true;
+    }
+    if (k == Qt::Key_Backspace || k == Qt::Key_Delete || k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Home ||
+        k == Qt::Key_End || k == Qt::Key_Tab || k == Qt::Key_Backtab)
+        return false;
+    const QString t = tecla->text();
+    if (t == u"." || t == u",") {
+        campo->insert(QStringLiteral(","));
+        return true;
+    }
+    return !(t.size() == 1 && t.at(0).isDigit());
+}
+
+bool frmprinc::teclaNaGrade(QKeyEvent *tecla)
+{
+    switch (tecla->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Insert:
+        m_entrada->novoprod();
+        mostraLinha();
+        m_edtref->setFocus();
+        return true;
+    case Qt::Key_Delete: {
+        const int linha = m_grade->currentIndex().row();
+        if (linha >= 0 && m_entrada->apaga(m_linhas->linha(linha).linha))
+            mostraVenda();
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_entrada->formaoperacao == 1) {
+            m_entrada->novoprod();
+            mostraLinha();
+            m_edtref->setFocus();
+        } else {
+            editaAtual();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void frmprinc::editaAtual()
+{
+    const int linha = m_grade->currentIndex().row();
+    if (linha < 0)
+        return;
+    if (const auto foco = m_entrada->edita(m_linhas->linha(linha).linha)) {
+        mostraLinha();
+        focaliza(*foco);
+    }
+}
+
+// The serial number takes the product field's place until the line is saved
+// or a key is pressed in the discount field.
+void frmprinc::mostraSerie(bool visivel)
+{
+    m_entrada->linha.serieVisivel = visivel;
+    if (!visivel) {
+        m_entrada->linha.serie.clear();
+        m_edtserie->clear();
+    }
+    m_edtserie->setVisible(visivel);
+    m_edtserie->setEnabled(visivel);
+    m_edtref->setVisible(!visivel);
+    m_lbproduto->setText(visivel ? QStringLiteral("Nº de série") : QStringLiteral("Produto"));
+    if (visivel)
+        m_edtserie->setFocus();
+}
+
+void frmprinc::alteraDescricao()
+{
+    if (m_edtdescricao->text().isEmpty())
+        return;
+    if (m_ctx.dm.path().booleano(QStringLiteral("OX_block_altera_descricao_prod"))) {
+        m_ctx.interacao.alerta(QStringLiteral("Terminal configurado para não permitir alteração de descrição!"));
+        return;
+    }
+    m_entrada->linha.descricaoAlterada = true;
+    m_edtdescricao->setReadOnly(false);
+    m_edtdescricao->setFocus();
+}
+
+bool frmprinc::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (evento->type() == QEvent::KeyPress) {
+        auto *tecla = static_cast<QKeyEvent *>(evento);
+        if (objeto == m_grade)
+            return teclaNaGrade(tecla);
+        if (tecla->key() == Qt::Key_Up || tecla->key() == Qt::Key_Down) {
+            tecla->key() == Qt::Key_Up ? focusPreviousChild() : focusNextChild();
+            return true;
+        }
+        if (objeto == m_edtref)
+            return teclaNoProduto(tecla);
+        if (objeto == m_edtserie && (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)) {
+            m_entrada->linha.serie = m_edtserie->text();
+            m_edtqtde->setFocus();
+            return true;
+        }
+        if (objeto == m_edtdescontop) {
+            const bool tratada = teclaNumerica(m_edtdescontop, tecla);
+            if (m_entrada->linha.serieVisivel || !m_edtserie->isHidden())
+                mostraSerie(false);
+            return tratada;
+        }
+        if (objeto == m_edtqtde || objeto == m_edtvalor)
+            return teclaNumerica(static_cast<QLineEdit *>(objeto), tecla);
+        if (objeto == m_edtdescricao && (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)) {
+            focusNextChild();
+            return true;
+        }
+    } else if (evento->type() == QEvent::FocusOut && objeto == m_edtdescricao && m_entrada->linha.descricaoAlterada) {
+        // A changed description needs permission 223.
+        const QString nova = m_edtdescricao->text();
+        if (nova != m_entrada->linha.descricaoProduto) {
+            if (m_ctx.permissoes.autorizado(223)) {
+                m_entrada->linha.descricao = nova;
+            } else {
+                m_ctx.interacao.bipe();
+                m_ctx.interacao.alerta(QStringLiteral("Usuário não autorizado a efetuar a operação (223) !"));
+                m_edtdescricao->setText(m_entrada->linha.descricaoProduto);
+                m_entrada->linha.descricao = m_entrada->linha.descricaoProduto;
+            }
+        }
+    } else if (evento->type() == QEvent::FocusOut && (objeto == m_edtqtde || objeto == m_edtvalor || objeto == m_edtdescontop)) {
+        leCampos(false);
+        m_edtsubtotal->setText(formata_valor(m_entrada->linha.total).trimmed());
+    } else if (evento->type() == QEvent::FocusIn && m_entrada->formaoperacao == 1 &&
+               (objeto == m_edtqtde || objeto == m_edtvalor || objeto == m_edtdescontop)) {
+        // Quick entry never leaves the product field.
+        QTimer::singleShot(0, m_edtref, qOverload<>(&QWidget::setFocus));
+    }
+    return QMainWindow::eventFilter(objeto, evento);
 }
 
 bool frmprinc::painelContingenciaVisivel() const

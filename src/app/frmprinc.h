@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash/turnos.h"
+#include "entrada_item.h"
 #include "inicio.h"
 #include "venda_em_curso.h"
 
@@ -12,7 +13,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSqlQueryModel;
 class QTableView;
 class QTimer;
 
@@ -21,6 +21,7 @@ namespace orvex {
 class Dm;
 class Interacao;
 class LayoutGrade;
+class ModeloLinhas;
 class LogDiario;
 class Permissoes;
 class Relogio;
@@ -37,6 +38,8 @@ struct ContextoTerminal {
     const Turnos &turnos;
     // Whether another copy of the program already runs here.
     std::function<bool()> outraInstancia;
+    // The product dialogs; none: searches choose nothing.
+    SeletorProdutos *seletor = nullptr;
 };
 
 // The sale screen: it runs the start-up, keeps the sale in progress and the
@@ -58,6 +61,8 @@ public:
     const CabecalhoVenda &cabecalho() const { return m_cabecalho; }
     const EstadoTerminal &estado() const { return m_estado; }
     QLineEdit *campoProduto() const { return m_edtref; }
+    QLineEdit *campo(const char *nome) const;
+    EntradaItem &entrada() { return *m_entrada; }
     QTableView *grade() const { return m_grade; }
     bool painelContingenciaVisivel() const;
 
@@ -65,6 +70,7 @@ public:
     void verifica_contingencias();
 
 protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
     void changeEvent(QEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
 
@@ -74,10 +80,21 @@ private:
     void carregaFiguras();
     void ativacao(); // the steps every activation repeats
     void mostraVenda();
+    void mostraLinha();
+    void leCampos(bool zeroViraUm);
+    void focaliza(Foco foco);
+    bool teclaNoProduto(QKeyEvent *tecla);
+    bool teclaNumerica(QLineEdit *campo, QKeyEvent *tecla);
+    bool teclaNaGrade(QKeyEvent *tecla);
+    void editaAtual();
+    void alteraDescricao();
+    void mostraSerie(bool visivel);
     void encerrar();
 
     ContextoTerminal m_ctx;
     std::unique_ptr<InicioTerminal> m_inicio;
+    std::unique_ptr<SeletorProdutos> m_semSeletor;
+    std::unique_ptr<EntradaItem> m_entrada;
     EstadoTerminal m_estado;
     Turno m_turno;
     CabecalhoVenda m_cabecalho;
@@ -98,11 +115,13 @@ private:
     QLineEdit *m_edtun = nullptr;
     QLineEdit *m_edtvalor = nullptr;
     QLabel *m_lbdesconto = nullptr;
+    QLabel *m_lbdescricao = nullptr;
+    QLabel *m_lbproduto = nullptr;
     QLineEdit *m_edtdescontop = nullptr;
-    QWidget *m_pnestoque = nullptr;
+    QLabel *m_pnestoque = nullptr;
     QWidget *m_pnentrega = nullptr;
     QTableView *m_grade = nullptr;
-    QSqlQueryModel *m_linhas = nullptr;
+    ModeloLinhas *m_linhas = nullptr;
     LayoutGrade *m_layoutGrade = nullptr;
     QLabel *m_lbvendedor = nullptr;
     QLabel *m_lbcliente = nullptr;

@@ -70,6 +70,10 @@ bool Dm::abre(QString *erro)
                          .arg(arquivoLocal, motivo));
     if (versaoDoBanco(m_local) == 0)
         return falha(QStringLiteral("O arquivo %1 não é um banco de dados de terminal do Orvex.").arg(arquivoLocal));
+    // Every scanned item is a commit here: with a write-ahead log a commit
+    // costs no disk flush, and a crash of the program still loses nothing.
+    m_local.executa(QStringLiteral("PRAGMA journal_mode=WAL"));
+    m_local.executa(QStringLiteral("PRAGMA synchronous=NORMAL"));
     if (!relePath(&motivo))
         return falha(QStringLiteral("O banco de dados do terminal está danificado ou ilegível: %1\n%2")
                          .arg(arquivoLocal, motivo));

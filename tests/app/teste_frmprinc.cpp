@@ -11,6 +11,7 @@
 #include "data/permissoes.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
+#include "sale/linhas_venda.h"
 #include "ui/interacao_janelas.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -201,4 +203,105 @@ TEST_F(TelaDeVenda, SemSenhaNaEntradaOUsuarioEAutomatico)
     EXPECT_EQ(e->sessao.quem, 1);
     EXPECT_EQ(e->sessao.nomequem, QStringLiteral("AUTOMATICO"));
     EXPECT_EQ(e->sessao.nomeAtendente, QStringLiteral("Ana Caixa"));
+}
+
+TEST_F(TelaDeVenda, EntradaRapidaApagarELimparComOTeclado)
+{
+    {
+        Dm dm(terminal);
+        ASSERT_TRUE(dm.abre(nullptr));
+        ASSERT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET OX_formaoperacao = 1")));
+        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO produtos (codigo, ref, barra, descricao, venda, qtde) VALUES "
+                                                      "(1, 'MART27', '7891000315507', 'Martelo', 40, 10), "
+                                                      "(2, 'PREGO', '7894900011517', 'Prego 17x27', 0.5, 100)")));
+    }
+    Roteiro roteiro;
+    roteiro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
+    roteiro.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return)); // opens the shift
+    auto e = executa(roteiro);
+    ASSERT_TRUE(e->janela.entrou());
+    QLineEdit *produto = e->janela.campoProduto();
+
+    // "3*" then a bar code: one line of quantity 3, saved at once.
+    QTest::keyClicks(produto, QStringLiteral("3*7891000315507"));
+    QTest::keyClick(produto, Qt::Key_Return);
+    QTest::keyClicks(produto, QStringLiteral("prego"));
+    EXPECT_EQ(produto->text(), QStringLiteral("PREGO"));
+    QTest::keyClick(produto, Qt::Key_Return);
+    ASSERT_EQ(e->janela.grade()->model()->rowCount(), 2);
+    EXPECT_EQ(e->janela.grade()->model()->index(0, 1).data().toString(), QStringLiteral("3,000"));
+    EXPECT_EQ(e->janela.campo("edtpgto")->text().trimmed(), QStringLiteral("120,50"));
+    EXPECT_TRUE(produto->text().isEmpty());
+
+    // Delete on the grid asks, then removes the line and records it.
+    Roteiro apagar;
+    apagar.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return));
+    apagar.comeca();
+    e->janela.grade()->selectRow(1);
+    QTest::keyClick(e->janela.grade(), Qt::Key_Delete);
+    EXPECT_TRUE(apagar.cumprido());
+    EXPECT_EQ(e->janela.grade()->model()->rowCount(), 1);
+    EXPECT_EQ(e->janela.campo("edtpgto")->text().trimmed(), QStringLiteral("120,00"));
+
+    // Ctrl+L clears the sale after the question.
+    Roteiro limpar;
+    limpar.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return));
+    limpar.comeca();
+    QTest::keyClick(produto, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(limpar.cumprido());
+    EXPECT_EQ(e->janela.grade()->model()->rowCount(), 0);
+    EXPECT_EQ(e->janela.campo("edtpgto")->text().trimmed(), QStringLiteral("0,00"));
+    auto q = e->dm.banco().consulta(QStringLiteral("SELECT count(*) FROM pdv2"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toInt(), 2);
+    EXPECT_TRUE(log().contains(QStringLiteral("REINICIADA A VENDA - LIMPEZA DOS ÍTENS DA TELA DO OX")));
+}
+
+TEST_F(TelaDeVenda, ModoNormalQuantidadeValorDescontoESerie)
+{
+    {
+        Dm dm(terminal);
+        ASSERT_TRUE(dm.abre(nullptr));
+        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO produtos (codigo, ref, descricao, venda, desconto, qtde) VALUES "
+                                                      "(1, 'FUR10', 'Furadeira 500W', 200, 10, 5)")));
+    }
+    Roteiro roteiro;
+    roteiro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
+    roteiro.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return));
+    auto e = executa(roteiro);
+    ASSERT_TRUE(e->janela.entrou());
+    QLineEdit *produto = e->janela.campoProduto();
+    QTest::keyClicks(produto, QStringLiteral("fur10"));
+    QTest::keyClick(produto, Qt::Key_Return);
+    EXPECT_EQ(e->janela.campo("edtdescricao")->text(), QStringLiteral("Furadeira 500W"));
+    EXPECT_EQ(e->janela.campo("edtvalor")->text(), QStringLiteral("200,000"));
+
+    // The serial number, then quantity 2 and a 5% discount.
+    QTest::mouseClick(e->janela.findChild<QPushButton *>(QStringLiteral("btserie")), Qt::LeftButton);
+    QLineEdit *serie = e->janela.campo("edt_serie");
+    EXPECT_TRUE(serie->isVisible());
+    QTest::keyClicks(serie, QStringLiteral("SN123"));
+    QTest::keyClick(serie, Qt::Key_Return);
+    QLineEdit *qtde = e->janela.campo("edtqtde");
+    qtde->selectAll();
+    QTest::keyClicks(qtde, QStringLiteral("2a"));
+    EXPECT_EQ(qtde->text(), QStringLiteral("2")) << "só dígitos";
+    QTest::keyClick(qtde, Qt::Key_Return);
+    QTest::keyClick(e->janela.campo("edtvalor"), Qt::Key_Return);
+    QLineEdit *desconto = e->janela.campo("edtdescontop");
+    desconto->selectAll();
+    QTest::keyClicks(desconto, QStringLiteral("5"));
+    EXPECT_FALSE(serie->isVisible()) << "uma tecla no desconto esconde o nº de série";
+    // Typed again, it is saved with the line.
+    QTest::mouseClick(e->janela.findChild<QPushButton *>(QStringLiteral("btserie")), Qt::LeftButton);
+    QTest::keyClicks(serie, QStringLiteral("SN124"));
+    QTest::keyClick(desconto, Qt::Key_Return);
+    const auto linhas = LinhasVenda(e->dm.local()).linhas();
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_DOUBLE_EQ(linhas.first().qtde, 2);
+    EXPECT_DOUBLE_EQ(linhas.first().descontop, 5);
+    EXPECT_DOUBLE_EQ(linhas.first().liquido, 380);
+    EXPECT_EQ(linhas.first().serie, QStringLiteral("SN124"));
+    EXPECT_EQ(e->janela.campo("edtpgto")->text().trimmed(), QStringLiteral("380,00"));
+    EXPECT_TRUE(produto->isVisible());
 }

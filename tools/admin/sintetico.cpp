@@ -13,10 +13,10 @@ WITH RECURSIVE serie(n) AS (
 )
 INSERT INTO produtos (codigo, ref, descricao, un, barra, marca, linha, ncm, custo, venda, qtde, minimo, medio)
 SELECT n, 'R' || n,
-  trim(substr('Arroz   Feijao  Cafe    Acucar  Oleo    Sabao   DetergenBiscoitoParafusoPrego   Tinta   Lampada ',
-              CAST((n % 12) * 8 + 1 AS INTEGER), 8)) || ' ' ||
-  trim(substr('Tipo 1  IntegralPremium Extra   Branco  Preto   Azul    Grande  Inox    Fosco   ',
-              CAST(((n / 12) % 10) * 8 + 1 AS INTEGER), 8)) || ' ' || (n % 997) || 'g',
+  trim(substr('Arroz   Feijao  Cafe    Acucar  Oleo    Sabao   DetergenBiscoitoParafusoPrego   Tinta   Lampada Cabo    ',
+              CAST((n % 13) * 8 + 1 AS INTEGER), 8)) || ' ' ||
+  trim(substr('Tipo 1  IntegralPremium Extra   Branco  Preto   Azul    Grande  Inox    Fosco   USB     ',
+              CAST(((n / 13) % 11) * 8 + 1 AS INTEGER), 8)) || ' ' || (n % 997) || 'g',
   'UN',
   '' || (7890000000000 + n * 10 +
     (10 - (40 + 3 * ((n / 100000000) % 10) + ((n / 10000000) % 10) + 3 * ((n / 1000000) % 10) + ((n / 100000) % 10)
