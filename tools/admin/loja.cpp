@@ -158,6 +158,9 @@ bool criaTerminal(const QString &pasta, const Conexao &loja, QString *erro)
 
 bool apontaServidorArquivos(const QString &pasta, const QString &host, int porta, const QString &token, QString *erro)
 {
+    // The column would cut a longer token, which would then never match the server's.
+    if (token.size() > 100)
+        return falha(erro, QStringLiteral("O token do servidor de arquivos tem mais de 100 caracteres."));
     Banco local(esquemaTerminal());
     Conexao c;
     c.arquivo = QDir(pasta).absoluteFilePath(locais::bancoTerminal);
