@@ -1,13 +1,12 @@
 #include "acoes_produto.h"
 
-#include "arquivos_dados.h"
+#include "pasta_dados.h"
 
 #include "data/banco.h"
 #include "data/interacao.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
 
-#include <QDir>
 #include <QFile>
 #include <QImageReader>
 
@@ -39,17 +38,11 @@ QString texto_pesquisa_produto(const QSqlRecord &produto, const QString &notas)
 
 std::optional<QString> AcoesProduto::leObservacoes(int codigo) const
 {
-    const TextoDados lido = m_ctx.arquivos.leTexto(documentos, arquivo_obsprod(codigo));
-    switch (lido.estado) {
-    case TextoDados::Estado::Lido:
-        return lido.texto;
-    case TextoDados::Estado::Ausente:
-        return QString();
-    case TextoDados::Estado::Falha:
-        break;
-    }
-    m_ctx.interacao.alerta(QStringLiteral("Não foi possível ler as informações do produto no servidor de arquivos !"));
-    return std::nullopt;
+    std::optional<QString> notas = m_ctx.arquivos.leTexto(documentos, arquivo_obsprod(codigo));
+    if (!notas)
+        m_ctx.interacao.alerta(
+            QStringLiteral("Não foi possível ler as informações do produto no servidor de arquivos !"));
+    return notas;
 }
 
 bool AcoesProduto::salvaObservacoes(int codigo, const QString &notas) const
@@ -114,19 +107,17 @@ std::optional<ImagemProduto> AcoesProduto::imagem(int codigo) const
     const QString descricao = fotos->first().value(0).toString();
     const QString arquivo = fotos->first().value(1).toString().trimmed();
     const QString nome = nome_base(arquivo);
-    QDir trabalho(m_ctx.pastaTrabalho);
-    trabalho.mkpath(QStringLiteral("temp"));
-    const QString temporario = trabalho.filePath(QStringLiteral("temp/") + nome);
-    if (nome.isEmpty() || !m_ctx.arquivos.baixa(imagens, nome, temporario)) {
+    const std::optional<QString> copia = nome.isEmpty() ? std::nullopt : m_ctx.arquivos.baixa(imagens, nome);
+    if (!copia) {
         m_ctx.interacao.alerta(QStringLiteral("A imagem ") + arquivo + QStringLiteral(" não foi encontrada !"));
         return std::nullopt;
     }
     ImagemProduto foto{QImage(), descricao + QStringLiteral(" - ") + arquivo};
     {
-        QImageReader leitor(temporario);
+        QImageReader leitor(*copia);
         foto.imagem = leitor.read();
     }
-    QFile::remove(temporario);
+    QFile::remove(*copia);
     if (foto.imagem.isNull()) {
         m_ctx.interacao.alerta(QStringLiteral("Foto inexistente ou corrompida !"));
         return std::nullopt;

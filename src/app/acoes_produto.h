@@ -8,9 +8,9 @@
 
 namespace orvex {
 
-class ArquivosDados;
 class Banco;
 class Interacao;
+class PastaDados;
 class Relogio;
 struct Sessao;
 
@@ -20,8 +20,8 @@ struct ContextoProdutos {
     Interacao &interacao;
     const Relogio &relogio;
     const Sessao &sessao;     // `quemfez` signs the shopping-list rows
-    ArquivosDados &arquivos;  // notes and pictures of the data folder
-    QString pastaTrabalho;    // grid layouts and "temp"
+    PastaDados &arquivos;     // notes and pictures of the data folder
+    QString pastaTrabalho;    // grid layouts
     QString terminal;         // `nome_computador`
     bool infosProd = false;   // `path.OX_infos_prod`: the product's text under the search grid
 };

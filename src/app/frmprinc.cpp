@@ -264,6 +264,7 @@ void frmprinc::iniciar()
         return;
     m_ativando = true;
     aplicaCores();
+    m_estado.host_qesto_ws = m_inicio->lista_servicos();
     if (!m_inicio->verificacoes_servidor()) {
         m_ativando = false;
         encerrar();

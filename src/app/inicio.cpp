@@ -8,6 +8,7 @@
 #include "data/permissoes.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
+#include "net/servicos.h"
 
 namespace orvex {
 
@@ -20,6 +21,12 @@ InicioTerminal::InicioTerminal(Dm &dm, Interacao &interacao, Sessao &sessao, con
     , m_permissoes(permissoes)
     , m_turnos(turnos)
 {
+}
+
+QString InicioTerminal::lista_servicos() const
+{
+    const ConfigTerminal &path = m_dm.path();
+    return busca_host_qesto_ws(path.texto(QStringLiteral("WS_Lista_Servicos")), path.texto(QStringLiteral("WS_Host_Reserva")));
 }
 
 bool InicioTerminal::verificacoes_servidor()

@@ -23,6 +23,7 @@ struct EstadoTerminal {
     bool terminal_Operar_com_pre_venda = false;
     int formaoperacao = 0;
     int tipovenda = 0;
+    QString host_qesto_ws; // the maker's web services, found at start-up
 };
 
 // Later steps of the start-up that belong to other subsystems (pending NFC-e,
@@ -42,6 +43,10 @@ class InicioTerminal
 public:
     InicioTerminal(Dm &dm, Interacao &interacao, Sessao &sessao, const LogDiario &log, Permissoes &permissoes,
                    const Turnos &turnos);
+
+    // The host of the maker's web services from their list, or the fallback
+    // host of the settings when the list cannot be read; nothing is shown.
+    QString lista_servicos() const;
 
     // The file-server checks; false ends the program before anything else runs.
     bool verificacoes_servidor();

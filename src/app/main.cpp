@@ -1,6 +1,6 @@
 // orvex: the counter terminal.
-#include "arquivos_dados.h"
 #include "frmprinc.h"
+#include "pasta_dados.h"
 #include "seletor_produtos.h"
 
 #include "cash/turnos.h"
@@ -11,6 +11,7 @@
 #include "data/permissoes.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
+#include "net/arquivos.h"
 #include "net/rede.h"
 #include "ui/interacao_janelas.h"
 
@@ -21,21 +22,6 @@
 #include <QMessageBox>
 
 using namespace orvex;
-
-namespace {
-
-// A remote terminal reaches the data folder only through the shop's file
-// server; until its client is plugged in here, every request fails (and is
-// reported as such) rather than touching this machine's disk.
-class SemServidorDeArquivos final : public ArquivosDados
-{
-public:
-    TextoDados leTexto(const QString &, const QString &) override { return {}; }
-    bool gravaTexto(const QString &, const QString &, const QString &) override { return false; }
-    bool baixa(const QString &, const QString &, const QString &) override { return false; }
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -66,6 +52,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // In remote mode the start-up checks and every file of the data folder go
+    // through the shop's file server.
+    ArquivosDados arquivos(configArquivos(dm.path(), dm.pastaTrabalho()));
+    dm.defineServidorArquivos(&arquivos);
+
     RelogioSistema relogio;
     InteracaoJanelas interacao;
     Sessao sessao;
@@ -75,11 +66,8 @@ int main(int argc, char **argv)
     Turnos turnos(dm.banco(), relogio, terminal, ip_local());
     const QString executavel = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 
-    // A local-mode shop keeps its data folder beside its database.
-    ArquivosDadosLocais arquivosLocais(QFileInfo(dm.banco().nomeArquivo()).absolutePath());
-    SemServidorDeArquivos semServidor;
-    ArquivosDados &arquivos = dm.modoLocal() ? static_cast<ArquivosDados &>(arquivosLocais) : semServidor;
-    SeletorJanelas seletor(dm, interacao, relogio, sessao, arquivos, terminal);
+    PastaDadosDoTerminal pastaDados(arquivos, [&dm] { return dm.pasta_dados(); });
+    SeletorJanelas seletor(dm, interacao, relogio, sessao, pastaDados, terminal);
 
     frmprinc janela(ContextoTerminal{dm, interacao, relogio, sessao, log, permissoes, turnos,
                                      [executavel] { return processo_rodando(executavel); }, &seletor});

@@ -9,7 +9,7 @@
 namespace orvex {
 
 SeletorJanelas::SeletorJanelas(Dm &dm, Interacao &interacao, const Relogio &relogio, const Sessao &sessao,
-                               ArquivosDados &arquivos, QString terminal)
+                               PastaDados &arquivos, QString terminal)
     : m_dm(dm)
     , m_interacao(interacao)
     , m_relogio(relogio)

@@ -8,7 +8,7 @@ class QWidget;
 
 namespace orvex {
 
-class ArquivosDados;
+class PastaDados;
 
 // The product dialogs behind the item entry of the running terminal: the
 // search, the similarity table and the price check, over the shop's database
@@ -17,7 +17,7 @@ class SeletorJanelas final : public SeletorProdutos
 {
 public:
     SeletorJanelas(Dm &dm, Interacao &interacao, const Relogio &relogio, const Sessao &sessao,
-                   ArquivosDados &arquivos, QString terminal);
+                   PastaDados &arquivos, QString terminal);
     void defineJanela(QWidget *janela) { m_janela = janela; }
 
     // Screens of other subsystems the search opens: the label printing (F3)
@@ -34,7 +34,7 @@ private:
     Interacao &m_interacao;
     const Relogio &m_relogio;
     const Sessao &m_sessao;
-    ArquivosDados &m_arquivos;
+    PastaDados &m_arquivos;
     QString m_terminal;
     QWidget *m_janela = nullptr;
 };

@@ -1,9 +1,9 @@
 #include "documento.h"
 
-#include "cp1252.h"
 #include "modelo.h"
 
 #include "data/banco.h"
+#include "data/cp1252.h"
 #include "data/funcoes.h"
 
 namespace orvex {

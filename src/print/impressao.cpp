@@ -1,10 +1,10 @@
 #include "impressao.h"
 
-#include "cp1252.h"
 #include "documento.h"
 #include "relatorio.h"
 #include "spooler.h"
 
+#include "data/cp1252.h"
 #include "data/dm.h"
 #include "data/interacao.h"
 

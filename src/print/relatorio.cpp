@@ -1,7 +1,8 @@
 #include "relatorio.h"
 
-#include "cp1252.h"
 #include "modelo.h"
+
+#include "data/cp1252.h"
 
 #include <QList>
 

@@ -67,14 +67,11 @@ QByteArray imagemPng(QSize tamanho)
     return png;
 }
 
-TextoDados ArquivosEmMemoria::leTexto(const QString &subpasta, const QString &arquivo)
+std::optional<QString> ArquivosEmMemoria::leTexto(const QString &subpasta, const QString &arquivo)
 {
     if (falhaLeitura)
-        return {};
-    const QString nome = subpasta + u'/' + arquivo;
-    if (!arquivos.contains(nome))
-        return {TextoDados::Estado::Ausente, {}};
-    return {TextoDados::Estado::Lido, QString::fromUtf8(arquivos.value(nome))};
+        return std::nullopt;
+    return QString::fromUtf8(arquivos.value(subpasta + u'/' + arquivo));
 }
 
 bool ArquivosEmMemoria::gravaTexto(const QString &subpasta, const QString &arquivo, const QString &texto)
@@ -85,14 +82,17 @@ bool ArquivosEmMemoria::gravaTexto(const QString &subpasta, const QString &arqui
     return true;
 }
 
-bool ArquivosEmMemoria::baixa(const QString &subpasta, const QString &arquivo, const QString &destino)
+std::optional<QString> ArquivosEmMemoria::baixa(const QString &subpasta, const QString &arquivo)
 {
     const QString nome = subpasta + u'/' + arquivo;
     baixados << nome;
     if (!arquivos.contains(nome))
-        return false;
-    QFile f(destino);
-    return f.open(QIODevice::WriteOnly) && f.write(arquivos.value(nome)) == arquivos.value(nome).size();
+        return std::nullopt;
+    const QString copia = copias.filePath(arquivo);
+    QFile f(copia);
+    if (!f.open(QIODevice::WriteOnly) || f.write(arquivos.value(nome)) != arquivos.value(nome).size())
+        return std::nullopt;
+    return copia;
 }
 
 } // namespace orvex::teste

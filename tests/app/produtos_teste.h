@@ -2,7 +2,7 @@
 
 #include "support/bancos_teste.h"
 
-#include "app/arquivos_dados.h"
+#include "app/pasta_dados.h"
 
 #include <QMap>
 #include <QSize>
@@ -29,18 +29,20 @@ void cadastraProdutos(const Banco &banco);
 // A picture file's bytes (PNG) of the given size.
 QByteArray imagemPng(QSize tamanho);
 
-// The data folder in memory, failing on cue; it records what was fetched.
-class ArquivosEmMemoria final : public ArquivosDados
+// The data folder in memory, failing on cue; it records what was fetched
+// and puts the copies in a folder of its own.
+class ArquivosEmMemoria final : public PastaDados
 {
 public:
     QMap<QString, QByteArray> arquivos; // "subpasta/arquivo" → bytes
     bool falhaLeitura = false;
     bool falhaGravacao = false;
     QStringList baixados; // "subpasta/arquivo" asked for by baixa()
+    QTemporaryDir copias;
 
-    TextoDados leTexto(const QString &subpasta, const QString &arquivo) override;
+    std::optional<QString> leTexto(const QString &subpasta, const QString &arquivo) override;
     bool gravaTexto(const QString &subpasta, const QString &arquivo, const QString &texto) override;
-    bool baixa(const QString &subpasta, const QString &arquivo, const QString &destino) override;
+    std::optional<QString> baixa(const QString &subpasta, const QString &arquivo) override;
 };
 
 } // namespace orvex::teste

@@ -359,7 +359,7 @@ TEST_P(AcoesProdutoNoBanco, ImagemPeloNomeBaseDentroDaPastaDeImagens)
             EXPECT_EQ(foto->legenda, QStringLiteral("Frente - ") + QString::fromUtf8(c.arquivo));
         }
     }
-    EXPECT_TRUE(QDir(trabalho.filePath(QStringLiteral("temp"))).isEmpty()); // fetched copies removed
+    EXPECT_TRUE(QDir(arquivos.copias.path()).isEmpty()); // fetched copies removed
 }
 
 ORVEX_NOS_DOIS_MOTORES(BuscaProdutosNoBanco);

@@ -1,6 +1,8 @@
-// Start-up decisions that need no window: the file-server checks and the contingency query.
+// Start-up decisions that need no window: the services address, the file-server
+// checks against the real server, and the contingency query.
 #include "support/bancos_teste.h"
 #include "support/interacao_roteirizada.h"
+#include "support/servidor_arquivos_teste.h"
 
 #include "admin/loja.h"
 #include "app/inicio.h"
@@ -11,30 +13,20 @@
 #include "data/permissoes.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
+#include "net/arquivos.h"
+#include "sim/fabricante/simulador_fabricante.h"
 
 #include <QDir>
 
 using namespace orvex;
 using namespace orvex::teste;
 
-namespace {
-
-class ServidorFalso final : public ServidorArquivos
-{
-public:
-    bool ligado = false;
-    QStringList pastas;
-    bool ativo() override { return ligado; }
-    bool pastaExiste(const QString &pasta) override { return pastas.contains(pasta); }
-};
-
-} // namespace
-
 class Inicio : public PorMotor
 {
 protected:
-    // A terminal on the test's shop database: remote mode on PostgreSQL,
-    // local mode on SQLite (its data folder is the database's folder).
+    // A terminal on the test's shop database: remote mode on PostgreSQL (its
+    // data folder named as a shop's Windows terminals name it), local mode on
+    // SQLite (its data folder is the database's folder).
     void criaTerminal()
     {
         const Conexao &c = descartavel->conexao();
@@ -45,13 +37,14 @@ protected:
             Conexao l;
             l.arquivo = QDir(pasta.path()).absoluteFilePath(QStringLiteral("dblocal.db"));
             ASSERT_TRUE(local.abre(l, false, &erro));
-            ASSERT_TRUE(local.executa(QStringLiteral("UPDATE path SET dados = ?"), {QStringLiteral("/srv/loja/dados")}));
+            ASSERT_TRUE(local.executa(QStringLiteral("UPDATE path SET dados = ?"), {dadosRemotos}));
         }
         dm = std::make_unique<Dm>(pasta.path());
         ASSERT_TRUE(dm->abre(&erro)) << erro.toStdString();
-        dm->defineServidorArquivos(&servidor);
     }
-    bool verifica()
+    // The start-up over this terminal, as the sale screen builds it.
+    template <typename F>
+    auto comInicio(F passo)
     {
         RelogioSistema relogio;
         Sessao sessao;
@@ -59,11 +52,19 @@ protected:
         Permissoes permissoes(dm->banco(), operador, sessao);
         Turnos turnos(dm->banco(), relogio, QStringLiteral("T"), QString());
         InicioTerminal inicio(*dm, operador, sessao, log, permissoes, turnos);
-        return inicio.verificacoes_servidor();
+        return passo(inicio);
     }
+    bool verifica()
+    {
+        return comInicio([](InicioTerminal &i) { return i.verificacoes_servidor(); });
+    }
+    QString listaServicos()
+    {
+        return comInicio([](InicioTerminal &i) { return i.lista_servicos(); });
+    }
+    const QString dadosRemotos = QStringLiteral("C:\\Tarvio\\Velt\\Dados");
     QTemporaryDir pasta;
     std::unique_ptr<Dm> dm;
-    ServidorFalso servidor;
     InteracaoRoteirizada operador;
 };
 
@@ -78,15 +79,56 @@ TEST_P(Inicio, VerificacoesDoServidorDeArquivos)
         EXPECT_EQ(operador.mensagens, QStringList{QStringLiteral("A pasta de dados não existe no servidor !")});
         return;
     }
-    EXPECT_FALSE(verifica());
-    EXPECT_EQ(operador.mensagens, QStringList{QStringLiteral("O servidor de arquivos não está ativo !")});
-    operador.mensagens.clear();
-    servidor.ligado = true;
-    EXPECT_FALSE(verifica());
-    EXPECT_EQ(operador.mensagens, QStringList{QStringLiteral("A pasta de dados não existe no servidor !")});
-    servidor.pastas << QStringLiteral("/srv/loja/dados");
-    EXPECT_TRUE(verifica());
-    EXPECT_EQ(operador.bipes, 2);
+    // Remote mode: the real file server, asked by the real client.
+    struct Caso {
+        const char *nome;
+        QString pastaDoServidor;
+        bool ligado;
+        QString token;
+        QString mensagem; // empty: the checks pass
+    };
+    const QString ativo = QStringLiteral("O servidor de arquivos não está ativo !");
+    const QString token = ServidorArquivosTeste::token();
+    const Caso casos[] = {
+        {"servidor parado", QStringLiteral("c:/tarvio/velt/dados"), false, token, ativo},
+        {"token errado", QStringLiteral("c:/tarvio/velt/dados"), true, QStringLiteral("outro"), ativo},
+        {"outra pasta de dados", QStringLiteral("c:/outra/dados"), true, token,
+         QStringLiteral("A pasta de dados não existe no servidor !")},
+        {"tudo certo", QStringLiteral("c:/tarvio/velt/dados"), true, token, QString()},
+    };
+    for (const Caso &c : casos) {
+        ServidorArquivosTeste servidor(c.pastaDoServidor);
+        QString erro;
+        ASSERT_TRUE(servidor.inicia(&erro)) << erro.toStdString();
+        if (!c.ligado)
+            servidor.para();
+        ConfigArquivos config = configArquivos(dm->path(), pasta.path());
+        config.host = QStringLiteral("127.0.0.1");
+        config.porta = servidor.porta();
+        config.token = c.token;
+        ArquivosDados arquivos(config);
+        dm->defineServidorArquivos(&arquivos);
+        operador.mensagens.clear();
+        operador.bipes = 0;
+        EXPECT_EQ(verifica(), c.mensagem.isEmpty()) << c.nome;
+        EXPECT_EQ(operador.mensagens, c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem}) << c.nome;
+        EXPECT_EQ(operador.bipes, c.mensagem.isEmpty() ? 0 : 1) << c.nome;
+        dm->defineServidorArquivos(nullptr);
+    }
+}
+
+TEST_P(Inicio, EnderecoDosServicosDaListaOuReserva)
+{
+    criaTerminal();
+    sim::SimuladorFabricante simulador({});
+    ASSERT_TRUE(simulador.inicia(0, 0, 0));
+    ASSERT_TRUE(dm->local().executa(QStringLiteral("UPDATE path SET WS_Lista_Servicos = ?, WS_Host_Reserva = ?"),
+                                    {simulador.enderecoLista(), QStringLiteral("reserva.exemplo")}));
+    ASSERT_TRUE(dm->relePath());
+    EXPECT_EQ(listaServicos(), QStringLiteral("127.0.0.1"));
+    simulador.defineModo(sim::SimuladorFabricante::Servico::Lista, sim::Modo::Fora);
+    EXPECT_EQ(listaServicos(), QStringLiteral("reserva.exemplo"));
+    EXPECT_TRUE(operador.mensagens.isEmpty()) << "nada é mostrado ao operador";
 }
 
 TEST_P(Inicio, ContingenciaPendenteDosUltimosQuatroDias)

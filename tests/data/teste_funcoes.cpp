@@ -1,3 +1,4 @@
+#include "data/cp1252.h"
 #include "data/funcoes.h"
 #include "support/impressao.h"
 
@@ -113,4 +114,26 @@ TEST(Funcoes, TextosDeLarguraFixaEAcentos)
     EXPECT_TRUE(hora_valida(QStringLiteral("08:05:00")));
     EXPECT_FALSE(hora_valida(QStringLiteral("25:00")));
     EXPECT_FALSE(hora_valida(QString()));
+}
+
+TEST(Funcoes, TextoDeArquivoPelaMarcaPeloUtf8OuCp1252)
+{
+    const QString acentos = QStringLiteral("ação € “aspas” Ÿ");
+    struct Caso {
+        const char *nome;
+        QByteArray bytes;
+    };
+    QByteArray utf16 = QByteArrayLiteral("\xff\xfe");
+    for (const QChar c : acentos)
+        utf16 += char(c.unicode() & 0xff) + QByteArray(1, char(c.unicode() >> 8));
+    const Caso casos[] = {
+        {"UTF-8", acentos.toUtf8()},
+        {"UTF-8 com marca", QByteArrayLiteral("\xef\xbb\xbf") + acentos.toUtf8()},
+        {"UTF-16 com marca", utf16},
+        {"CP1252 de um programa Windows", para_cp1252(acentos)},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(texto_de_arquivo(c.bytes), acentos) << c.nome;
+    // The bytes the page leaves undefined come back as themselves.
+    EXPECT_EQ(de_cp1252(QByteArrayLiteral("\x81\x8d")), QString(QChar(0x81)) + QChar(0x8d));
 }

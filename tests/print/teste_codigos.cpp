@@ -1,7 +1,7 @@
 // Printer codes from `iescpos` and the CP1252 text the printers receive.
 #include "terminal_teste.h"
 
-#include "print/cp1252.h"
+#include "data/cp1252.h"
 #include "print/modelo.h"
 
 using namespace orvex;

@@ -156,6 +156,23 @@ bool criaTerminal(const QString &pasta, const Conexao &loja, QString *erro)
     return true;
 }
 
+bool apontaServidorArquivos(const QString &pasta, const QString &host, int porta, const QString &token, QString *erro)
+{
+    // The column would cut a longer token, which would then never match the server's.
+    if (token.size() > 100)
+        return falha(erro, QStringLiteral("O token do servidor de arquivos tem mais de 100 caracteres."));
+    Banco local(esquemaTerminal());
+    Conexao c;
+    c.arquivo = QDir(pasta).absoluteFilePath(locais::bancoTerminal);
+    if (!local.abre(c, false, erro) || !atualizaEsquema(local, erro))
+        return false;
+    return local.atualiza(QStringLiteral("path"),
+                          {{QStringLiteral("hostserver"), host},
+                           {QStringLiteral("ARQ_Porta_Servidor"), porta},
+                           {QStringLiteral("ARQ_Token_Servidor"), token}},
+                          QStringLiteral("1 = 1"), {}, erro);
+}
+
 bool conexaoDoTerminal(const QString &pasta, Conexao *conexao, QString *erro)
 {
     Banco local(esquemaTerminal());

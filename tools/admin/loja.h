@@ -19,6 +19,10 @@ bool criaLoja(const Conexao &conexao, QString *erro);
 // row pointing at the shop, the "VENDA" entry of `configs` and the printer models.
 bool criaTerminal(const QString &pasta, const Conexao &loja, QString *erro);
 
+// Points a terminal at the shop's file server: its host (`hostserver`), port
+// and the shared token. The token is stored, never printed.
+bool apontaServidorArquivos(const QString &pasta, const QString &host, int porta, const QString &token, QString *erro);
+
 // The shop named by a terminal's working folder.
 bool conexaoDoTerminal(const QString &pasta, Conexao *conexao, QString *erro);
 

@@ -84,15 +84,18 @@ int main(int argc, char **argv)
         "  init-terminal PASTA            cria a pasta de um terminal ligado à loja\n"
         "  demo PASTA                     cria uma loja de demonstração (SQLite) com um terminal\n"
         "  print-test PASTA               imprime uma página de teste na impressora do terminal\n"
+        "  file-server PASTA --host H[:P] aponta o terminal para o servidor de arquivos da loja\n"
         "  import-products ARQUIVO.csv    importa produtos (cabeçalho com nomes de colunas de produtos)\n"
         "  generate-catalogue N           acrescenta N produtos sintéticos (para medições)\n\n"
-        "A senha do PostgreSQL é lida da variável de ambiente ORVEX_SENHA_BANCO."));
+        "A senha do PostgreSQL é lida da variável de ambiente ORVEX_SENHA_BANCO; o token do\n"
+        "servidor de arquivos, de ORVEX_TOKEN_ARQUIVOS."));
     args.addHelpOption();
     args.addOptions({
         {QStringLiteral("sqlite"), QStringLiteral("Loja em SQLite na pasta de dados PASTA."), QStringLiteral("PASTA")},
         {QStringLiteral("pg"), QStringLiteral("Loja em PostgreSQL."), QStringLiteral("SERVIDOR:PORTA/BANCO")},
         {QStringLiteral("user"), QStringLiteral("Usuário do PostgreSQL."), QStringLiteral("USUARIO")},
         {QStringLiteral("terminal"), QStringLiteral("A loja do terminal na pasta PASTA."), QStringLiteral("PASTA")},
+        {QStringLiteral("host"), QStringLiteral("Servidor de arquivos (porta 12003 quando omitida)."), QStringLiteral("HOST[:PORTA]")},
     });
     args.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("O que fazer."));
     args.process(app);
@@ -118,6 +121,24 @@ int main(int argc, char **argv)
         if (!admin::imprimePaginaTeste(pos.at(1), &erro))
             return falha(erro);
         saida() << "Página de teste enviada." << Qt::endl;
+        return 0;
+    }
+
+    if (comando == u"file-server") {
+        static const QRegularExpression formato(QStringLiteral("^([^:/\\s]+)(?::(\\d+))?$"));
+        const auto m = formato.match(args.value(QStringLiteral("host")));
+        if (pos.size() != 2 || !m.hasMatch())
+            return falha(QStringLiteral("uso: orvex-admin file-server PASTA_DO_TERMINAL --host SERVIDOR[:PORTA]"));
+        const int porta = m.captured(2).isEmpty() ? 12003 : m.captured(2).toInt();
+        // Like the database password, the token never goes on the command line.
+        const QString token = QProcessEnvironment::systemEnvironment().value(QStringLiteral("ORVEX_TOKEN_ARQUIVOS"));
+        if (token.isEmpty())
+            return falha(QStringLiteral("defina o token do servidor de arquivos em ORVEX_TOKEN_ARQUIVOS"));
+        if (porta < 1 || porta > 65535)
+            return falha(QStringLiteral("porta inválida: %1").arg(m.captured(2)));
+        if (!admin::apontaServidorArquivos(pos.at(1), m.captured(1), porta, token, &erro))
+            return falha(erro);
+        saida() << "Terminal apontado para o servidor de arquivos " << m.captured(1) << ':' << porta << Qt::endl;
         return 0;
     }
 

@@ -1,5 +1,7 @@
 #include "cp1252.h"
 
+#include <QStringDecoder>
+
 namespace orvex {
 
 namespace {
@@ -34,6 +36,28 @@ QByteArray para_cp1252(const QString &texto)
         bytes.append(byte(c.unicode()));
     }
     return bytes;
+}
+
+QString de_cp1252(const QByteArray &bytes)
+{
+    QString texto;
+    texto.reserve(bytes.size());
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        texto.append(QChar(u >= 0x80 && u < 0xA0 && faixa80[u - 0x80] ? faixa80[u - 0x80] : char16_t(u)));
+    }
+    return texto;
+}
+
+QString texto_de_arquivo(const QByteArray &bytes)
+{
+    if (auto codificacao = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decodificador(*codificacao, QStringDecoder::Flag::Stateless);
+        return decodificador.decode(bytes);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString texto = utf8.decode(bytes);
+    return utf8.hasError() ? de_cp1252(bytes) : texto;
 }
 
 } // namespace orvex
