@@ -1,7 +1,8 @@
 #include "produtos_teste.h"
 
+#include "support/arquivos_teste.h"
+
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 
 namespace orvex::teste {
@@ -89,10 +90,7 @@ std::optional<QString> ArquivosEmMemoria::baixa(const QString &subpasta, const Q
     if (!arquivos.contains(nome))
         return std::nullopt;
     const QString copia = copias.filePath(arquivo);
-    QFile f(copia);
-    if (!f.open(QIODevice::WriteOnly) || f.write(arquivos.value(nome)) != arquivos.value(nome).size())
-        return std::nullopt;
-    return copia;
+    return grava_arquivo(copia, arquivos.value(nome)) ? std::optional<QString>(copia) : std::nullopt;
 }
 
 } // namespace orvex::teste

@@ -1,6 +1,6 @@
 // The file routines of the data folder, in local mode on the disk and in
 // remote mode against the real orvex-fileserver on 127.0.0.1.
-#include "support/servidor_arquivos_teste.h"
+#include "support/arquivos_teste.h"
 
 #include "net/arquivos.h"
 #include "net/cliente_http.h"
@@ -20,59 +20,11 @@
 using namespace orvex;
 using namespace orvex::teste;
 
-namespace {
-
-QByteArray le(const QString &caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool grava(const QString &caminho, const QByteArray &bytes)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-} // namespace
-
-enum class Modo { Local, Remoto };
-
-class Arquivos : public ::testing::TestWithParam<Modo>
+class Arquivos : public ArquivosNosDoisModos
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(trabalho.isValid());
-        ConfigArquivos c;
-        c.pastaTrabalho = trabalho.path();
-        c.esperaMs = 3000;
-        if (GetParam() == Modo::Remoto) {
-            QString erro;
-            ASSERT_TRUE(servidor.inicia(&erro)) << erro.toStdString();
-            c.local = false;
-            c.host = QStringLiteral("localhost"); // a name, looked up as the terminal does
-            c.porta = servidor.porta();
-            c.token = servidor.token();
-            dados = servidor.pastaDados();
-        } else {
-            dados = dadosLocais.path();
-        }
-        arquivos = std::make_unique<ArquivosDados>(c);
-    }
     // A folder as the terminals name it, with Windows separators in both modes.
     QString pasta(const QString &sub) const { return dados + u'\\' + sub; }
-    // Where a file of the data folder really is.
-    QString noDisco(const QString &relativo) const
-    {
-        return GetParam() == Modo::Remoto ? servidor.caminho(relativo) : QDir(dadosLocais.path()).filePath(relativo);
-    }
-
-    QTemporaryDir trabalho;
-    QTemporaryDir dadosLocais;
-    ServidorArquivosTeste servidor;
-    QString dados;
-    std::unique_ptr<ArquivosDados> arquivos;
 };
 
 TEST_P(Arquivos, TextosVoltamExatamenteComoForam)
@@ -89,7 +41,7 @@ TEST_P(Arquivos, TextosVoltamExatamenteComoForam)
             << texto.toStdString();
         EXPECT_EQ(arquivos->recebe_texto(pasta(QStringLiteral("documentos")), QStringLiteral("nota.txt")), texto)
             << texto.toStdString();
-        EXPECT_EQ(le(noDisco(QStringLiteral("documentos/nota.txt"))), texto.toUtf8());
+        EXPECT_EQ(bytes_do_arquivo(noDisco(QStringLiteral("documentos/nota.txt"))), texto.toUtf8());
     }
 }
 
@@ -101,7 +53,7 @@ TEST_P(Arquivos, ArquivoAusenteDaTextoVazioEDownloadFalso)
 
     // An older copy in temp/ must not survive a failed download.
     QDir(trabalho.path()).mkpath(QStringLiteral("temp"));
-    ASSERT_TRUE(grava(arquivos->baixado(QStringLiteral("nao_existe.xml")), "antigo"));
+    ASSERT_TRUE(grava_arquivo(arquivos->baixado(QStringLiteral("nao_existe.xml")), "antigo"));
     EXPECT_FALSE(arquivos->baixa_arquivo(pasta(QStringLiteral("documentos")), QStringLiteral("nao_existe.xml")));
     EXPECT_FALSE(QFile::exists(arquivos->baixado(QStringLiteral("nao_existe.xml"))));
 }
@@ -113,19 +65,19 @@ TEST_P(Arquivos, BinarioIdenticoNaIdaENaVolta)
     for (qsizetype i = 0; i < bytes.size(); i += 3)
         bytes[i] = char(gerador.bounded(256));
     const QString origem = QDir(trabalho.path()).filePath(QStringLiteral("origem.bin"));
-    ASSERT_TRUE(grava(origem, bytes));
+    ASSERT_TRUE(grava_arquivo(origem, bytes));
     // A name with the characters an address must encode.
     const QString nome = QStringLiteral("foto #1 & 50% + ç.jpg");
 
     ASSERT_TRUE(arquivos->envia_arquivo(pasta(QStringLiteral("imagens")), nome, origem));
-    EXPECT_EQ(le(noDisco(QStringLiteral("imagens/") + nome)), bytes);
+    EXPECT_EQ(bytes_do_arquivo(noDisco(QStringLiteral("imagens/") + nome)), bytes);
     ASSERT_TRUE(arquivos->baixa_arquivo(pasta(QStringLiteral("imagens")), nome));
-    EXPECT_EQ(le(arquivos->baixado(nome)), bytes);
+    EXPECT_EQ(bytes_do_arquivo(arquivos->baixado(nome)), bytes);
 
     // Sending again replaces the file whole.
-    ASSERT_TRUE(grava(origem, "menor"));
+    ASSERT_TRUE(grava_arquivo(origem, "menor"));
     ASSERT_TRUE(arquivos->envia_arquivo(pasta(QStringLiteral("imagens")), nome, origem));
-    EXPECT_EQ(le(noDisco(QStringLiteral("imagens/") + nome)), "menor");
+    EXPECT_EQ(bytes_do_arquivo(noDisco(QStringLiteral("imagens/") + nome)), "menor");
     EXPECT_FALSE(arquivos->envia_arquivo(pasta(QStringLiteral("imagens")), nome, origem + QStringLiteral(".sumiu")));
 }
 
@@ -142,7 +94,7 @@ TEST_P(Arquivos, PastasExistentesECriadasAoGravar)
 TEST_P(Arquivos, NomesQueNaoSaoDeUmArquivoSoSaoRecusados)
 {
     const QString origem = QDir(trabalho.path()).filePath(QStringLiteral("o.txt"));
-    ASSERT_TRUE(grava(origem, "x"));
+    ASSERT_TRUE(grava_arquivo(origem, "x"));
     for (const QString &nome : {QString(), QStringLiteral(".."), QStringLiteral("a/b.txt"), QStringLiteral("..\\b.txt"),
                                QStringLiteral("c:x.txt"), QStringLiteral("a<b>.txt")}) {
         EXPECT_FALSE(arquivos->envia_texto(QStringLiteral("x"), dados, nome)) << nome.toStdString();
@@ -153,8 +105,7 @@ TEST_P(Arquivos, NomesQueNaoSaoDeUmArquivoSoSaoRecusados)
     EXPECT_FALSE(QFile::exists(QDir(trabalho.path()).filePath(QStringLiteral("b.txt"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modos, Arquivos, ::testing::Values(Modo::Local, Modo::Remoto),
-                         [](const auto &modo) { return modo.param == Modo::Local ? "Local" : "Remoto"; });
+ORVEX_NOS_DOIS_MODOS(Arquivos);
 
 // What only the server decides: confinement, the token, its limits.
 class ServidorDeArquivos : public ::testing::Test
@@ -196,7 +147,7 @@ protected:
 
 TEST_F(ServidorDeArquivos, NadaForaDaRaizEAlcancado)
 {
-    ASSERT_TRUE(grava(QDir(fora.path()).filePath(QStringLiteral("segredo.txt")), "segredo"));
+    ASSERT_TRUE(grava_arquivo(QDir(fora.path()).filePath(QStringLiteral("segredo.txt")), "segredo"));
     ASSERT_TRUE(QDir(servidor.raiz()).mkpath(QStringLiteral("documentos")));
     ASSERT_TRUE(QFile::link(fora.path(), servidor.caminho(QStringLiteral("atalho"))));
     ASSERT_TRUE(QFile::link(QDir(fora.path()).filePath(QStringLiteral("segredo.txt")),
@@ -233,7 +184,7 @@ TEST_F(ServidorDeArquivos, NadaForaDaRaizEAlcancado)
         EXPECT_NE(status(r), QStringLiteral("OK")) << c.tpreq << ' ' << c.pasta.toStdString() << ' ' << c.arquivo.toStdString();
     }
     EXPECT_EQ(QDir(fora.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("segredo.txt")});
-    EXPECT_EQ(le(QDir(fora.path()).filePath(QStringLiteral("segredo.txt"))), "segredo");
+    EXPECT_EQ(bytes_do_arquivo(QDir(fora.path()).filePath(QStringLiteral("segredo.txt"))), "segredo");
 
     // The data folder's part is matched in any letter case, with either separator.
     EXPECT_EQ(status(pede(QStringLiteral("PATH"), {{QStringLiteral("pasta"), QStringLiteral("C:/TARVIO/Velt/dados/documentos")}})),
@@ -305,7 +256,7 @@ TEST(ServidorDeArquivosLimites, PedidoGrandeOuLentoDemaisERecusado)
     EXPECT_TRUE(a.envia_texto(QString(1000, u'a'), QStringLiteral("/srv/loja/dados"), QStringLiteral("p.txt")));
     EXPECT_FALSE(a.envia_texto(QString(8000, u'a'), QStringLiteral("/srv/loja/dados"), QStringLiteral("g.txt")));
     const QString grande = QDir(trabalho.path()).filePath(QStringLiteral("g.bin"));
-    ASSERT_TRUE(grava(grande, QByteArray(8000, 'b')));
+    ASSERT_TRUE(grava_arquivo(grande, QByteArray(8000, 'b')));
     EXPECT_FALSE(a.envia_arquivo(QStringLiteral("/srv/loja/dados"), QStringLiteral("g.bin"), grande));
     EXPECT_EQ(QDir(servidor.raiz()).entryList(QDir::Files), QStringList{QStringLiteral("p.txt")});
 
