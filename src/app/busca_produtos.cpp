@@ -215,7 +215,7 @@ bool BuscaProdutos::abre(QString *erro)
 
 int BuscaProdutos::procura(const QString &texto, int codigoAtual)
 {
-    if (texto.isEmpty()) {
+    if (texto.trimmed().isEmpty()) { // spaces alone search for nothing
         if (m_filtrado) {
             semPalavras();
             defineLinhas({});
@@ -246,9 +246,9 @@ int BuscaProdutos::procura(const QString &texto, int codigoAtual)
     return janela(std::nullopt) >= 0 ? 0 : -1;
 }
 
-int BuscaProdutos::ordena(OrdemProdutos ordem, const QString &texto, int codigoAtual)
+int BuscaProdutos::ordena(OrdemProdutos nova, const QString &texto, int codigoAtual)
 {
-    m_ordem = ordem;
+    m_ordem = nova;
     defineLinhas({}); // the rows held belong to the old order
     return procura(texto, codigoAtual);
 }

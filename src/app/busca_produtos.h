@@ -44,11 +44,11 @@ public:
     bool abre(QString *erro = nullptr);
 
     // Follows the search field; returns the row to stand on, -1 when the list
-    // is empty. Empty text: the whole list again, standing on the product
-    // `codigoAtual` when it is in it, else on the first row.
+    // is empty. Empty text (or spaces): the whole list again, standing on the
+    // product `codigoAtual` when it is in it, else on the first row.
     int procura(const QString &texto, int codigoAtual = -1);
     // Another order, and the search repeated in it.
-    int ordena(OrdemProdutos ordem, const QString &texto, int codigoAtual = -1);
+    int ordena(OrdemProdutos nova, const QString &texto, int codigoAtual = -1);
 
     // The row of a product, reading the rows around it when it is not among
     // those held; -1 when the product is not in the list (deleted, filtered out).

@@ -112,6 +112,7 @@ void frmbuscaprod::montaTela()
 
     // The products grid, and the product's own text under it when the terminal asks.
     defineModelo(&m_lista);
+    // The selected row in white on the title-bar blue, also while the similar grid has the focus.
     QPalette cores = grade()->palette();
     for (QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
         cores.setColor(grupo, QPalette::Highlight, QColor(0, 84, 227));
