@@ -467,10 +467,6 @@ bool EntradaItem::salva()
     l.prateleira = linha.prateleira;
     l.box = linha.box;
     l.promocao = linha.promocao;
-    l.codigoAtendente = m_sessao.atendente;
-    l.nomeAtendente = m_sessao.nomeAtendente;
-    l.codigoVendedor = cabecalho ? cabecalho->vendedor : m_sessao.atendente;
-    l.nomeVendedor = cabecalho ? cabecalho->nomeVendedor : m_sessao.nomeAtendente;
     l.tipo = linha.tipovenda;
     if (linha.entregar) {
         const QDateTime agora = m_relogio.agora();
@@ -486,6 +482,17 @@ bool EntradaItem::salva()
     l.vICMSSTRet = linha.vICMSSTRet;
     l.pST = linha.pST;
     l.barra = linha.barra;
+    return grava(l);
+}
+
+// Writes a line with the sale's attendant and seller, then the totals and a
+// fresh entry.
+bool EntradaItem::grava(LinhaVenda &l)
+{
+    l.codigoAtendente = m_sessao.atendente;
+    l.nomeAtendente = m_sessao.nomeAtendente;
+    l.codigoVendedor = cabecalho ? cabecalho->vendedor : m_sessao.atendente;
+    l.nomeVendedor = cabecalho ? cabecalho->nomeVendedor : m_sessao.nomeAtendente;
     QString erro;
     if (!m_linhas.grava(l, &erro)) {
         m_interacao.alerta(erro);
@@ -525,18 +532,7 @@ bool EntradaItem::salvaTitulo()
     l.desconto = linha.descontoValor;
     l.tipo = linha.tipovenda;
     l.codigocli = linha.clienteTitulo;
-    l.codigoAtendente = m_sessao.atendente;
-    l.nomeAtendente = m_sessao.nomeAtendente;
-    l.codigoVendedor = cabecalho ? cabecalho->vendedor : m_sessao.atendente;
-    l.nomeVendedor = cabecalho ? cabecalho->nomeVendedor : m_sessao.nomeAtendente;
-    QString erro;
-    if (!m_linhas.grava(l, &erro)) {
-        m_interacao.alerta(erro);
-        return false;
-    }
-    soma();
-    novoprod();
-    return true;
+    return grava(l);
 }
 
 std::optional<Foco> EntradaItem::edita(qlonglong id)

@@ -124,6 +124,7 @@ private:
     Foco etiqueta(const QString &texto);
     Foco titulo(const QString &texto, bool receber);
     bool salvaTitulo();
+    bool grava(LinhaVenda &linha);
     Foco carregaProduto(const QSqlRecord &produto, bool quickSave, bool apenasCarrega);
     bool registraCancelamentos(const QList<LinhaVenda> &linhas);
 
