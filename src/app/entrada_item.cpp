@@ -403,6 +403,41 @@ Foco EntradaItem::carregaProduto(const QSqlRecord &p, bool quickSave, bool apena
     return Foco::Quantidade;
 }
 
+void EntradaItem::alternaConsultaPreco()
+{
+    if (formaoperacao != 1) {
+        m_interacao.bipe();
+        m_interacao.alerta(QStringLiteral("Consulta de preço não habilitada para este modo de operação do módulo !"));
+        return;
+    }
+    consultaPreco = !consultaPreco;
+}
+
+bool EntradaItem::liberaDescricao()
+{
+    if (linha.descricao.isEmpty())
+        return false;
+    if (m_dm.path().booleano(QStringLiteral("OX_block_altera_descricao_prod"))) {
+        m_interacao.alerta(QStringLiteral("Terminal configurado para não permitir alteração de descrição!"));
+        return false;
+    }
+    linha.descricaoAlterada = true;
+    return true;
+}
+
+void EntradaItem::confirmaDescricao(const QString &nova)
+{
+    if (!linha.descricaoAlterada || nova == linha.descricaoProduto)
+        return;
+    if (m_permissoes.autorizado(223)) {
+        linha.descricao = nova;
+        return;
+    }
+    m_interacao.bipe();
+    m_interacao.alerta(QStringLiteral("Usuário não autorizado a efetuar a operação (223) !"));
+    linha.descricao = linha.descricaoProduto;
+}
+
 void EntradaItem::recalcula(bool zeroViraUm)
 {
     linha.qtde = tres(linha.qtde);

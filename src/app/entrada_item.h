@@ -101,6 +101,13 @@ public:
     // The search button: loaded with the quick-entry rules, never saved.
     Foco pesquisaSemVender();
 
+    // F10: the price-check mode of quick entry; refused in the other mode.
+    void alternaConsultaPreco();
+    // Unlocks the description for editing; false when the terminal forbids it.
+    bool liberaDescricao();
+    // A changed description needs permission 223; refused, the original stays.
+    void confirmaDescricao(const QString &nova);
+
     // Recomputes the line after a field was left.
     void recalcula(bool zeroViraUm = false);
 

@@ -433,13 +433,8 @@ bool frmprinc::teclaNoProduto(QKeyEvent *tecla)
         return true;
     }
     if (k == Qt::Key_F10) {
-        if (m_entrada->formaoperacao != 1) {
-            m_ctx.interacao.bipe();
-            m_ctx.interacao.alerta(QStringLiteral("Consulta de preço não habilitada para este modo de operação do módulo !"));
-        } else {
-            m_entrada->consultaPreco = !m_entrada->consultaPreco;
-            mostraLinha();
-        }
+        m_entrada->alternaConsultaPreco();
+        mostraLinha();
         return true;
     }
     if (k == Qt::Key_Escape || k == Qt::Key_Apostrophe)
@@ -564,13 +559,8 @@ void frmprinc::mostraSerie(bool visivel)
 
 void frmprinc::alteraDescricao()
 {
-    if (m_edtdescricao->text().isEmpty())
+    if (!m_entrada->liberaDescricao())
         return;
-    if (m_ctx.dm.path().booleano(QStringLiteral("OX_block_altera_descricao_prod"))) {
-        m_ctx.interacao.alerta(QStringLiteral("Terminal configurado para não permitir alteração de descrição!"));
-        return;
-    }
-    m_entrada->linha.descricaoAlterada = true;
     m_edtdescricao->setReadOnly(false);
     m_edtdescricao->setFocus();
 }
@@ -605,18 +595,8 @@ bool frmprinc::eventFilter(QObject *objeto, QEvent *evento)
             return true;
         }
     } else if (evento->type() == QEvent::FocusOut && objeto == m_edtdescricao && m_entrada->linha.descricaoAlterada) {
-        // A changed description needs permission 223.
-        const QString nova = m_edtdescricao->text();
-        if (nova != m_entrada->linha.descricaoProduto) {
-            if (m_ctx.permissoes.autorizado(223)) {
-                m_entrada->linha.descricao = nova;
-            } else {
-                m_ctx.interacao.bipe();
-                m_ctx.interacao.alerta(QStringLiteral("Usuário não autorizado a efetuar a operação (223) !"));
-                m_edtdescricao->setText(m_entrada->linha.descricaoProduto);
-                m_entrada->linha.descricao = m_entrada->linha.descricaoProduto;
-            }
-        }
+        m_entrada->confirmaDescricao(m_edtdescricao->text());
+        m_edtdescricao->setText(m_entrada->linha.descricao);
     } else if (evento->type() == QEvent::FocusOut && (objeto == m_edtqtde || objeto == m_edtvalor || objeto == m_edtdescontop)) {
         leCampos(false);
         m_edtsubtotal->setText(formata_valor(m_entrada->linha.total).trimmed());

@@ -329,6 +329,44 @@ TEST_P(EntradaNoBanco, ApagarELimparRegistramOsItensCancelados)
     EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral(":REINICIADA A VENDA - LIMPEZA DOS ÍTENS DA TELA DO OX:")));
 }
 
+TEST_P(EntradaNoBanco, ConsultaDePrecoEDescricaoAlterada)
+{
+    entrada->formaoperacao = 0;
+    entrada->alternaConsultaPreco();
+    EXPECT_FALSE(entrada->consultaPreco);
+    EXPECT_EQ(operador.mensagens.last(), QStringLiteral("Consulta de preço não habilitada para este modo de operação do módulo !"));
+    entrada->formaoperacao = 1;
+    entrada->alternaConsultaPreco();
+    EXPECT_TRUE(entrada->consultaPreco);
+    // In price-check mode a found product is only sold when the operator says so.
+    seletor.vender = false;
+    entrada->enter(QStringLiteral("PAR10"));
+    EXPECT_TRUE(linhas().isEmpty());
+    seletor.vender = true;
+    entrada->enter(QStringLiteral("PAR10"));
+    EXPECT_EQ(linhas().size(), 1);
+
+    entrada->formaoperacao = 0;
+    EXPECT_FALSE(entrada->liberaDescricao()) << "sem descrição não há o que alterar";
+    entrada->enter(QStringLiteral("PAR10"));
+    ASSERT_TRUE(entrada->liberaDescricao());
+    operador.senhas = {QPair{QStringLiteral("ANA"), QStringLiteral("1")}}; // lacks 223
+    entrada->confirmaDescricao(QStringLiteral("Parafuso especial"));
+    EXPECT_EQ(entrada->linha.descricao, QStringLiteral("Parafuso sextavado 10mm"));
+    EXPECT_EQ(operador.mensagens.last(), QStringLiteral("Usuário não autorizado a efetuar a operação (223) !"));
+    ASSERT_TRUE(dm->banco().executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (2, 223)")));
+    operador.senhas = {QPair{QStringLiteral("CHEFE"), QStringLiteral("9")}};
+    entrada->confirmaDescricao(QStringLiteral("Parafuso especial"));
+    ASSERT_TRUE(entrada->salva());
+    EXPECT_EQ(linhas().last().descricaoAlternativa, QStringLiteral("Parafuso especial"));
+
+    ASSERT_TRUE(dm->local().executa(QStringLiteral("UPDATE path SET OX_block_altera_descricao_prod = ?"), {true}));
+    dm->relePath();
+    entrada->enter(QStringLiteral("PAR10"));
+    EXPECT_FALSE(entrada->liberaDescricao());
+    EXPECT_EQ(operador.mensagens.last(), QStringLiteral("Terminal configurado para não permitir alteração de descrição!"));
+}
+
 TEST_P(EntradaNoBanco, SomaPorTipoDeLinha)
 {
     LinhasVenda venda(dm->local());
