@@ -96,9 +96,9 @@ Resolucao EntradaItem::resolve(const QString &texto) const
     const Banco &banco = m_dm.banco();
     Resolucao r;
     if (const auto p = m_catalogo.produtoPorBarra(texto))
-        return {Resolucao::Produto, p->value(QStringLiteral("codigo")).toInt(), {}};
+        return {Resolucao::Produto, p->value(QStringLiteral("codigo")).toInt(), {}, *p};
     if (const auto p = m_catalogo.produtoPorRef(texto))
-        return {Resolucao::Produto, p->value(QStringLiteral("codigo")).toInt(), {}};
+        return {Resolucao::Produto, p->value(QStringLiteral("codigo")).toInt(), {}, *p};
 
     // A reference that begins one product's references, or several.
     const Dialeto &d = banco.dialeto();
@@ -121,9 +121,9 @@ Resolucao EntradaItem::resolve(const QString &texto) const
         return {n, codigo};
     };
     if (const auto [n, codigo] = conta(prefixo); n == 1)
-        return {Resolucao::Produto, codigo, {}};
+        return {Resolucao::Produto, codigo, {}, {}};
     else if (n > 1)
-        return {Resolucao::Ambiguo, 0, prefixo};
+        return {Resolucao::Ambiguo, 0, prefixo, {}};
 
     // The word search: every word a prefix, all words required.
     const QString termos = d.termosPalavras(texto);
@@ -131,9 +131,9 @@ Resolucao EntradaItem::resolve(const QString &texto) const
         return r;
     const FiltroProdutos palavras{d.condicaoPalavras(*banco.esquema().tabela(QStringLiteral("produtos"))), {termos}};
     if (const auto [n, codigo] = conta(palavras); n == 1)
-        return {Resolucao::Produto, codigo, {}};
+        return {Resolucao::Produto, codigo, {}, {}};
     else if (n > 1)
-        return {Resolucao::Ambiguo, 0, palavras};
+        return {Resolucao::Ambiguo, 0, palavras, {}};
     return r;
 }
 
@@ -189,7 +189,7 @@ Foco EntradaItem::enter(const QString &texto)
     }
     const Resolucao r = resolve(t);
     if (r.tipo == Resolucao::Produto)
-        return carrega(r.codigo, false);
+        return r.produto.isEmpty() ? carrega(r.codigo, false) : carregaEncontrado(r.produto, false);
     if (r.tipo == Resolucao::Ambiguo) {
         if (const auto escolhido = m_seletor.pesquisa(&r.filtro))
             return carrega(*escolhido, false);
@@ -324,9 +324,14 @@ Foco EntradaItem::carrega(int codigo, bool variantB)
         novoprod();
         return Foco::Produto;
     }
-    avisoEstoque(produto->value(QStringLiteral("minimo")).toDouble(), produto->value(QStringLiteral("qtde")).toDouble(),
-                 produto->value(QStringLiteral("medio")).toDouble(), variantB);
-    return carregaProduto(*produto, true, false);
+    return carregaEncontrado(*produto, variantB);
+}
+
+Foco EntradaItem::carregaEncontrado(const QSqlRecord &produto, bool variantB)
+{
+    avisoEstoque(produto.value(QStringLiteral("minimo")).toDouble(), produto.value(QStringLiteral("qtde")).toDouble(),
+                 produto.value(QStringLiteral("medio")).toDouble(), variantB);
+    return carregaProduto(produto, true, false);
 }
 
 Foco EntradaItem::pesquisaSemVender()
@@ -371,12 +376,14 @@ Foco EntradaItem::carregaProduto(const QSqlRecord &p, bool quickSave, bool apena
     linha.pST = d("pST");
     const double minimo = vlminimo(d("venda"), d("desconto"));
     linha.minimo = minimo > 0 ? minimo : d("venda");
-    linha.promocao = m_catalogo.em_oferta(linha.codigo);
+    // One look at the offers gives both the mark and the price.
+    const std::optional<double> oferta = m_catalogo.oferta(linha.codigo);
+    linha.promocao = oferta.has_value();
     linha.tipovenda = 0;
     if (apenasCarrega)
         return Foco::Produto;
 
-    const double preco = m_catalogo.preco_oferta(linha.codigo, linha.preco);
+    const double preco = oferta.value_or(linha.preco);
     if (formaoperacao == 1) {
         if (linha.valor == 0)
             linha.valor = tres(preco);

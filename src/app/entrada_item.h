@@ -7,6 +7,7 @@
 #include "venda_em_curso.h"
 
 #include <QDate>
+#include <QSqlRecord>
 #include <QString>
 #include <QTime>
 
@@ -66,6 +67,7 @@ struct Resolucao {
     enum Tipo { Nada, Produto, Ambiguo } tipo = Nada;
     int codigo = 0;
     FiltroProdutos filtro;
+    QSqlRecord produto; // the row found, when the lookup already read it
 };
 
 // Turns what the operator types into sale lines: prefix keys, codes, bar
@@ -133,6 +135,7 @@ private:
     bool salvaTitulo();
     bool grava(LinhaVenda &linha);
     Foco carregaProduto(const QSqlRecord &produto, bool quickSave, bool apenasCarrega);
+    Foco carregaEncontrado(const QSqlRecord &produto, bool variantB);
     bool registraCancelamentos(const QList<LinhaVenda> &linhas);
 
     Dm &m_dm;

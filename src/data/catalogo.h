@@ -42,6 +42,8 @@ public:
 
     bool em_oferta(int codigo) const;
     double preco_oferta(int codigo, double precoCatalogo) const;
+    // Both answers at once: the offer price that holds now, if any.
+    std::optional<double> oferta(int codigo) const { return ofertaVigente(codigo); }
 
     std::optional<QSqlRecord> acha_cliente(const QString &texto) const;
 
