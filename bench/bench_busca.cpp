@@ -5,6 +5,8 @@
 #include "data/catalogo.h"
 #include "data/relogio.h"
 
+#include "ambiente_bench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -93,20 +95,12 @@ void mede(benchmark::State &state, Alvo *alvo, const std::function<bool(const Ca
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const auto ambiente = QProcessEnvironment::systemEnvironment();
-    if (const QString pasta = ambiente.value(QStringLiteral("ORVEX_BENCH_SQLITE")); !pasta.isEmpty()) {
-        Conexao c;
-        c.arquivo = pasta + QStringLiteral("/banco.db");
+    if (const auto sqlite = bench::conexaoSqlite()) {
+        const Conexao &c = *sqlite;
         abre("SQLite", c);
     }
-    if (const QString pg = ambiente.value(QStringLiteral("ORVEX_BENCH_PG")); !pg.isEmpty()) {
-        Conexao c;
-        c.motor = Motor::PostgreSQL;
-        c.host = pg.section(u':', 0, 0);
-        c.porta = pg.section(u':', 1).section(u'/', 0, 0).toInt();
-        c.banco = pg.section(u'/', 1);
-        c.usuario = ambiente.value(QStringLiteral("ORVEX_TEST_PG_USER"));
-        c.senha = ambiente.value(QStringLiteral("ORVEX_TEST_PG_PASSWORD"));
+    if (const auto pg = bench::conexaoPostgres()) {
+        const Conexao &c = *pg;
         abre("PostgreSQL", c);
     }
     if (alvos().empty()) {

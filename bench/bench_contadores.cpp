@@ -4,6 +4,8 @@
 #include "data/banco.h"
 #include "data/contadores.h"
 
+#include "ambiente_bench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -61,14 +63,8 @@ int main(int argc, char **argv)
     if (prepara(conexaoSqlite))
         benchmark::RegisterBenchmark("contador/SQLite", sorteia, &conexaoSqlite)->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
 
-    const auto ambiente = QProcessEnvironment::systemEnvironment();
-    if (const QString pg = ambiente.value(QStringLiteral("ORVEX_BENCH_PG")); !pg.isEmpty()) {
-        conexaoPg.motor = Motor::PostgreSQL;
-        conexaoPg.host = pg.section(u':', 0, 0);
-        conexaoPg.porta = pg.section(u':', 1).section(u'/', 0, 0).toInt();
-        conexaoPg.banco = pg.section(u'/', 1);
-        conexaoPg.usuario = ambiente.value(QStringLiteral("ORVEX_TEST_PG_USER"));
-        conexaoPg.senha = ambiente.value(QStringLiteral("ORVEX_TEST_PG_PASSWORD"));
+    if (const auto pg = bench::conexaoPostgres()) {
+        conexaoPg = *pg;
         if (prepara(conexaoPg))
             benchmark::RegisterBenchmark("contador/PostgreSQL", sorteia, &conexaoPg)->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
     }

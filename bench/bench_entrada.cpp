@@ -9,6 +9,8 @@
 #include "data/relogio.h"
 #include "data/sessao.h"
 
+#include "ambiente_bench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -180,23 +182,15 @@ void soma500(benchmark::State &state, Terminal *t)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const auto ambiente = QProcessEnvironment::systemEnvironment();
-    if (const QString pasta = ambiente.value(QStringLiteral("ORVEX_BENCH_SQLITE")); !pasta.isEmpty()) {
-        Conexao c;
-        c.arquivo = pasta + QStringLiteral("/banco.db");
+    if (const auto sqlite = bench::conexaoSqlite()) {
+        const Conexao &c = *sqlite;
         auto t = std::make_unique<Terminal>();
         t->nome = "SQLite";
         if (t->abre(c))
             terminais().push_back(std::move(t));
     }
-    if (const QString pg = ambiente.value(QStringLiteral("ORVEX_BENCH_PG")); !pg.isEmpty()) {
-        Conexao c;
-        c.motor = Motor::PostgreSQL;
-        c.host = pg.section(u':', 0, 0);
-        c.porta = pg.section(u':', 1).section(u'/', 0, 0).toInt();
-        c.banco = pg.section(u'/', 1);
-        c.usuario = ambiente.value(QStringLiteral("ORVEX_TEST_PG_USER"));
-        c.senha = ambiente.value(QStringLiteral("ORVEX_TEST_PG_PASSWORD"));
+    if (const auto pg = bench::conexaoPostgres()) {
+        const Conexao &c = *pg;
         auto t = std::make_unique<Terminal>();
         t->nome = "PostgreSQL";
         if (t->abre(c))

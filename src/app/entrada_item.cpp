@@ -474,21 +474,14 @@ bool EntradaItem::salva()
         }
     }
 
-    LinhaVenda l;
+    LinhaVenda l = linhaComum();
     l.linha = linha.novo ? 0 : linha.linhaEditada;
-    l.codigo = linha.codigo;
     l.numero = linha.similar;
-    l.ref = linha.ref;
     l.marca = linha.marca;
-    l.descricao = linha.descricao;
-    l.informacaoComplementar = linha.complementos;
     l.un = linha.un;
     l.serie = linha.serieVisivel ? linha.serie : QString();
     l.estoque = linha.estoque;
     l.qtde = linha.qtde;
-    l.valor = linha.valor;
-    l.descontop = linha.descontop;
-    l.liquidou = linha.liquido;
     if (linha.descricaoAlterada)
         l.descricaoAlternativa = linha.descricao;
     // A typed line total fixes the quantity; a unit net of zero (a 100%
@@ -502,14 +495,10 @@ bool EntradaItem::salva()
         l.liquido = dinheiro(linha.liquido * linha.qtde);
         l.bruto = dinheiro(linha.valor * linha.qtde);
     }
-    l.preco = linha.preco;
-    l.minimo = linha.minimo;
-    l.desconto = linha.descontoValor;
     l.custo = linha.custo;
     l.prateleira = linha.prateleira;
     l.box = linha.box;
     l.promocao = linha.promocao;
-    l.tipo = linha.tipovenda;
     if (linha.entregar) {
         const QDateTime agora = m_relogio.agora();
         l.dataEntrega = linha.dtEntrega.isValid() ? linha.dtEntrega : agora.date();
@@ -545,12 +534,30 @@ bool EntradaItem::grava(LinhaVenda &l)
     return true;
 }
 
+// What every kind of line takes from the entry.
+LinhaVenda EntradaItem::linhaComum() const
+{
+    LinhaVenda l;
+    l.codigo = linha.codigo;
+    l.ref = linha.ref;
+    l.descricao = linha.descricao;
+    l.informacaoComplementar = linha.complementos;
+    l.valor = linha.valor;
+    l.descontop = linha.descontop;
+    l.liquidou = linha.liquido;
+    l.preco = linha.preco;
+    l.minimo = linha.minimo;
+    l.desconto = linha.descontoValor;
+    l.tipo = linha.tipovenda;
+    return l;
+}
+
 // A receivable title is held at most once in the sale; each payable title
 // entered is a line of its own.
 bool EntradaItem::salvaTitulo()
 {
     recalcula();
-    LinhaVenda l;
+    LinhaVenda l = linhaComum();
     if (linha.tipovenda == LinhaTituloReceber) {
         auto q = m_dm.banco().consulta(QStringLiteral("SELECT nro FROM cr WHERE nro = ?"), {linha.codigo});
         if (!q || !q->next())
@@ -560,19 +567,8 @@ bool EntradaItem::salvaTitulo()
                 l.linha = existente.linha;
         l.bruto = dinheiro(linha.totalTitulo);
     }
-    l.codigo = linha.codigo;
-    l.ref = linha.ref;
-    l.descricao = linha.descricao;
-    l.informacaoComplementar = linha.complementos;
     l.qtde = 1;
-    l.valor = linha.valor;
-    l.descontop = linha.descontop;
-    l.liquidou = linha.liquido;
     l.liquido = dinheiro(linha.liquido * l.qtde);
-    l.preco = linha.preco;
-    l.minimo = linha.minimo;
-    l.desconto = linha.descontoValor;
-    l.tipo = linha.tipovenda;
     l.codigocli = linha.clienteTitulo;
     return grava(l);
 }

@@ -134,6 +134,7 @@ private:
     Foco titulo(const QString &texto, bool receber);
     bool salvaTitulo();
     bool grava(LinhaVenda &linha);
+    LinhaVenda linhaComum() const;
     Foco carregaProduto(const QSqlRecord &produto, bool quickSave, bool apenasCarrega);
     Foco carregaEncontrado(const QSqlRecord &produto, bool variantB);
     bool registraCancelamentos(const QList<LinhaVenda> &linhas);
