@@ -474,6 +474,33 @@ bool EntradaItem::salva()
         }
     }
 
+    LinhaVenda l = linhaProduto();
+    return grava(l);
+}
+
+// Repeats a line of an earlier sale: the product as it stands now, the
+// quantity, price and discount as they were sold.
+bool EntradaItem::repete(int codigo, double qtde, double valor, double descontop)
+{
+    const auto produto = m_catalogo.produtoPorCodigo(codigo);
+    if (!produto)
+        return false;
+    novoprod();
+    avisoEstoque(produto->value(QStringLiteral("minimo")).toDouble(), produto->value(QStringLiteral("qtde")).toDouble(),
+                 produto->value(QStringLiteral("medio")).toDouble(), false);
+    carregaProduto(*produto, false, true);
+    linha.qtde = qtde;
+    linha.valor = valor;
+    linha.descontop = descontop;
+    linha.descontoValor = dinheiro(valor * descontop / 100.0);
+    linha.liquido = tres(valor - valor * descontop / 100.0);
+    LinhaVenda l = linhaProduto();
+    return grava(l);
+}
+
+// The product line the entry holds, as the sale stores it.
+LinhaVenda EntradaItem::linhaProduto() const
+{
     LinhaVenda l = linhaComum();
     l.linha = linha.novo ? 0 : linha.linhaEditada;
     l.numero = linha.similar;
@@ -513,7 +540,7 @@ bool EntradaItem::salva()
     l.vICMSSTRet = linha.vICMSSTRet;
     l.pST = linha.pST;
     l.barra = linha.barra;
-    return grava(l);
+    return l;
 }
 
 // Writes a line with the sale's attendant and seller, then the totals and a

@@ -117,6 +117,10 @@ public:
     // refused (the line keeps its values).
     bool salva();
 
+    // Appends a line sold before (repeating a sale) with the product's
+    // current data; false when the product no longer exists.
+    bool repete(int codigo, double qtde, double valor, double descontop);
+
     // Loads a written line for editing; nothing when it cannot be changed.
     std::optional<Foco> edita(qlonglong id);
     // Deletes a line after "Apagar o ítem selecionado ?!", with its pdv2 record.
@@ -135,6 +139,7 @@ private:
     bool salvaTitulo();
     bool grava(LinhaVenda &linha);
     LinhaVenda linhaComum() const;
+    LinhaVenda linhaProduto() const;
     Foco carregaProduto(const QSqlRecord &produto, bool quickSave, bool apenasCarrega);
     Foco carregaEncontrado(const QSqlRecord &produto, bool variantB);
     bool registraCancelamentos(const QList<LinhaVenda> &linhas);

@@ -11,8 +11,10 @@
 #include "data/permissoes.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
+#include "frmvendaserv.h"
 #include "ui/layout_grade.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace orvex {
@@ -78,7 +81,15 @@ frmprinc::frmprinc(ContextoTerminal contexto, QWidget *parent)
                                               m_ctx.log, *m_ctx.seletor);
     m_entrada->cabecalho = &m_cabecalho;
     m_entrada->turno = &m_turno;
+    if (!m_ctx.janelas) {
+        m_semJanelas = std::make_unique<JanelasVenda>();
+        m_ctx.janelas = m_semJanelas.get();
+    }
+    m_comandos = std::make_unique<ComandosVenda>(ContextoComandos{m_ctx.dm, m_ctx.interacao, m_ctx.permissoes, m_ctx.relogio,
+                                                                  m_ctx.sessao, m_ctx.log, *m_entrada, m_cabecalho,
+                                                                  m_estado, *m_ctx.janelas, m_ctx.impressao});
     montaTela();
+    montaBarra();
     m_memoria = new QTimer(this);
     connect(m_memoria, &QTimer::timeout, this, [] { libera_memoria(); });
     m_memoria->start(3000);
@@ -119,6 +130,11 @@ void frmprinc::montaTela()
     auto *meio = new QHBoxLayout;
     m_pnentrega = new QWidget;
     m_pnentrega->setObjectName(QStringLiteral("pnentrega"));
+    auto *entrega = new QVBoxLayout(m_pnentrega);
+    auto *tituloEntrega = rotulo(QStringLiteral("Tele Entrega"));
+    tituloEntrega->setStyleSheet(QStringLiteral("color: white; background: navy; padding: 8px;"));
+    entrega->addWidget(tituloEntrega);
+    entrega->addStretch();
     m_pnentrega->hide();
     m_grade = new QTableView;
     m_grade->setObjectName(QStringLiteral("dbgrid1"));
@@ -134,15 +150,9 @@ void frmprinc::montaTela()
     meio->addWidget(m_grade, 1);
     layout->addLayout(meio, 1);
 
-    auto *pessoas = new QHBoxLayout;
     m_lbvendedor = rotulo(QString());
     m_lbvendedor->setObjectName(QStringLiteral("lbvendedor"));
-    m_lbcliente = rotulo(QString());
-    m_lbcliente->setObjectName(QStringLiteral("lbcliente"));
-    pessoas->addWidget(m_lbvendedor);
-    pessoas->addStretch();
-    pessoas->addWidget(m_lbcliente);
-    layout->addLayout(pessoas);
+    layout->addWidget(m_lbvendedor);
 
     // Entry fields of the line being typed.
     auto *entrada = new QGridLayout;
@@ -208,8 +218,36 @@ void frmprinc::montaTela()
     entrada->setColumnStretch(2, 1);
     layout->addLayout(entrada);
 
-    // Footer: subtotal and the total to pay.
+    // Footer: the customer, the open amount of their titles, the subtotal
+    // and the total to pay.
     auto *rodape = new QHBoxLayout;
+    m_edtnomecliente = novoCampo("edtnomecliente", true);
+    m_edtvlcr = novoCampo("edtvlcr", true);
+    m_edtvlcr->setAlignment(Qt::AlignRight);
+    for (QLineEdit *c : {m_edtnomecliente, m_edtvlcr}) {
+        c->installEventFilter(this);
+        c->setFocusPolicy(Qt::ClickFocus);
+    }
+    auto *btcliente = new QPushButton(QStringLiteral("F2 - Selecionar cliente"));
+    btcliente->setObjectName(QStringLiteral("btcliente"));
+    btcliente->setFocusPolicy(Qt::NoFocus);
+    connect(btcliente, &QPushButton::clicked, this, [this] { selecionaCliente(); });
+    auto *btvencimentos = new QPushButton(QStringLiteral("..."));
+    btvencimentos->setObjectName(QStringLiteral("btvencimentos"));
+    btvencimentos->setToolTip(QStringLiteral("Acessar os vencimentos do cliente selecionado"));
+    btvencimentos->setFocusPolicy(Qt::NoFocus);
+    connect(btvencimentos, &QPushButton::clicked, this, [this] { executa([this] { m_comandos->recebimento(); }); });
+    auto *btpagar = new QPushButton(QStringLiteral("Pagar"));
+    btpagar->setObjectName(QStringLiteral("btpagarcliente"));
+    btpagar->setToolTip(QStringLiteral("Realizar pagamento para o cliente"));
+    btpagar->setFocusPolicy(Qt::NoFocus);
+    connect(btpagar, &QPushButton::clicked, this, [this] { executa([this] { m_comandos->pagamentoCliente(); }); });
+    rodape->addWidget(btcliente);
+    rodape->addWidget(m_edtnomecliente, 2);
+    rodape->addWidget(rotulo(QStringLiteral("Vencimentos R$")));
+    rodape->addWidget(m_edtvlcr);
+    rodape->addWidget(btvencimentos);
+    rodape->addWidget(btpagar);
     m_edtsubtotal = novoCampo("edtsubtotal", true);
     m_edtpgto = novoCampo("edtpgto", true);
     QFont fp = m_edtpgto->font();
@@ -315,6 +353,7 @@ void frmprinc::ativacao()
     m_ctx.dm.relePath();
     const ConfigTerminal &path = m_ctx.dm.path();
     m_cabecalho = m_inicio->restaura_venda(m_cabecalho);
+    m_comandos->atualizaVencimentos();
     if (m_estado.terminal_Operar_com_pre_venda)
         m_titulo->setText(QStringLiteral("Orvex - PRÉ-VENDA"));
     m_entrada->formaoperacao = m_estado.formaoperacao;
@@ -343,7 +382,11 @@ void frmprinc::mostraVenda()
         m_grade->horizontalHeader()->restoreState(colunas);
     if (m_linhas->rowCount() > 0)
         m_grade->selectRow(std::clamp(atual, 0, m_linhas->rowCount() - 1));
-    m_lbcliente->setText(m_cabecalho.cliente ? m_cabecalho.nomeCliente : QString());
+    m_edtnomecliente->setText(m_cabecalho.cliente ? m_cabecalho.nomeCliente : QString());
+    m_edtvlcr->setText(m_cabecalho.cliente ? formata_valor(m_comandos->vencimentos()).trimmed() : QString());
+    if (m_lbvendedor->text() != m_cabecalho.nomeVendedor)
+        m_lbvendedor->setText(m_cabecalho.nomeVendedor);
+    mostraEntrega();
     const double aPagar = m_entrada->soma().aPagar();
     m_edtpgto->setText(formata_valor(aPagar));
     // A negative amount (more returned than bought) stands out.
@@ -570,7 +613,9 @@ bool frmprinc::eventFilter(QObject *objeto, QEvent *evento)
     if (evento->type() == QEvent::KeyPress) {
         auto *tecla = static_cast<QKeyEvent *>(evento);
         if (objeto == m_grade)
-            return teclaNaGrade(tecla);
+            return teclaDeComando(tecla, Lugar::Grade) || teclaNaGrade(tecla);
+        if (teclaDeComando(tecla, objeto == m_edtref ? Lugar::Produto : Lugar::Campo))
+            return true;
         if (tecla->key() == Qt::Key_Up || tecla->key() == Qt::Key_Down) {
             tecla->key() == Qt::Key_Up ? focusPreviousChild() : focusNextChild();
             return true;
@@ -606,6 +651,210 @@ bool frmprinc::eventFilter(QObject *objeto, QEvent *evento)
         QTimer::singleShot(0, m_edtref, qOverload<>(&QWidget::setFocus));
     }
     return QMainWindow::eventFilter(objeto, evento);
+}
+
+void frmprinc::montaBarra()
+{
+    auto *barra = new QToolBar(QStringLiteral("Comandos"));
+    barra->setObjectName(QStringLiteral("barra"));
+    barra->setMovable(false);
+    barra->setFocusPolicy(Qt::NoFocus);
+    barra->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    addToolBar(Qt::TopToolBarArea, barra);
+    auto comando = [this](void (ComandosVenda::*metodo)()) {
+        return [this, metodo] { executa([this, metodo] { (m_comandos.get()->*metodo)(); }); };
+    };
+    const struct {
+        const char *texto;
+        const char *dica;
+        std::function<void()> acao;
+    } botoes[] = {
+        {"Gaveta", "F3 -  Abrir gaveta", comando(&ComandosVenda::abreGaveta)},
+        {"Balança", "F8 - Acionar tela da balança de pesagem", [this] { balanca(); }},
+        {"Repetir", "Repete a última venda identificada",
+         [this] { executa([this] { m_comandos->repeteVenda(m_edtref->text()); }); }},
+        {"Serviço", "Vender serviço", [this] { vendeServico(); }},
+        {"Convênio", "Controle de convênio", comando(&ComandosVenda::convenio)},
+        {"Limpar", "CTRL+L - Cancelar a venda em andamento - Limpar a lista de produtos",
+         [this] { executa([this] { m_entrada->limpa(); }); }},
+        {"Orçamentos", "F7 - Acessar a tela de orçamentos arquivados - Carregar para efetuar a venda ou alterar",
+         comando(&ComandosVenda::orcamentos)},
+        {"Pré-vendas", "F9 - Acessar a tela de pré vendas realizadas, que estejam aguardando a finalização",
+         comando(&ComandosVenda::preVendas)},
+        {"Troca", "Troca / Devolução",
+         [this] {
+             executa([this] { m_comandos->trocaDevolucao(m_entrada->linha.codigo, !m_edtref->text().isEmpty()); });
+         }},
+        {"Dev. compra", "Devolução de Compra (para fornecedor)", comando(&ComandosVenda::devolucaoCompra)},
+        {"Dados", "F6 - Acionar a tela de dados da venda", [this] { executa([this] { m_ctx.janelas->dadosVenda(); }); }},
+        {"Vendedor", "F12 - Selecionar vendedor para a operação",
+         [this] { executa([this] { m_comandos->escolheVendedor(); }); }},
+        {"Caixa", "Registrar sangria, suprimento ou despesa", comando(&ComandosVenda::suprimento)},
+        {"Receitas", "Receitas realizadas", comando(&ComandosVenda::receitas)},
+        {"Entrega", "Programar entrega", [this] { executa([this] { m_comandos->alternaEntrega(); }); }},
+        {"Conferência", "F4 - Acionar a conferência de pré venda",
+         [this] { executa([this] { m_ctx.janelas->conferenciaPreVenda(); }); }},
+        {"Histórico", "Ver histórico do produto", [this] { executa([this] { historico(false); }); }},
+        {"Hist. cliente", "Ver histórico do produto por cliente", [this] { executa([this] { historico(true); }); }},
+        {"Finalizar", "F5 - Finalizar operação", [this] { finaliza(); }},
+        {"Utilitários", "F11 - Acionar a tela de utilitários adicionais", comando(&ComandosVenda::utilitarios)},
+    };
+    for (const auto &b : botoes)
+        barra->addAction(novaAcao(QString::fromUtf8(b.texto), QString::fromUtf8(b.dica), b.acao));
+    m_acaoEntrega = acao(QStringLiteral("Programar entrega"));
+    m_acaoEntrega->setCheckable(true);
+    for (QWidget *w : barra->findChildren<QWidget *>())
+        w->setFocusPolicy(Qt::NoFocus);
+}
+
+QAction *frmprinc::novaAcao(const QString &texto, const QString &dica, std::function<void()> comando)
+{
+    auto *a = new QAction(texto, this);
+    a->setToolTip(dica);
+    connect(a, &QAction::triggered, this, std::move(comando));
+    return a;
+}
+
+QAction *frmprinc::acao(const QString &dica) const
+{
+    for (QAction *a : findChildren<QAction *>())
+        if (a->toolTip() == dica)
+            return a;
+    return nullptr;
+}
+
+void frmprinc::executa(const std::function<void()> &comando)
+{
+    comando();
+    mostraVenda();
+    mostraLinha();
+}
+
+void frmprinc::selecionaCliente()
+{
+    executa([this] {
+        if (m_comandos->selecionacliente(m_edtref->text()) && !m_edtref->text().isEmpty())
+            m_entrada->novoprod();
+    });
+    m_edtref->setFocus();
+}
+
+void frmprinc::finaliza()
+{
+    executa([this] { m_comandos->finaliza(m_edtref->text()); });
+    verifica_contingencias();
+}
+
+void frmprinc::balanca()
+{
+    executa([this] {
+        m_ctx.janelas->balancaCheckout();
+        m_entrada->soma();
+        m_entrada->novoprod();
+    });
+    m_edtref->setFocus();
+}
+
+// The product of the history: the one being entered, unless the grid has the
+// focus or nothing is loaded; then the grid's current line.
+void frmprinc::historico(bool porCliente)
+{
+    int produto = 0;
+    if (!m_edtref->text().isEmpty() && m_entrada->linha.codigo > 0 && !m_grade->hasFocus()) {
+        produto = m_entrada->linha.codigo;
+    } else if (const int linha = m_grade->currentIndex().row(); linha >= 0) {
+        produto = m_linhas->linha(linha).codigo;
+    }
+    m_comandos->historicoProduto(produto, porCliente);
+}
+
+void frmprinc::vendeServico()
+{
+    frmvendaserv::vende(*m_comandos, m_ctx.dm.banco(), m_ctx.dm.pastaTrabalho(),
+                        Usuario{m_cabecalho.vendedor, m_cabecalho.nomeVendedor}, this);
+    mostraVenda();
+    mostraLinha();
+}
+
+void frmprinc::mostraEntrega()
+{
+    m_pnentrega->setVisible(m_cabecalho.teleEntrega);
+    if (m_acaoEntrega)
+        m_acaoEntrega->setChecked(m_cabecalho.teleEntrega);
+}
+
+bool frmprinc::teclaDeComando(QKeyEvent *tecla, Lugar lugar)
+{
+    if (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const bool produto = lugar == Lugar::Produto;
+    switch (tecla->key()) {
+    case Qt::Key_F2:
+        selecionaCliente();
+        return true;
+    case Qt::Key_F3:
+        if (lugar == Lugar::Grade)
+            return false;
+        if (produto) {
+            executa([this] { m_comandos->abreGaveta(); });
+        } else if (m_ctx.dm.path().inteiro(QStringLiteral("Balanca_Checkout_modelo")) <= 0) {
+            m_ctx.interacao.bipe();
+            m_ctx.interacao.alerta(QStringLiteral("Nenhume modelo de balança de checkout selecionado !"));
+        } else {
+            balanca();
+        }
+        return true;
+    case Qt::Key_F4:
+        if (!produto)
+            return false;
+        executa([this] { m_ctx.janelas->conferenciaPreVenda(); });
+        return true;
+    case Qt::Key_F5:
+        finaliza();
+        return true;
+    case Qt::Key_F6:
+        executa([this] { m_ctx.janelas->dadosVenda(); });
+        return true;
+    case Qt::Key_F7:
+        if (!produto)
+            return false;
+        executa([this] { m_comandos->orcamentos(); });
+        return true;
+    case Qt::Key_F8:
+        if (produto)
+            balanca();
+        else
+            executa([this] { m_comandos->orcamentos(); });
+        return true;
+    case Qt::Key_F9:
+        executa([this] { m_comandos->preVendas(); });
+        return true;
+    case Qt::Key_F10:
+        return !produto; // the product field's F10 is the price check
+    case Qt::Key_F11:
+        executa([this] { m_comandos->utilitarios(); });
+        return true;
+    case Qt::Key_F12:
+        if (lugar == Lugar::Campo)
+            return false;
+        if (produto)
+            executa([this] { m_comandos->escolheVendedor(); });
+        else
+            executa([this] { m_comandos->repeteVenda(m_edtref->text()); });
+        return true;
+    case Qt::Key_PageDown:
+        if (lugar != Lugar::Campo)
+            return false;
+        executa([this] { m_comandos->convenio(); });
+        return true;
+    case Qt::Key_Escape:
+        if (!produto)
+            return false;
+        m_grade->setFocus();
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool frmprinc::painelContingenciaVisivel() const

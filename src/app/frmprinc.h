@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash/turnos.h"
+#include "comandos_venda.h"
 #include "entrada_item.h"
 #include "inicio.h"
 #include "venda_em_curso.h"
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +42,10 @@ struct ContextoTerminal {
     std::function<bool()> outraInstancia;
     // The product dialogs; none: searches choose nothing.
     SeletorProdutos *seletor = nullptr;
+    // The screens the commands open; none: only the checks run.
+    JanelasVenda *janelas = nullptr;
+    // The receipt printer (the cash drawer hangs on it).
+    Impressao *impressao = nullptr;
 };
 
 // The sale screen: it runs the start-up, keeps the sale in progress and the
@@ -63,6 +69,9 @@ public:
     QLineEdit *campoProduto() const { return m_edtref; }
     QLineEdit *campo(const char *nome) const;
     EntradaItem &entrada() { return *m_entrada; }
+    ComandosVenda &comandos() { return *m_comandos; }
+    // The toolbar or footer command whose hint is this text.
+    QAction *acao(const QString &dica) const;
     QTableView *grade() const { return m_grade; }
     bool painelContingenciaVisivel() const;
 
@@ -86,6 +95,19 @@ private:
     bool teclaNoProduto(QKeyEvent *tecla);
     bool teclaNumerica(QLineEdit *campo, QKeyEvent *tecla);
     bool teclaNaGrade(QKeyEvent *tecla);
+    // The function keys of the three key maps (product field, the other
+    // fields, the grid); true when the key was a command there.
+    enum class Lugar { Produto, Campo, Grade };
+    bool teclaDeComando(QKeyEvent *tecla, Lugar lugar);
+    void montaBarra();
+    QAction *novaAcao(const QString &texto, const QString &dica, std::function<void()> comando);
+    void executa(const std::function<void()> &comando); // runs a command, then shows the sale again
+    void selecionaCliente();
+    void finaliza();
+    void historico(bool porCliente);
+    void vendeServico();
+    void balanca();
+    void mostraEntrega();
     void editaAtual();
     void alteraDescricao();
     void mostraSerie(bool visivel);
@@ -95,6 +117,8 @@ private:
     std::unique_ptr<InicioTerminal> m_inicio;
     std::unique_ptr<SeletorProdutos> m_semSeletor;
     std::unique_ptr<EntradaItem> m_entrada;
+    std::unique_ptr<JanelasVenda> m_semJanelas;
+    std::unique_ptr<ComandosVenda> m_comandos;
     EstadoTerminal m_estado;
     Turno m_turno;
     CabecalhoVenda m_cabecalho;
@@ -124,7 +148,9 @@ private:
     ModeloLinhas *m_linhas = nullptr;
     LayoutGrade *m_layoutGrade = nullptr;
     QLabel *m_lbvendedor = nullptr;
-    QLabel *m_lbcliente = nullptr;
+    QLineEdit *m_edtnomecliente = nullptr;
+    QLineEdit *m_edtvlcr = nullptr;
+    QAction *m_acaoEntrega = nullptr;
     QLineEdit *m_edtsubtotal = nullptr;
     QLineEdit *m_edtpgto = nullptr;
     QTimer *m_memoria = nullptr;

@@ -1,5 +1,6 @@
 // orvex: the counter terminal.
 #include "frmprinc.h"
+#include "janelas_venda.h"
 #include "pasta_dados.h"
 #include "seletor_produtos.h"
 
@@ -13,6 +14,9 @@
 #include "data/sessao.h"
 #include "net/arquivos.h"
 #include "net/rede.h"
+#include "print/cups.h"
+#include "print/impressao.h"
+#include "print/spooler.h"
 #include "ui/interacao_janelas.h"
 
 #include <QApplication>
@@ -68,11 +72,19 @@ int main(int argc, char **argv)
 
     PastaDadosDoTerminal pastaDados(arquivos, [&dm] { return dm.pasta_dados(); });
     SeletorJanelas seletor(dm, interacao, relogio, sessao, pastaDados, terminal);
+    JanelasTerminal janelas(dm);
+
+    // Raw jobs go to CUPS queues, or to a capture folder for a printer named "captura".
+    SpoolerCups cups;
+    SpoolerPorNome spooler(dm.pastaTrabalho(), cups);
+    Impressao impressao(dm.local(), dm.banco(), dm.path(), spooler, interacao);
 
     frmprinc janela(ContextoTerminal{dm, interacao, relogio, sessao, log, permissoes, turnos,
-                                     [executavel] { return processo_rodando(executavel); }, &seletor});
+                                     [executavel] { return processo_rodando(executavel); }, &seletor, &janelas,
+                                     &impressao});
     interacao.defineJanela(&janela);
     seletor.defineJanela(&janela);
+    janelas.defineJanela(&janela);
     janela.show();
     QMetaObject::invokeMethod(&janela, &frmprinc::iniciar, Qt::QueuedConnection);
     return app.exec();

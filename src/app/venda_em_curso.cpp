@@ -14,7 +14,9 @@ CabecalhoVenda VendaEmCurso::cabecalho() const
 {
     CabecalhoVenda c;
     auto q = m_local.consulta(QStringLiteral("SELECT codigocli, nome_cliente, codigo_atendente, nome_atendente, "
-                                             "codigo_vendedor, nome_vendedor, id1, id2, id3, id4 FROM vendacab"));
+                                             "codigo_vendedor, nome_vendedor, id1, id2, id3, id4, codigo_servico, "
+                                             "descricao_servico, valor_servico, tele_entrega, data_entrega, "
+                                             "hora_entrega, frete FROM vendacab"));
     if (!q || !q->next())
         return c;
     c.cliente = q->value(0).toInt();
@@ -25,6 +27,13 @@ CabecalhoVenda VendaEmCurso::cabecalho() const
     c.nomeVendedor = q->value(5).toString();
     for (int i = 0; i < 4; ++i)
         c.id[i] = q->value(6 + i).toString();
+    c.codigoServico = q->value(10).toInt();
+    c.descricaoServico = q->value(11).toString();
+    c.valorServico = q->value(12).toDouble();
+    c.teleEntrega = q->value(13).toBool();
+    c.dataEntrega = q->value(14).toDate();
+    c.horaEntrega = q->value(15).toTime();
+    c.frete = q->value(16).toDouble();
     return c;
 }
 
@@ -41,7 +50,14 @@ bool VendaEmCurso::grava(const CabecalhoVenda &c, QString *erro) const
                                           {QStringLiteral("id1"), c.id[0]},
                                           {QStringLiteral("id2"), c.id[1]},
                                           {QStringLiteral("id3"), c.id[2]},
-                                          {QStringLiteral("id4"), c.id[3]}});
+                                          {QStringLiteral("id4"), c.id[3]},
+                                          {QStringLiteral("codigo_servico"), c.codigoServico},
+                                          {QStringLiteral("descricao_servico"), c.descricaoServico},
+                                          {QStringLiteral("valor_servico"), c.valorServico},
+                                          {QStringLiteral("tele_entrega"), c.teleEntrega},
+                                          {QStringLiteral("data_entrega"), c.dataEntrega.isValid() ? QVariant(c.dataEntrega) : QVariant()},
+                                          {QStringLiteral("hora_entrega"), c.horaEntrega.isValid() ? QVariant(c.horaEntrega) : QVariant()},
+                                          {QStringLiteral("frete"), c.frete}});
     if (!t.commit()) {
         if (erro)
             *erro = t.erro();
@@ -60,6 +76,9 @@ CabecalhoVenda VendaEmCurso::restaura() const
         } else {
             c.cliente = 0;
             c.nomeCliente.clear();
+            c.codigoServico = 0;
+            c.descricaoServico.clear();
+            c.valorServico = 0;
         }
     }
     return c;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QTime>
 
 namespace orvex {
 
@@ -15,6 +17,15 @@ struct CabecalhoVenda {
     int vendedor = 0;
     QString nomeVendedor;
     QString id[4];
+    // The customer's service fee (`terminal_*_servico`), charged on payment.
+    int codigoServico = 0;
+    QString descricaoServico;
+    double valorServico = 0;
+    // Home delivery (`Venda_Tele_entrega`) and when it is programmed.
+    bool teleEntrega = false;
+    QDate dataEntrega;
+    QTime horaEntrega;
+    double frete = 0;
 };
 
 // The sale in progress as the terminal's private database keeps it.

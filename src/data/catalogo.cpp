@@ -155,6 +155,11 @@ std::optional<QSqlRecord> Catalogo::clienteOnde(const QString &condicao, const Q
     return q->record();
 }
 
+std::optional<QSqlRecord> Catalogo::clientePorCodigo(int codigo) const
+{
+    return clienteOnde(QStringLiteral("codigo = ?"), codigo);
+}
+
 std::optional<QSqlRecord> Catalogo::acha_cliente(const QString &texto) const
 {
     // An empty text would match every customer with an empty document or phone.

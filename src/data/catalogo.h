@@ -46,6 +46,7 @@ public:
     std::optional<double> oferta(int codigo) const { return ofertaVigente(codigo); }
 
     std::optional<QSqlRecord> acha_cliente(const QString &texto) const;
+    std::optional<QSqlRecord> clientePorCodigo(int codigo) const;
 
 private:
     std::optional<QSqlRecord> produtoOnde(const QString &condicao, const QVariant &valor) const;

@@ -112,7 +112,7 @@ TEST_F(TelaDeVenda, LoginAbreTurnoERetomaVendaNoReinicio)
     EXPECT_EQ(e->janela.grade()->model()->rowCount(), 2);
     EXPECT_EQ(e->janela.grade()->columnWidth(2), 333) << "a grade volta como o operador a deixou";
     EXPECT_EQ(e->janela.cabecalho().cliente, 5);
-    EXPECT_EQ(e->janela.findChild<QLabel *>(QStringLiteral("lbcliente"))->text(), QStringLiteral("Maria"));
+    EXPECT_EQ(e->janela.findChild<QLineEdit *>(QStringLiteral("edtnomecliente"))->text(), QStringLiteral("Maria"));
     EXPECT_EQ(e->janela.findChild<QLineEdit *>(QStringLiteral("edtpgto"))->text().trimmed(), QStringLiteral("49,90"));
     EXPECT_TRUE(e->janela.campoProduto()->hasFocus() || !e->janela.isActiveWindow());
 }

@@ -1,0 +1,472 @@
+#include "comandos_venda.h"
+
+#include "entrada_item.h"
+
+#include "data/banco.h"
+#include "data/catalogo.h"
+#include "data/dm.h"
+#include "data/funcoes.h"
+#include "data/log.h"
+#include "data/permissoes.h"
+#include "data/relogio.h"
+#include "data/sessao.h"
+#include "print/impressao.h"
+#include "sale/linhas_venda.h"
+
+namespace orvex {
+
+namespace {
+
+const QString naoAutorizado = QStringLiteral("Usuário não autorizado a efetuar a operação !");
+const QString naoHabilitado = QStringLiteral("O Orvex não está habilitado para essa operação !");
+
+// The birthday in the year given; 29 February falls on the 28th in other years.
+QDate aniversarioEm(const QDate &nascimento, int ano)
+{
+    const QDate d(ano, nascimento.month(), nascimento.day());
+    return d.isValid() ? d : QDate(ano, nascimento.month(), 28);
+}
+
+} // namespace
+
+QString aviso_aniversario(int regra, const QDate &nascimento, const QDate &hoje)
+{
+    static const QString ehHoje = QStringLiteral("O Aniversário do cliente é hoje!");
+    if (regra == 5)
+        return QStringLiteral("Alerta de Aniversário Sempre!");
+    if (regra < 1 || regra > 5 || !nascimento.isValid())
+        return {};
+    QDate proximo = aniversarioEm(nascimento, hoje.year());
+    if (proximo == hoje)
+        return ehHoje;
+    if (regra == 1)
+        return {};
+    if (proximo < hoje)
+        proximo = aniversarioEm(nascimento, hoje.year() + 1);
+    const int horizonte = regra == 2 ? 6 : regra == 3 ? 14 : 30;
+    return proximo <= hoje.addDays(horizonte) ? QStringLiteral("Aniversário do Cliente está próximo") : QString();
+}
+
+ComandosVenda::ComandosVenda(ContextoComandos contexto)
+    : m_ctx(contexto)
+{
+}
+
+int ComandosVenda::clienteFinalizar() const
+{
+    return m_ctx.cabecalho.cliente > 0 ? m_ctx.cabecalho.cliente : m_ctx.estado.terminal_consumidor;
+}
+
+bool ComandosVenda::gravaCabecalho()
+{
+    QString erro;
+    if (VendaEmCurso(m_ctx.dm.local(), m_ctx.dm.banco()).grava(m_ctx.cabecalho, &erro))
+        return true;
+    m_ctx.interacao.alerta(erro);
+    return false;
+}
+
+void ComandosVenda::recusa(const QString &mensagem)
+{
+    m_ctx.interacao.bipe();
+    m_ctx.interacao.alerta(mensagem);
+}
+
+bool ComandosVenda::selecionacliente(const QString &texto)
+{
+    const Banco &loja = m_ctx.dm.banco();
+    Catalogo catalogo(loja, m_ctx.relogio);
+    std::optional<QSqlRecord> cliente;
+    if (!texto.trimmed().isEmpty()) {
+        cliente = catalogo.acha_cliente(texto.trimmed());
+        if (!cliente) {
+            recusa(QStringLiteral("O cliente solicitado não foi encontrado !"));
+            return false;
+        }
+    } else if (const auto codigo = m_ctx.janelas.pesquisaCliente(m_ctx.cabecalho.cliente)) {
+        cliente = catalogo.clientePorCodigo(*codigo);
+    }
+    if (!cliente)
+        return false;
+
+    mostraAniversario(*cliente);
+    m_clienteNota = *cliente;
+    CabecalhoVenda &c = m_ctx.cabecalho;
+    c.cliente = cliente->value(QStringLiteral("codigo")).toInt();
+    c.nomeCliente = cliente->value(QStringLiteral("nome")).toString();
+
+    // The customer's representative sells to them.
+    const int representante = cliente->value(QStringLiteral("codigo_representante")).toInt();
+    if (representante > 0) {
+        c.vendedor = representante;
+        const auto f = funcionario(representante);
+        c.nomeVendedor = f ? f->nome : cliente->value(QStringLiteral("nome_representante")).toString();
+    }
+
+    // A customer may be charged a service on every sale (delivery, a fee).
+    c.codigoServico = 0;
+    c.descricaoServico.clear();
+    c.valorServico = 0;
+    const int codigoServico = cliente->value(QStringLiteral("servico_codigo")).toInt();
+    if (cliente->value(QStringLiteral("servico_cobrar_taxa")).toBool() && codigoServico > 0) {
+        auto q = loja.consulta(QStringLiteral("SELECT descricao, valor FROM servicos WHERE codigo = ?"), {codigoServico});
+        if (q && q->next()) {
+            c.codigoServico = codigoServico;
+            c.descricaoServico = q->value(0).toString();
+            c.valorServico = q->value(1).toDouble();
+        }
+    }
+    gravaCabecalho();
+    atualizaVencimentos();
+    return true;
+}
+
+void ComandosVenda::atualizaVencimentos()
+{
+    m_vencimentos = 0;
+    if (m_ctx.cabecalho.cliente <= 0)
+        return;
+    auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM cr WHERE codigo = ? "
+                                                     "AND baixado IS NOT TRUE AND anulado IS NOT TRUE"),
+                                       {m_ctx.cabecalho.cliente});
+    if (q && q->next())
+        m_vencimentos = arredonda_abnt(q->value(0).toDouble(), 2);
+}
+
+void ComandosVenda::mostraAniversario(const QSqlRecord &cliente)
+{
+    const QDate nascimento = cliente.value(QStringLiteral("dtnascim")).toDate();
+    const QString texto =
+        aviso_aniversario(m_ctx.dm.path().inteiro(QStringLiteral("alerta_aniver")), nascimento, m_ctx.relogio.hoje());
+    if (!texto.isEmpty())
+        m_ctx.janelas.aniversario({cliente.value(QStringLiteral("codigo")).toInt(),
+                                   cliente.value(QStringLiteral("nome")).toString(), nascimento, texto});
+}
+
+bool ComandosVenda::escolheVendedor()
+{
+    const auto f = m_ctx.janelas.pesquisaFuncionario();
+    if (!f)
+        return false;
+    m_ctx.cabecalho.vendedor = f->codigo;
+    m_ctx.cabecalho.nomeVendedor = f->nome;
+    return gravaCabecalho();
+}
+
+std::optional<Usuario> ComandosVenda::funcionario(int codigo) const
+{
+    auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT codigo, nome FROM funcion WHERE codigo = ?"), {codigo});
+    if (!q || !q->next())
+        return std::nullopt;
+    return Usuario{q->value(0).toInt(), q->value(1).toString()};
+}
+
+bool ComandosVenda::apagaSemProduto()
+{
+    QString erro;
+    if (m_ctx.dm.local().executa(QStringLiteral("DELETE FROM venda WHERE codigo = 0"), {}, &erro))
+        return true;
+    m_ctx.interacao.alerta(erro);
+    return false;
+}
+
+void ComandosVenda::finaliza(const QString &textoProduto)
+{
+    CabecalhoVenda &c = m_ctx.cabecalho;
+    if (c.teleEntrega) {
+        if (c.cliente < 2) {
+            m_ctx.interacao.alerta(QStringLiteral("Necessário selecionar um cliente para Venda com Tele Entrega"));
+            selecionacliente({});
+            return;
+        }
+        // Every part of the address must hold something, on either engine.
+        QString completo = QStringLiteral("SELECT codigo FROM cliente WHERE codigo = ?");
+        for (const char *campo : {"cnpj", "numero", "endereco", "bairro", "cep", "cidade", "uf"})
+            completo += QStringLiteral(" AND TRIM(COALESCE(%1, '')) <> ''").arg(QLatin1String(campo));
+        auto q = m_ctx.dm.banco().consulta(completo, {c.cliente});
+        if (!q || !q->next()) {
+            m_ctx.interacao.alerta(QStringLiteral("Cliente selecionado não possui todas informações necessárias para tele-entrega"),
+                                   0, QStringLiteral("Necessario: CPF/CNPJ e todas informações de endereço"));
+            selecionacliente({});
+            return;
+        }
+        const QDateTime agora = m_ctx.relogio.agora();
+        ProgramacaoEntrega entrega{c.dataEntrega.isValid() ? c.dataEntrega : agora.date(),
+                                   c.horaEntrega.isValid() ? c.horaEntrega : agora.time(), c.frete};
+        if (m_ctx.janelas.programaEntrega(entrega)) {
+            c.dataEntrega = entrega.data;
+            c.horaEntrega = entrega.hora;
+            c.frete = entrega.frete;
+            gravaCabecalho();
+        }
+    }
+
+    if (!apagaSemProduto())
+        return;
+    LinhasVenda linhas(m_ctx.dm.local());
+    const int osCarregada = linhas.os_carregada();
+
+    if (!m_ctx.permissoes.autorizado(238)) {
+        m_ctx.interacao.alerta(naoAutorizado);
+        m_ctx.entrada.novoprod();
+        return;
+    }
+
+    const TotaisVenda totais = m_ctx.entrada.soma();
+    const bool temLinhas = !linhas.linhas().isEmpty();
+    const double semDevolucao = linhas.total_sem_devolucao();
+    if (temLinhas && semDevolucao > 0) {
+        bool liberada = true;
+        if (!m_ctx.dm.path().booleano(QStringLiteral("OX_Nao_Controlar_Limite_vl_minimo")) &&
+            totais.minimo > totais.liquido) {
+            const double original = linhas.total_original();
+            const QStringList texto{
+                {},
+                {},
+                QStringLiteral("   Este movimento está definido com valores abaixo do mínimo permitido."),
+                QStringLiteral("   Observe as informações abaixo para confirmar ou cancelar."),
+                {},
+                {},
+                {},
+                QStringLiteral("         Valor original     -> R$ ") + formata_valor(original),
+                QStringLiteral("         Mínimo             -> R$ ") + formata_valor(totais.minimo),
+                QStringLiteral("         Líquido            -> R$ ") + formata_valor(totais.liquido),
+                QStringLiteral("         Desconto concedido -> R$ ") + formata_valor(original - totais.liquido),
+                QStringLiteral("         Desconto máximo    -> R$ ") + formata_valor(original - totais.minimo)};
+            liberada = m_ctx.interacao.alertaLista(QStringLiteral("Valor abaixo do mínimo, liberar venda ?"), {}, texto,
+                                                    true, 1) &&
+                       m_ctx.permissoes.autorizado(241);
+        }
+        if (liberada) {
+            PedidoFechamento pedido;
+            if (m_ctx.dm.path().booleano(QStringLiteral("OX_prevenda")))
+                pedido.identificacao = textoProduto;
+            pedido.tipoOperacao = osCarregada > 0 ? 4 : 0;
+            pedido.valorOperacao = totais.bruto + c.frete;
+            pedido.desconto = totais.desconto;
+            pedido.devolucoes = totais.devolucao;
+            m_ctx.janelas.fechamento(pedido);
+            m_ctx.entrada.soma();
+        } else {
+            recusa(QStringLiteral("A venda não foi realizada !"));
+        }
+    } else if (temLinhas && semDevolucao == 0 && totais.aPagar() != 0) {
+        m_ctx.janelas.devolucao();
+    } else {
+        m_ctx.interacao.alerta(QStringLiteral("Não foi selecionado produto para venda !"));
+        m_ctx.entrada.novoprod();
+    }
+}
+
+bool ComandosVenda::repeteVenda(const QString &textoProduto)
+{
+    CabecalhoVenda &c = m_ctx.cabecalho;
+    if (!textoProduto.trimmed().isEmpty())
+        c.id[0] = textoProduto.trimmed();
+    if (c.id[0].isEmpty())
+        return false;
+    // The sale's identification is kept with it in cupom9; the latest one counts.
+    const Banco &loja = m_ctx.dm.banco();
+    auto q = loja.consulta(QStringLiteral("SELECT c.numero, c.codigo, c.vendedor, i.id1, i.id2, i.id3, i.id4 "
+                                          "FROM cupom9 i JOIN cupom c ON c.numero = i.numero "
+                                          "WHERE i.id1 = ? ORDER BY c.numero DESC LIMIT 1"),
+                           {c.id[0]});
+    if (!q || !q->next()) {
+        gravaCabecalho();
+        return false;
+    }
+    const int numero = q->value(0).toInt();
+    c.cliente = q->value(1).toInt();
+    const auto cliente = Catalogo(loja, m_ctx.relogio).clientePorCodigo(c.cliente);
+    c.nomeCliente = cliente ? cliente->value(QStringLiteral("nome")).toString() : QString();
+    c.vendedor = q->value(2).toInt();
+    const auto vendedor = funcionario(c.vendedor);
+    c.nomeVendedor = vendedor ? vendedor->nome : QString();
+    for (int i = 0; i < 4; ++i)
+        c.id[i] = q->value(3 + i).toString();
+    if (!gravaCabecalho())
+        return false;
+    atualizaVencimentos();
+
+    // Read whole first: each line looks its product up on the same connection.
+    const auto itens = loja.registros(QStringLiteral("SELECT codigo, qtde, valor, desconto FROM cupom1 WHERE numero = ? "
+                                                     "ORDER BY item"),
+                                      {numero});
+    for (const QSqlRecord &i : itens.value_or(QList<QSqlRecord>()))
+        m_ctx.entrada.repete(i.value(0).toInt(), i.value(1).toDouble(), i.value(2).toDouble(), i.value(3).toDouble());
+    m_ctx.entrada.soma();
+    return true;
+}
+
+std::optional<QSqlRecord> ComandosVenda::servico(int codigo) const
+{
+    auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT codigo, descricao, valor FROM servicos WHERE codigo = ?"),
+                                       {codigo});
+    if (!q || !q->next()) {
+        m_ctx.interacao.bipe();
+        m_ctx.interacao.alerta(QStringLiteral("O cadastro solicitado não foi encontrado !"));
+        return std::nullopt;
+    }
+    return q->record();
+}
+
+bool ComandosVenda::vendeServico(int codigo, const QString &descricao, double valor, const Usuario &executor)
+{
+    if (codigo <= 0) {
+        recusa(QStringLiteral("Falta dados para salvar o registro !"));
+        return false;
+    }
+    LinhaVenda l;
+    l.codigo = codigo;
+    l.descricao = descricao;
+    l.un = QStringLiteral("UN");
+    l.qtde = 1;
+    l.valor = l.liquidou = l.liquido = l.preco = l.minimo = l.bruto = arredonda_abnt(valor, 2);
+    l.mo = true;
+    l.tipo = LinhaServico;
+    l.codigoAtendente = m_ctx.sessao.atendente;
+    l.nomeAtendente = m_ctx.sessao.nomeAtendente;
+    l.codigoVendedor = executor.codigo;
+    l.nomeVendedor = executor.nome;
+    QString erro;
+    if (!LinhasVenda(m_ctx.dm.local()).grava(l, &erro)) {
+        m_ctx.interacao.alerta(erro);
+        return false;
+    }
+    m_ctx.entrada.soma();
+    return true;
+}
+
+bool ComandosVenda::alternaEntrega()
+{
+    m_ctx.cabecalho.teleEntrega = !m_ctx.cabecalho.teleEntrega;
+    gravaCabecalho();
+    return m_ctx.cabecalho.teleEntrega;
+}
+
+void ComandosVenda::abreGaveta()
+{
+    if (!m_ctx.permissoes.autorizado(215))
+        return;
+    const QString gaveta = m_ctx.impressao ? m_ctx.impressao->modelo().gaveta : QString();
+    if (gaveta.isEmpty()) {
+        m_ctx.interacao.alerta(QStringLiteral("A impressora do terminal não tem o código de abertura da gaveta !"));
+        return;
+    }
+    if (m_ctx.impressao->imprime_comando(gaveta))
+        m_ctx.log.grava_log(QStringLiteral("ABERTURA DA GAVETA MANUALMENTE"));
+}
+
+void ComandosVenda::convenio()
+{
+    if (!m_ctx.permissoes.autorizado(170)) {
+        m_ctx.interacao.alerta(naoAutorizado);
+        return;
+    }
+    m_ctx.janelas.convenio();
+}
+
+void ComandosVenda::orcamentos()
+{
+    if (m_ctx.permissoes.autorizado(235))
+        m_ctx.janelas.orcamentos();
+}
+
+void ComandosVenda::preVendas()
+{
+    if (m_ctx.permissoes.autorizado(235))
+        m_ctx.janelas.preVendas();
+}
+
+void ComandosVenda::trocaDevolucao(int produto, bool temProduto)
+{
+    if (!m_ctx.permissoes.autorizado(212)) {
+        m_ctx.interacao.alerta(naoAutorizado);
+        return;
+    }
+    if (!temProduto || produto <= 0) {
+        m_ctx.interacao.alerta(QStringLiteral("Informe o produto que deseja fazer a devolução !"));
+        return;
+    }
+    m_ctx.janelas.produtosVendidos(m_ctx.cabecalho.cliente, produto);
+}
+
+void ComandosVenda::devolucaoCompra()
+{
+    if (m_ctx.interacao.alerta(QStringLiteral("Compra está carregada no sistema?"), 1))
+        m_ctx.janelas.comprasLancadas();
+}
+
+void ComandosVenda::suprimento()
+{
+    if (m_ctx.dm.path().booleano(QStringLiteral("OX_prevenda"))) {
+        m_ctx.interacao.alerta(naoHabilitado);
+        return;
+    }
+    if (!m_ctx.permissoes.pede_senha(218)) {
+        m_ctx.interacao.alerta(QStringLiteral("Usuário não autorizado a realizar a operação !"));
+        return;
+    }
+    m_ctx.janelas.suprimento();
+}
+
+void ComandosVenda::receitas()
+{
+    if (!m_ctx.permissoes.autorizado(219)) {
+        m_ctx.interacao.alerta(QStringLiteral("O Usuário não habilitado para essa operação !"));
+        return;
+    }
+    m_ctx.janelas.receitas();
+}
+
+void ComandosVenda::utilitarios()
+{
+    apagaSemProduto();
+    m_ctx.janelas.utilitarios();
+    m_ctx.entrada.soma();
+}
+
+void ComandosVenda::recebimento()
+{
+    if (m_vencimentos <= 0) {
+        m_ctx.interacao.alerta(QStringLiteral("Este cliente não tem vencimentos em aberto !"));
+        return;
+    }
+    if (m_ctx.dm.path().booleano(QStringLiteral("OX_prevenda"))) {
+        m_ctx.interacao.alerta(naoHabilitado);
+        return;
+    }
+    if (!m_ctx.permissoes.autorizado(227)) {
+        m_ctx.interacao.alerta(QStringLiteral("Usuário não autorizado a realizar a operação ! (227)"));
+        return;
+    }
+    m_ctx.janelas.recebimento(m_ctx.cabecalho.cliente);
+}
+
+void ComandosVenda::pagamentoCliente()
+{
+    if (m_ctx.cabecalho.cliente <= 0 || m_vencimentos <= 0) {
+        m_ctx.interacao.alerta(QStringLiteral("Operação não permitida sem seleção do cliente e valor pendente !"));
+        return;
+    }
+    PedidoFechamento pedido;
+    pedido.tipoOperacao = 8;
+    pedido.valorOperacao = m_vencimentos;
+    m_ctx.janelas.fechamento(pedido);
+}
+
+void ComandosVenda::historicoProduto(int produto, bool porCliente)
+{
+    auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT codigo FROM produtos WHERE codigo = ? AND apagado IS NOT TRUE"),
+                                       {produto});
+    if (!q || !q->next()) {
+        recusa(QStringLiteral("Não é possível ver o histórico deste produto !"));
+        return;
+    }
+    if (porCliente)
+        m_ctx.janelas.historicoProdutoCliente(produto, m_ctx.cabecalho.cliente, m_ctx.cabecalho.nomeCliente);
+    else
+        m_ctx.janelas.historicoProduto(produto);
+}
+
+} // namespace orvex
