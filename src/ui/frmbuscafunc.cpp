@@ -10,6 +10,7 @@ frmbuscafunc::frmbuscafunc(const Banco &banco, QWidget *pai)
                    QStringLiteral("ESC - Voltar"), pai)
     , m_lista(banco)
 {
+    setObjectName(QStringLiteral("frmbuscafunc"));
     defineModelo(&m_lista);
     m_lista.abre();
     posiciona(0);

@@ -3,6 +3,7 @@
 // Runs of the terminal program inside a window test: the real sale screen,
 // its dialogs answered by a script, wired as main() wires it.
 #include "app/frmprinc.h"
+#include "app/janelas_venda.h"
 #include "cash/turnos.h"
 #include "data/dm.h"
 #include "data/log.h"
@@ -109,13 +110,16 @@ struct Execucao {
     LogDiario log;
     Permissoes permissoes;
     Turnos turnos;
+    JanelasTerminal janelas;
     frmprinc janela;
     Execucao(const QString &pasta, std::function<bool()> outra)
         : dm(pasta)
         , log(pasta, relogio, nome_computador(), sessao)
         , permissoes(dm.banco(), interacao, sessao)
         , turnos(dm.banco(), relogio, nome_computador(), QStringLiteral("127.0.0.1"))
-        , janela(ContextoTerminal{dm, interacao, relogio, sessao, log, permissoes, turnos, std::move(outra)})
+        , janelas(dm)
+        , janela(ContextoTerminal{dm, interacao, relogio, sessao, log, permissoes, turnos, std::move(outra), nullptr,
+                                  &janelas})
     {
     }
 };
@@ -131,6 +135,7 @@ inline std::unique_ptr<Execucao> executa(const QString &pasta, Roteiro &roteiro,
     e->arquivos = std::make_unique<ArquivosDados>(configArquivos(e->dm.path(), e->dm.pastaTrabalho()));
     e->dm.defineServidorArquivos(e->arquivos.get());
     e->interacao.defineJanela(&e->janela);
+    e->janelas.defineJanela(&e->janela);
     e->janela.show();
     roteiro.comeca();
     e->janela.iniciar();

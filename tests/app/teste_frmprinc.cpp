@@ -305,3 +305,86 @@ TEST_F(TelaDeVenda, ModoNormalQuantidadeValorDescontoESerie)
     EXPECT_EQ(e->janela.campo("edtpgto")->text().trimmed(), QStringLiteral("380,00"));
     EXPECT_TRUE(produto->isVisible());
 }
+
+TEST_F(TelaDeVenda, ComandosPeloTeclado)
+{
+    {
+        Dm dm(terminal);
+        ASSERT_TRUE(dm.abre(nullptr));
+        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO servicos (codigo, descricao, valor) VALUES (5, 'MONTAGEM', 30)")));
+    }
+    Roteiro roteiro;
+    roteiro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
+    roteiro.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return));
+    auto e = executa(roteiro);
+    ASSERT_TRUE(e->janela.entrou());
+    QLineEdit *produto = e->janela.campoProduto();
+
+    // F2 with a customer code in the product field chooses the customer.
+    QTest::keyClicks(produto, QStringLiteral("5"));
+    QTest::keyClick(produto, Qt::Key_F2);
+    EXPECT_EQ(e->janela.campo("edtnomecliente")->text(), QStringLiteral("Maria"));
+    EXPECT_TRUE(produto->text().isEmpty());
+
+    // F12 in the product field: the seller from the staff search.
+    Roteiro vendedor;
+    vendedor.quando(QStringLiteral("frmbuscafunc"), [](QWidget *dlg) {
+        QTest::keyClicks(dlg->focusWidget(), QStringLiteral("BIA"));
+        QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
+    });
+    vendedor.comeca();
+    QTest::keyClick(produto, Qt::Key_F12);
+    EXPECT_TRUE(vendedor.cumprido());
+    EXPECT_EQ(e->janela.findChild<QLabel *>(QStringLiteral("lbvendedor"))->text(), QStringLiteral("Bia Caixa"));
+
+    // F3 in the quantity field is the checkout scale, which this terminal lacks.
+    QString mensagem;
+    Roteiro balanca;
+    balanca.quando(QStringLiteral("frmalerta"), guardaEResponde(&mensagem, Qt::Key_Return));
+    balanca.comeca();
+    e->janela.campo("edtqtde")->setFocus();
+    QTest::keyClick(e->janela.campo("edtqtde"), Qt::Key_F3);
+    EXPECT_TRUE(balanca.cumprido());
+    EXPECT_EQ(mensagem, QStringLiteral("Nenhume modelo de balança de checkout selecionado !"));
+
+    // A service: its code, Enter through description and value, and the
+    // performer proposed from the sale's seller.
+    Roteiro servico;
+    servico.quando(QStringLiteral("frmvendaserv"), [](QWidget *dlg) {
+        auto *codigo = dlg->findChild<QLineEdit *>(QStringLiteral("edtcodigo"));
+        QTest::keyClicks(codigo, QStringLiteral("5"));
+        QTest::keyClick(codigo, Qt::Key_Return);
+        QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
+        auto *valor = dlg->findChild<QLineEdit *>(QStringLiteral("edtvalor"));
+        valor->selectAll();
+        QTest::keyClicks(valor, QStringLiteral("35,50"));
+        QTest::keyClick(valor, Qt::Key_Return);
+        QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
+        QTest::keyClick(dlg->focusWidget(), Qt::Key_Escape);
+    });
+    servico.comeca();
+    e->janela.acao(QStringLiteral("Vender serviço"))->trigger();
+    EXPECT_TRUE(servico.cumprido());
+    const auto linhas = LinhasVenda(e->dm.local()).linhas();
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].descricao, QStringLiteral("MONTAGEM"));
+    EXPECT_DOUBLE_EQ(linhas[0].liquido, 35.5);
+    EXPECT_EQ(linhas[0].codigoVendedor, 2);
+    EXPECT_EQ(e->janela.campo("edtpgto")->text().trimmed(), QStringLiteral("35,50"));
+
+    // F5 without permission 238: the password dialog, left, refuses.
+    mensagem.clear();
+    Roteiro finalizar;
+    finalizar.quando(QStringLiteral("frmsenha"), tecla(Qt::Key_Escape));
+    finalizar.quando(QStringLiteral("frmalerta"), guardaEResponde(&mensagem, Qt::Key_Return));
+    finalizar.comeca();
+    produto->setFocus();
+    QTest::keyClick(produto, Qt::Key_F5);
+    EXPECT_TRUE(finalizar.cumprido());
+    EXPECT_EQ(mensagem, QStringLiteral("Usuário não autorizado a efetuar a operação !"));
+
+    // Esc in the product field goes to the grid.
+    produto->setFocus();
+    QTest::keyClick(produto, Qt::Key_Escape);
+    EXPECT_EQ(e->janela.focusWidget(), e->janela.grade());
+}
