@@ -1,7 +1,7 @@
 #pragma once
 
 #include "inicio.h"
-#include "venda_em_curso.h"
+#include "sale/venda_em_curso.h"
 
 #include "data/interacao.h"
 

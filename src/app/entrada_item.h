@@ -4,7 +4,7 @@
 #include "cash/turnos.h"
 #include "data/catalogo.h"
 #include "sale/linhas_venda.h"
-#include "venda_em_curso.h"
+#include "sale/venda_em_curso.h"
 
 #include <QDate>
 #include <QSqlRecord>

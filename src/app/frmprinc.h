@@ -4,7 +4,7 @@
 #include "comandos_venda.h"
 #include "entrada_item.h"
 #include "inicio.h"
-#include "venda_em_curso.h"
+#include "sale/venda_em_curso.h"
 
 #include <QMainWindow>
 

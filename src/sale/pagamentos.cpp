@@ -1,0 +1,370 @@
+#include "pagamentos.h"
+
+#include "data/banco.h"
+#include "data/funcoes.h"
+
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace orvex {
+
+namespace {
+
+double dois(double v)
+{
+    return arredonda_abnt(v, 2);
+}
+
+const QString colunasPagamento = QStringLiteral(
+    "rowid, venc, valor, pgto, forma, evento, numero, descricao, vlnominal, abatertroco, valortroco, saldo, "
+    "imprimeadicional, imprimecarne, bandeira_cartao, tipo_integracao, rede, NSU, Nome_do_Produto, cAut, "
+    "cnpj_integradora, e2e");
+
+Pagamento pagamentoDe(const QSqlRecord &r)
+{
+    auto t = [&r](const char *c) { return r.value(QString::fromLatin1(c)).toString(); };
+    auto d = [&r](const char *c) { return r.value(QString::fromLatin1(c)).toDouble(); };
+    auto b = [&r](const char *c) { return r.value(QString::fromLatin1(c)).toBool(); };
+    Pagamento p;
+    p.linha = r.value(QStringLiteral("rowid")).toLongLong();
+    p.venc = r.value(QStringLiteral("venc")).toDate();
+    p.valor = d("valor");
+    p.pgto = b("pgto");
+    p.forma = t("forma");
+    p.evento = r.value(QStringLiteral("evento")).toInt();
+    p.numero = t("numero");
+    p.descricao = t("descricao");
+    p.vlnominal = d("vlnominal");
+    p.abatertroco = b("abatertroco");
+    p.valortroco = d("valortroco");
+    p.saldo = d("saldo");
+    p.imprimeadicional = b("imprimeadicional");
+    p.imprimecarne = b("imprimecarne");
+    p.bandeiraCartao = r.value(QStringLiteral("bandeira_cartao")).toInt();
+    p.tipoIntegracao = r.value(QStringLiteral("tipo_integracao")).toInt();
+    p.rede = t("rede");
+    p.nsu = t("NSU");
+    p.nomeProduto = t("Nome_do_Produto");
+    p.cAut = t("cAut");
+    p.cnpjIntegradora = t("cnpj_integradora");
+    p.e2e = t("e2e");
+    return p;
+}
+
+Valores valoresDe(const Pagamento &p)
+{
+    auto texto = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
+    return {{QStringLiteral("venc"), p.venc.isValid() ? QVariant(p.venc) : QVariant()},
+            {QStringLiteral("valor"), p.valor},
+            {QStringLiteral("pgto"), p.pgto},
+            {QStringLiteral("forma"), p.forma},
+            {QStringLiteral("evento"), p.evento},
+            {QStringLiteral("numero"), texto(p.numero)},
+            {QStringLiteral("descricao"), texto(p.descricao)},
+            {QStringLiteral("vlnominal"), p.vlnominal},
+            {QStringLiteral("abatertroco"), p.abatertroco},
+            {QStringLiteral("valortroco"), p.valortroco},
+            {QStringLiteral("saldo"), p.saldo},
+            {QStringLiteral("imprimeadicional"), p.imprimeadicional},
+            {QStringLiteral("imprimecarne"), p.imprimecarne},
+            {QStringLiteral("bandeira_cartao"), p.bandeiraCartao},
+            {QStringLiteral("tipo_integracao"), p.tipoIntegracao},
+            {QStringLiteral("rede"), texto(p.rede)},
+            {QStringLiteral("NSU"), texto(p.nsu)},
+            {QStringLiteral("Nome_do_Produto"), texto(p.nomeProduto)},
+            {QStringLiteral("cAut"), texto(p.cAut)},
+            {QStringLiteral("cnpj_integradora"), texto(p.cnpjIntegradora)},
+            {QStringLiteral("e2e"), texto(p.e2e)}};
+}
+
+FormaPagamento formaDe(const QSqlRecord &r)
+{
+    return {r.value(QStringLiteral("descricao")).toString(), r.value(QStringLiteral("evento")).toInt(),
+            r.value(QStringLiteral("atalho")).toString(), r.value(QStringLiteral("taxa_encargo")).toDouble(),
+            r.value(QStringLiteral("codigo_cliente")).toInt(), r.value(QStringLiteral("imprimeadicional")).toBool()};
+}
+
+PlanoParcelamento planoDe(const QSqlRecord &r)
+{
+    PlanoParcelamento p;
+    p.codigo = r.value(QStringLiteral("codigo")).toInt();
+    p.descricao = r.value(QStringLiteral("descricao")).toString();
+    p.parcelas = r.value(QStringLiteral("parcelas")).toInt();
+    p.periodo = r.value(QStringLiteral("periodo")).toInt();
+    p.partida = r.value(QStringLiteral("partida")).toInt();
+    p.forma = r.value(QStringLiteral("forma")).toString();
+    p.tipo = r.value(QStringLiteral("tipo")).toInt();
+    p.vencimentoDia = r.value(QStringLiteral("vencimento_dia")).toInt();
+    p.mesSeguinte = r.value(QStringLiteral("inicio_parcelamento_mes_atual")).toInt() == 1;
+    p.aplicarJuro = r.value(QStringLiteral("aplicar_juro")).toBool();
+    p.comEntrada = r.value(QStringLiteral("com_entrada")).toBool();
+    return p;
+}
+
+// The day of the month, or the month's last day when it is shorter.
+QDate diaNoMes(QDate primeiroDoMes, int dia)
+{
+    return primeiroDoMes.addDays(std::clamp(dia, 1, primeiroDoMes.daysInMonth()) - 1);
+}
+
+// Spreads a total equally over the rows from `de` on, each share rounded to
+// cents, the remainder on the last row.
+void espalha(QList<Parcela> &parcelas, qsizetype de, double total)
+{
+    const qsizetype n = parcelas.size() - de;
+    if (n <= 0 || total == 0)
+        return;
+    const double parte = dois(total / double(n));
+    for (qsizetype i = de; i < parcelas.size(); ++i)
+        parcelas[i].valor = dois(parcelas[i].valor + parte);
+    parcelas.last().valor = dois(parcelas.last().valor + dois(total - parte * double(n)));
+}
+
+// The interest of each row from `de` on, to its due date; their total.
+double juros(QList<Parcela> &parcelas, qsizetype de, double taxaMensal, const QDate &hoje)
+{
+    double total = 0;
+    for (qsizetype i = de; i < parcelas.size(); ++i) {
+        parcelas[i].juro = juro_simples(parcelas[i].valor, taxaMensal, hoje, parcelas[i].venc);
+        total += parcelas[i].juro;
+    }
+    return dois(total);
+}
+
+} // namespace
+
+bool eh_eletronico(int evento)
+{
+    return evento == PagamentoTef || evento == PagamentoPayer || evento == PagamentoPix;
+}
+
+std::optional<FormaPagamento> FormasPagamento::porDescricao(const QString &descricao) const
+{
+    auto q = m_loja.consulta(QStringLiteral("SELECT * FROM formas WHERE descricao = ? ORDER BY codigo LIMIT 1"),
+                             {descricao});
+    if (!q || !q->next())
+        return std::nullopt;
+    return formaDe(q->record());
+}
+
+std::optional<FormaPagamento> FormasPagamento::porAtalho(QChar atalho) const
+{
+    auto q = m_loja.consulta(QStringLiteral("SELECT * FROM formas WHERE descricao IS NOT NULL AND UPPER(atalho) = ? "
+                                            "ORDER BY codigo LIMIT 1"),
+                             {QString(atalho.toUpper())});
+    if (!q || !q->next())
+        return std::nullopt;
+    return formaDe(q->record());
+}
+
+QList<Pagamento> PagamentosVenda::pagamentos(QString *erro) const
+{
+    QList<Pagamento> lista;
+    const auto linhas = m_local.registros(QStringLiteral("SELECT %1 FROM venda1 ORDER BY rowid").arg(colunasPagamento), {},
+                                          erro);
+    for (const QSqlRecord &r : linhas.value_or(QList<QSqlRecord>()))
+        lista << pagamentoDe(r);
+    return lista;
+}
+
+std::optional<qlonglong> PagamentosVenda::grava(const Pagamento &p, QString *erro) const
+{
+    if (p.linha > 0) {
+        if (!m_local.atualiza(QStringLiteral("venda1"), valoresDe(p), QStringLiteral("rowid = ?"), {p.linha}, erro))
+            return std::nullopt;
+        return p.linha;
+    }
+    if (!m_local.insere(QStringLiteral("venda1"), valoresDe(p), erro))
+        return std::nullopt;
+    auto q = m_local.consulta(QStringLiteral("SELECT last_insert_rowid()"));
+    return q && q->next() ? std::optional(q->value(0).toLongLong()) : std::nullopt;
+}
+
+bool PagamentosVenda::grava(const QList<Pagamento> &pagamentos, QString *erro) const
+{
+    Transacao t(m_local);
+    for (const Pagamento &p : pagamentos)
+        t.insere(QStringLiteral("venda1"), valoresDe(p));
+    if (t.commit())
+        return true;
+    if (erro)
+        *erro = t.erro();
+    return false;
+}
+
+double PagamentosVenda::soma() const
+{
+    auto q = m_local.consulta(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM venda1"));
+    return q && q->next() ? dois(q->value(0).toDouble()) : 0.0;
+}
+
+bool PagamentosVenda::limpa(QString *erro) const
+{
+    return m_local.executa(QStringLiteral("DELETE FROM venda1"), {}, erro);
+}
+
+bool PagamentosVenda::deduzTroco(double troco, const QString &formaTroco, QString *erro) const
+{
+    Transacao t(m_local);
+    t.executa(QStringLiteral("UPDATE venda1 SET saldo = valor, abatertroco = ?, valortroco = 0"), {false});
+    if (troco > 0) {
+        // The change method's row; without one, the last row that covers the change.
+        auto linha = [this](const QString &sql, const QVariant &valor) -> QVariant {
+            auto q = m_local.consulta(sql, {valor});
+            return q && q->next() ? q->value(0) : QVariant();
+        };
+        QVariant rowid = linha(QStringLiteral("SELECT rowid FROM venda1 WHERE forma = ? ORDER BY rowid LIMIT 1"), formaTroco);
+        if (rowid.isNull())
+            rowid = linha(QStringLiteral("SELECT rowid FROM venda1 WHERE valor >= ? ORDER BY rowid DESC LIMIT 1"), troco);
+        if (!rowid.isNull())
+            t.executa(QStringLiteral("UPDATE venda1 SET abatertroco = ?, valortroco = ?, saldo = valor - ? WHERE rowid = ?"),
+                      {true, troco, troco, rowid});
+    }
+    if (t.commit())
+        return true;
+    if (erro)
+        *erro = t.erro();
+    return false;
+}
+
+std::optional<PlanoParcelamento> le_plano(const Banco &loja, int codigo)
+{
+    auto q = loja.consulta(QStringLiteral("SELECT * FROM desdobra WHERE codigo = ?"), {codigo});
+    if (!q || !q->next())
+        return std::nullopt;
+    return planoDe(q->record());
+}
+
+QList<PlanoParcelamento> planos_mensais(const Banco &loja, int maximo)
+{
+    QList<PlanoParcelamento> planos;
+    const auto linhas = loja.registros(QStringLiteral("SELECT * FROM desdobra WHERE tipo = 1 ORDER BY codigo"));
+    for (const QSqlRecord &r : linhas.value_or(QList<QSqlRecord>())) {
+        if (planos.size() >= maximo)
+            break;
+        planos << planoDe(r);
+    }
+    return planos;
+}
+
+QList<QDate> vencimentos_mensais(const PlanoParcelamento &plano, int quantidade, const QDate &hoje,
+                                 const QDate &primeira)
+{
+    const QDate esteMes(hoje.year(), hoje.month(), 1);
+    QDate mes;
+    int dia = 0;
+    if (plano.pedeVencimento()) {
+        const QDate base = primeira.isValid() ? primeira : plano.sementeVencimento(hoje);
+        mes = QDate(base.year(), base.month(), 1);
+        dia = base.day();
+    } else {
+        mes = plano.mesSeguinte ? esteMes.addMonths(1) : esteMes;
+        dia = plano.vencimentoDia;
+    }
+    // A plan starting this month whose day has already gone by begins next month.
+    if (!plano.mesSeguinte && mes == esteMes && std::clamp(dia, 1, mes.daysInMonth()) < hoje.day())
+        mes = mes.addMonths(1);
+    QList<QDate> datas;
+    for (int i = 0; i < quantidade; ++i)
+        datas << diaNoMes(mes.addMonths(i), dia);
+    return datas;
+}
+
+double juro_simples(double valor, double taxaMensal, const QDate &de, const QDate &ate)
+{
+    return valor * taxaMensal / 100.0 / 30.0 * double(de.daysTo(ate));
+}
+
+QList<Parcela> parcelas_mensais(const PlanoParcelamento &plano, double valor, const QDate &hoje, double taxaMensal,
+                                const QDate &primeira)
+{
+    const int n = std::max(plano.parcelas, 1);
+    const double parte = plano.parcelas < 1 ? dois(valor) : dois(valor / double(n));
+    QList<Parcela> parcelas;
+    for (const QDate &venc : vencimentos_mensais(plano, n, hoje, primeira))
+        parcelas << Parcela{venc, parte, parte, 0, plano.forma};
+    double soma = 0;
+    for (const Parcela &p : std::as_const(parcelas))
+        soma += p.valor;
+    parcelas.last().valor = dois(parcelas.last().valor + dois(valor - soma));
+    parcelas.last().nominal = parcelas.last().valor;
+    if (plano.aplicarJuro)
+        espalha(parcelas, 0, juros(parcelas, 0, taxaMensal, hoje));
+    return parcelas;
+}
+
+QList<Parcela> parcelas_manuais(int quantidade, int prazo, int periodo, double taxaMensal, double valor,
+                                const QDate &hoje, const QString &forma)
+{
+    const int n = std::max(quantidade, 1);
+    const double base = dois(valor / double(n));
+    QList<Parcela> parcelas;
+    double juroTotal = 0;
+    for (int i = 0; i < n; ++i) {
+        const int dias = prazo + periodo * i;
+        const double juro = taxaMensal / 100.0 * base / 30.0 * double(dias);
+        juroTotal += juro;
+        parcelas << Parcela{hoje.addDays(dias), base, base, juro, forma};
+    }
+    const double parte = dois(juroTotal / double(n));
+    double soma = 0;
+    for (Parcela &p : parcelas) {
+        p.valor = dois(p.valor + parte);
+        soma += p.valor;
+    }
+    // What rounding left over goes on the first instalment.
+    const double diferenca = dois(dois(valor) + dois(juroTotal) - soma);
+    parcelas.first().valor = dois(parcelas.first().valor + diferenca);
+    return parcelas;
+}
+
+QList<Parcela> parcelas_com_entrada(const PlanoParcelamento &plano, double valor, const Entrada &entrada,
+                                    bool encargos, const QDate &hoje, double taxaMensal, const QDate &primeira)
+{
+    QList<Parcela> parcelas{{entrada.data, dois(entrada.valor), dois(entrada.valor), 0, entrada.forma}};
+    const double resto = dois(valor - entrada.valor);
+    if (plano.parcelas < 2) {
+        parcelas.first().valor = dois(parcelas.first().valor + resto);
+        parcelas.first().nominal = parcelas.first().valor;
+        return parcelas;
+    }
+    const int n = plano.parcelas - 1;
+    const double parte = dois(resto / double(n));
+    double soma = 0;
+    for (const QDate &venc : vencimentos_mensais(plano, n, hoje, primeira)) {
+        parcelas << Parcela{venc, parte, parte, 0, plano.forma};
+        soma += parte;
+    }
+    parcelas.last().valor = dois(parcelas.last().valor + dois(resto - soma));
+    parcelas.last().nominal = parcelas.last().valor;
+    if (encargos)
+        espalha(parcelas, 1, juros(parcelas, 1, taxaMensal, hoje));
+    return parcelas;
+}
+
+bool ParcelasVenda::grava(const QList<Parcela> &parcelas, bool imprimeAdicional, QString *erro) const
+{
+    Transacao t(m_local);
+    t.executa(QStringLiteral("DELETE FROM venda2"));
+    for (const Parcela &p : parcelas)
+        t.insere(QStringLiteral("venda2"), {{QStringLiteral("venc"), p.venc},
+                                            {QStringLiteral("valor"), p.valor},
+                                            {QStringLiteral("forma"), p.forma},
+                                            {QStringLiteral("vlnominal"), p.nominal},
+                                            {QStringLiteral("imprimeadicional"), imprimeAdicional},
+                                            {QStringLiteral("imprimecarne"), false}});
+    if (t.commit())
+        return true;
+    if (erro)
+        *erro = t.erro();
+    return false;
+}
+
+double ParcelasVenda::soma() const
+{
+    auto q = m_local.consulta(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM venda2"));
+    return q && q->next() ? dois(q->value(0).toDouble()) : 0.0;
+}
+
+} // namespace orvex

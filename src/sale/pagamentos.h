@@ -1,0 +1,168 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orvex {
+
+class Banco;
+
+// Kinds of payment (`formas.evento`); 99 marks the exchange credit of goods
+// returned inside the sale.
+enum EventoPagamento {
+    PagamentoCaixa = 0,
+    PagamentoReceber = 1,
+    PagamentoTef = 2,
+    PagamentoCartaoEncargo = 3,
+    PagamentoDigitavel = 4,
+    PagamentoVale = 5,
+    PagamentoNenhumaAcao = 6,
+    PagamentoConvenio = 7,
+    PagamentoPayer = 8,
+    PagamentoPix = 9,
+    PagamentoTroca = 99,
+};
+
+// Whether a payment of this kind is charged through an electronic peer (TEF, Payer, PIX).
+bool eh_eletronico(int evento);
+
+// One row of the private `venda1`: a payment or an instalment of the
+// operation in progress.
+struct Pagamento {
+    qlonglong linha = 0; // the row's id (0: not written yet)
+    QDate venc;
+    double valor = 0;
+    bool pgto = false;
+    QString forma;
+    int evento = 0;
+    QString numero, descricao;
+    double vlnominal = 0;
+    bool abatertroco = false;
+    double valortroco = 0, saldo = 0;
+    bool imprimeadicional = false, imprimecarne = false;
+    int bandeiraCartao = 0, tipoIntegracao = 0;
+    QString rede, nsu, nomeProduto, cAut, cnpjIntegradora, e2e;
+};
+
+// A payment method (a row of `formas`).
+struct FormaPagamento {
+    QString descricao;
+    int evento = 0;
+    QString atalho;
+    double taxaEncargo = 0;
+    int codigoCliente = 0;
+    bool imprimeAdicional = false;
+};
+
+// The payment methods as the payment window looks them up.
+class FormasPagamento
+{
+public:
+    explicit FormasPagamento(const Banco &loja) : m_loja(loja) {}
+    std::optional<FormaPagamento> porDescricao(const QString &descricao) const;
+    // The method with this one-letter shortcut (any letter case).
+    std::optional<FormaPagamento> porAtalho(QChar atalho) const;
+
+private:
+    const Banco &m_loja;
+};
+
+// The payments of the operation in progress (`venda1`) in the private database.
+class PagamentosVenda
+{
+public:
+    explicit PagamentosVenda(const Banco &local) : m_local(local) {}
+
+    QList<Pagamento> pagamentos(QString *erro = nullptr) const; // in the order they were entered
+    std::optional<qlonglong> grava(const Pagamento &pagamento, QString *erro = nullptr) const;
+    bool grava(const QList<Pagamento> &pagamentos, QString *erro = nullptr) const; // all or none
+    double soma() const; // "select sum(valor) total from venda1", 0 when empty
+    bool limpa(QString *erro = nullptr) const;
+
+    // Before closing: every row keeps its whole value again, then the change
+    // is taken from the row paid with the change method. Without such a row
+    // the change comes off the last row whose value covers it.
+    bool deduzTroco(double troco, const QString &formaTroco, QString *erro = nullptr) const;
+
+private:
+    const Banco &m_local;
+};
+
+// An instalment plan (a row of `desdobra`).
+struct PlanoParcelamento {
+    int codigo = 0;
+    QString descricao;
+    int parcelas = 0, periodo = 0, partida = 0;
+    QString forma;
+    int tipo = 0;          // 1 monthly ("Periódico mensal"), otherwise by terms
+    int vencimentoDia = 0; // 32 or more: the operator gives the first due date
+    bool mesSeguinte = false; // `inicio_parcelamento_mes_atual` = 1: the plan starts next month
+    bool aplicarJuro = false, comEntrada = false;
+
+    bool mensal() const { return tipo == 1; }
+    bool pedeVencimento() const { return vencimentoDia >= 32; }
+    // The date the operator's prompt for the first due date starts at.
+    QDate sementeVencimento(const QDate &hoje) const { return mesSeguinte ? hoje.addDays(30) : hoje; }
+};
+
+std::optional<PlanoParcelamento> le_plano(const Banco &loja, int codigo);
+// The monthly plans in table order, at most `maximo` (the quick buttons).
+QList<PlanoParcelamento> planos_mensais(const Banco &loja, int maximo = 15);
+
+// One instalment being built (`tvenda_parcelas`, then a row of `venda2`).
+struct Parcela {
+    QDate venc;
+    double valor = 0;
+    double nominal = 0;
+    double juro = 0;
+    QString forma;
+};
+
+// The due dates of `quantidade` instalments of a monthly plan. `primeira` is
+// the first due date the operator gave when the plan asks for one.
+QList<QDate> vencimentos_mensais(const PlanoParcelamento &plano, int quantidade, const QDate &hoje,
+                                 const QDate &primeira = {});
+
+// Simple interest at a monthly rate (percent), by the day, on `valor` from one date to another.
+double juro_simples(double valor, double taxaMensal, const QDate &de, const QDate &ate);
+
+// A monthly plan on `valor`: equal instalments, the rounding remainder on
+// the last; with the plan's interest, the total interest spread equally on
+// top (its remainder on the last too).
+QList<Parcela> parcelas_mensais(const PlanoParcelamento &plano, double valor, const QDate &hoje, double taxaMensal,
+                                const QDate &primeira = {});
+
+// Manual instalments: `quantidade` equal parts due `prazo` days from today and
+// every `periodo` days after, each with its interest for its term at the
+// monthly rate, the interest spread equally; any remainder on the FIRST.
+QList<Parcela> parcelas_manuais(int quantidade, int prazo, int periodo, double taxaMensal, double valor,
+                                const QDate &hoje, const QString &forma);
+
+// A plan with a down payment: the down payment is the first row and counts
+// as one of the plan's parts; the rest is split over the other parts (on
+// the down payment itself when the plan has a single part).
+struct Entrada {
+    double valor = 0;
+    QDate data;
+    QString forma;
+};
+QList<Parcela> parcelas_com_entrada(const PlanoParcelamento &plano, double valor, const Entrada &entrada,
+                                    bool encargos, const QDate &hoje, double taxaMensal, const QDate &primeira = {});
+
+// The instalments being built (`venda2`) and their copy into the payments.
+class ParcelasVenda
+{
+public:
+    explicit ParcelasVenda(const Banco &local) : m_local(local) {}
+    // Empties `venda2` and writes the instalments.
+    bool grava(const QList<Parcela> &parcelas, bool imprimeAdicional, QString *erro = nullptr) const;
+    double soma() const;
+
+private:
+    const Banco &m_local;
+};
+
+} // namespace orvex
