@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inicio.h"
+#include "sale/fim_venda.h"
 #include "sale/venda_em_curso.h"
 
 #include "data/interacao.h"
@@ -21,18 +22,6 @@ class LogDiario;
 class Permissoes;
 class Relogio;
 struct Sessao;
-
-// What the sale screen hands to the completion window ("Fechamento de venda").
-struct PedidoFechamento {
-    int tipoOperacao = 0;   // 0 sale, 4 service order, 8 paying the customer
-    double valorOperacao = 0;
-    double desconto = 0;
-    double acrescimo = 0;
-    int modoPagamento = 0;
-    double devolucoes = 0;
-    QString identificacao;  // the product field's text on a pre-sale terminal
-    QString chaveAcesso;    // the purchase returned to a supplier
-};
 
 // The birthday dialog "Atenção Aniversário Próximo".
 struct AvisoAniversario {

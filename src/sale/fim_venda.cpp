@@ -1,0 +1,676 @@
+#include "fim_venda.h"
+
+#include "linhas_venda.h"
+
+#include "data/banco.h"
+#include "data/catalogo.h"
+#include "data/dm.h"
+#include "data/funcoes.h"
+#include "data/log.h"
+#include "data/permissoes.h"
+#include "data/relogio.h"
+
+namespace orvex {
+
+namespace {
+
+double dois(double v)
+{
+    return arredonda_abnt(v, 2);
+}
+
+} // namespace
+
+QString titulo_operacao(int modo)
+{
+    static const char *const titulos[] = {"Encerramento de venda",
+                                          "Pagamento de convênio",
+                                          "Pagamento de convênio - Abatimento",
+                                          "Recebimento de títulos",
+                                          "Fechamento de O.S.",
+                                          "Adiantamento de O.S.",
+                                          "Recebimento de títulos - Abatimento",
+                                          "Recebimento de título - Quitação",
+                                          "Recebimento - Pagamento por conta",
+                                          "Recebimento de um título - Quitação"};
+    return modo >= 0 && modo < 10 ? QString::fromUtf8(titulos[modo]) : QString();
+}
+
+void ProcessarPagamentoEletronico::definePeer(int evento, PeerPagamento *peer)
+{
+    if (evento == PagamentoTef)
+        m_tef = peer;
+    else if (evento == PagamentoPayer)
+        m_payer = peer;
+    else if (evento == PagamentoPix)
+        m_pix = peer;
+}
+
+PeerPagamento *ProcessarPagamentoEletronico::peer(int evento) const
+{
+    switch (evento) {
+    case PagamentoTef:
+        return m_tef;
+    case PagamentoPayer:
+        return m_payer;
+    case PagamentoPix:
+        return m_pix;
+    default:
+        return nullptr;
+    }
+}
+
+bool ProcessarPagamentoEletronico::processa(Pagamento &linha, const QString &documento, int cliente)
+{
+    if (!eh_eletronico(linha.evento) || !linha.nsu.isEmpty())
+        return true;
+    PeerPagamento *p = peer(linha.evento);
+    return p && p->paga(linha, documento, cliente);
+}
+
+bool ProcessarPagamentoEletronico::cancela(const Pagamento &linha)
+{
+    PeerPagamento *p = peer(linha.evento);
+    return p && p->cancela(linha);
+}
+
+FimDeVenda::FimDeVenda(ContextoFim contexto, PedidoFechamento pedido)
+    : m_ctx(contexto)
+    , m_pedido(std::move(pedido))
+    , m_pagamentos(m_ctx.dm.local())
+{
+}
+
+QList<Pagamento> FimDeVenda::pagamentos() const
+{
+    return m_pagamentos.pagamentos();
+}
+
+void FimDeVenda::recusa(const QString &mensagem)
+{
+    m_ctx.interacao.bipe();
+    m_ctx.interacao.alerta(mensagem);
+}
+
+FocoFim FimDeVenda::ativa()
+{
+    const ConfigTerminal &path = m_ctx.dm.path();
+    m_juntaDescontos = false;
+    m_planos = planos_mensais(m_ctx.dm.banco());
+    m_preVenda = m_pedido.tipoOperacao == 0 && path.booleano(QStringLiteral("OX_prevenda"));
+
+    const CabecalhoVenda &c = m_ctx.cabecalho;
+    if (c.cliente > 0) {
+        m_cliente = c.cliente;
+        m_nomeCliente = c.nomeCliente;
+    } else if (!path.booleano(QStringLiteral("OX_Solicitar_Cliente"))) {
+        m_cliente = 1;
+        const auto consumidor = Catalogo(m_ctx.dm.banco(), m_ctx.relogio).clientePorCodigo(1);
+        m_nomeCliente = consumidor ? consumidor->value(QStringLiteral("nome")).toString() : QString();
+    }
+    if (!path.booleano(QStringLiteral("OX_Solicitar_Vendedor"))) {
+        m_vendedor = c.vendedor;
+        m_nomeVendedor = c.nomeVendedor;
+    }
+
+    m_t = {};
+    m_t.bruto = dois(m_pedido.valorOperacao);
+    m_t.desconto = m_t.descontoProdutos = dois(m_pedido.desconto);
+    m_t.encargos = dois(m_pedido.acrescimo);
+    // The surcharges already known count once, as charges.
+    m_t.liquido = dois(m_t.bruto - m_t.desconto);
+    m_t.servicos = dois(c.valorServico);
+
+    if (m_pedido.devolucoes > 0) {
+        Pagamento troca;
+        troca.venc = m_ctx.relogio.hoje();
+        troca.valor = troca.vlnominal = troca.saldo = dois(m_pedido.devolucoes);
+        troca.forma = path.texto(QStringLiteral("OX_formatroca"));
+        troca.pgto = true;
+        troca.evento = PagamentoTroca;
+        acrescenta(troca);
+        if (m_pedido.devolucoes > m_t.liquido + m_t.encargos + m_t.servicos)
+            m_trocoComoVale = true;
+    }
+    recalcula();
+
+    if (m_preVenda)
+        return FocoFim::Valor;
+    const int modo = m_pedido.tipoOperacao;
+    if (modo == 2 || (modo >= 5 && modo <= 8))
+        return FocoFim::Total;
+    if (m_cliente <= 0)
+        return FocoFim::Cliente;
+    if (m_vendedor <= 0)
+        return FocoFim::Vendedor;
+    return m_t.saldo > 0 ? FocoFim::Valor : FocoFim::Ok;
+}
+
+// Payments, discount, total, what is left to pay and the change.
+void FimDeVenda::recalcula()
+{
+    m_t.pagamentos = m_pagamentos.soma();
+    m_t.desconto = dois(m_t.bruto - m_t.liquido);
+    m_t.percentual = m_t.bruto != 0 ? dois(m_t.desconto / m_t.bruto * 100.0) : 0.0;
+    m_t.total = dois(m_t.liquido + m_t.encargos + m_t.servicos);
+    const double saldo = dois(m_t.total - m_t.pagamentos);
+    m_t.troco = m_t.vale = 0;
+    if (saldo < 0) {
+        (m_trocoComoVale ? m_t.vale : m_t.troco) = -saldo;
+        m_t.saldo = 0;
+        m_t.valor = 0;
+    } else {
+        m_t.saldo = saldo;
+        m_t.valor = saldo;
+    }
+}
+
+void FimDeVenda::atalho(QChar letra)
+{
+    const auto forma = FormasPagamento(m_ctx.dm.banco()).porAtalho(letra);
+    m_forma = forma ? forma->descricao : QString();
+}
+
+bool FimDeVenda::acrescenta(Pagamento p)
+{
+    QString erro;
+    if (m_pagamentos.grava(p, &erro))
+        return true;
+    m_ctx.interacao.alerta(erro);
+    return false;
+}
+
+FocoFim FimDeVenda::entra(double valor)
+{
+    if (m_forma.isEmpty()) {
+        const auto escolhida = m_ctx.dialogos.buscaForma();
+        if (!escolhida)
+            return FocoFim::Valor;
+        m_forma = *escolhida;
+    }
+    valor = dois(valor);
+    if (valor <= 0) {
+        recusa(QStringLiteral("O valor do pagamento está incorreto !"));
+        return FocoFim::Valor;
+    }
+    const auto forma = FormasPagamento(m_ctx.dm.banco()).porDescricao(m_forma);
+    const int evento = forma ? forma->evento : -1;
+    m_t.valor = valor;
+
+    Pagamento p;
+    p.venc = m_ctx.relogio.hoje();
+    p.valor = p.vlnominal = p.saldo = valor;
+    p.forma = m_forma;
+    p.pgto = true;
+    p.evento = evento;
+    p.imprimeadicional = forma && forma->imprimeAdicional;
+    switch (evento) {
+    case PagamentoReceber:
+        if (!clienteReal())
+            return FocoFim::Valor;
+        return FocoFim::Parcelamento;
+    case PagamentoCartaoEncargo: {
+        double taxa = forma->taxaEncargo;
+        if (m_ctx.dm.path().booleano(QStringLiteral("OX_Editar_Taxa_Encargos")))
+            taxa = m_ctx.dialogos.taxa(valor, taxa);
+        const double encargo = dois(valor * taxa / 100.0);
+        p.valor = dois(valor + encargo);
+        m_t.encargos = dois(m_t.encargos + encargo);
+        break;
+    }
+    case PagamentoDigitavel: {
+        const auto cartao = m_ctx.dialogos.dadosCartao(m_forma, valor);
+        if (!cartao)
+            return FocoFim::Valor;
+        p.cnpjIntegradora = cartao->cnpjIntegradora;
+        p.bandeiraCartao = cartao->bandeiraCartao;
+        p.cAut = cartao->cAut;
+        p.tipoIntegracao = cartao->tipoIntegracao;
+        break;
+    }
+    case PagamentoVale: {
+        const auto vale = m_ctx.dialogos.pagamentoVale();
+        if (!vale)
+            return FocoFim::Valor;
+        p.valor = p.vlnominal = p.saldo = dois(vale->valor);
+        p.pgto = false;
+        p.numero = vale->numero;
+        m_trocoComoVale = true; // what is left of the voucher becomes a new one
+        break;
+    }
+    case PagamentoConvenio:
+        if (m_pedido.tipoOperacao != 0 && m_pedido.tipoOperacao != 4) {
+            recusa(QStringLiteral("Forma de pagamento não apropriada para esse tipo de operação !"));
+            return FocoFim::Valor;
+        }
+        copiaParaVenda();
+        if (m_cliente <= 1) {
+            m_ctx.dialogos.dadosVenda();
+            m_cliente = m_ctx.cabecalho.cliente;
+            m_nomeCliente = m_ctx.cabecalho.nomeCliente;
+        }
+        if (m_cliente <= 0 || m_cliente == m_ctx.consumidor) {
+            recusa(QStringLiteral("Cliente não definido para a operação !"));
+            return FocoFim::Valor;
+        }
+        break;
+    default:
+        break;
+    }
+    if (!acrescenta(p))
+        return FocoFim::Valor;
+    return depoisDoPagamento(evento);
+}
+
+FocoFim FimDeVenda::depoisDoPagamento(int evento)
+{
+    recalcula();
+    if (m_t.pagamentos >= m_t.total) {
+        if (evento != PagamentoTef)
+            m_forma.clear();
+        if (m_ctx.dm.path().booleano(QStringLiteral("OX_Fechar_Tela_de_Fim_Automatico")) && !m_preVenda)
+            ok();
+        return FocoFim::Ok;
+    }
+    m_forma.clear();
+    return FocoFim::Valor;
+}
+
+// A plan needs a customer who is not the consumer: the search opens when there is none.
+bool FimDeVenda::clienteReal()
+{
+    if (m_cliente <= 1) {
+        m_ctx.dialogos.selecionaCliente({});
+        if (m_ctx.cabecalho.cliente > 0) {
+            m_cliente = m_ctx.cabecalho.cliente;
+            m_nomeCliente = m_ctx.cabecalho.nomeCliente;
+        }
+        m_t.servicos = dois(m_ctx.cabecalho.valorServico);
+        recalcula();
+    }
+    return m_cliente > 1;
+}
+
+bool FimDeVenda::acrescentaParcelas(const QList<Parcela> &parcelas, bool pgto)
+{
+    const FormasPagamento formas(m_ctx.dm.banco());
+    QList<Pagamento> linhas;
+    for (const Parcela &parcela : parcelas) {
+        Pagamento p;
+        p.venc = parcela.venc;
+        p.valor = p.saldo = parcela.valor;
+        p.vlnominal = parcela.nominal;
+        p.forma = parcela.forma;
+        const auto forma = formas.porDescricao(parcela.forma);
+        p.evento = forma ? forma->evento : PagamentoReceber;
+        p.imprimeadicional = forma && forma->imprimeAdicional;
+        p.pgto = pgto;
+        linhas << p;
+    }
+    QString erro;
+    if (!ParcelasVenda(m_ctx.dm.local()).grava(parcelas, false, &erro) || !m_pagamentos.grava(linhas, &erro)) {
+        m_ctx.interacao.alerta(erro);
+        return false;
+    }
+    return true;
+}
+
+double FimDeVenda::taxaJuros() const
+{
+    auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT juro FROM sistema ORDER BY codigo LIMIT 1"));
+    return q && q->next() ? q->value(0).toDouble() : 0.0;
+}
+
+FocoFim FimDeVenda::planoMensal(int codigo)
+{
+    const auto plano = le_plano(m_ctx.dm.banco(), codigo);
+    if (!plano) {
+        recusa(QStringLiteral("O ítem solicitado não foi encontrado !"));
+        return FocoFim::Valor;
+    }
+    if (!clienteReal())
+        return FocoFim::Valor;
+    const double valor = dois(m_t.total - m_t.pagamentos);
+    if (valor <= 0) {
+        recusa(QStringLiteral("Valor inválido para parcelamento !!"));
+        return FocoFim::Valor;
+    }
+    if (plano->comEntrada) {
+        const double antes = m_pagamentos.soma();
+        if (m_ctx.dialogos.entrada(*plano, valor))
+            m_t.encargos = dois(m_t.encargos + m_pagamentos.soma() - antes - valor);
+        return depoisDoPagamento(PagamentoReceber);
+    }
+    QDate primeira;
+    if (plano->pedeVencimento()) {
+        primeira = m_ctx.dialogos.data(QStringLiteral("Vencimento da venda"), plano->sementeVencimento(m_ctx.relogio.hoje()));
+        if (!primeira.isValid())
+            return FocoFim::Valor;
+    }
+    const QList<Parcela> parcelas = parcelas_mensais(*plano, valor, m_ctx.relogio.hoje(), taxaJuros(), primeira);
+    if (!acrescentaParcelas(parcelas, false))
+        return FocoFim::Valor;
+    double juros = 0;
+    for (const Parcela &p : parcelas)
+        juros += p.valor - p.nominal;
+    m_t.encargos = dois(m_t.encargos + juros);
+    return depoisDoPagamento(PagamentoReceber);
+}
+
+std::optional<PlanoParcelamento> FimDeVenda::planoDoPainel(std::optional<int> codigo)
+{
+    if (!codigo)
+        codigo = m_ctx.dialogos.buscaPlano();
+    if (!codigo)
+        return std::nullopt;
+    const auto plano = le_plano(m_ctx.dm.banco(), *codigo);
+    if (!plano)
+        recusa(QStringLiteral("O ítem solicitado não foi encontrado !"));
+    else if (plano->mensal())
+        planoMensal(*codigo);
+    return plano;
+}
+
+FocoFim FimDeVenda::parcelasManuais(int quantidade, int prazo, int periodo, double taxaMensal)
+{
+    if (!clienteReal())
+        return FocoFim::Valor;
+    const double valor = m_t.valor;
+    if (valor <= 0 || quantidade < 1) {
+        recusa(QStringLiteral("Valor inválido para parcelamento !!"));
+        return FocoFim::Valor;
+    }
+    const QList<Parcela> parcelas =
+        parcelas_manuais(quantidade, prazo, periodo, taxaMensal, valor, m_ctx.relogio.hoje(), m_forma);
+    if (!acrescentaParcelas(parcelas, false))
+        return FocoFim::Valor;
+    double soma = 0;
+    for (const Parcela &p : parcelas)
+        soma += p.valor;
+    m_t.encargos = dois(m_t.encargos + soma - valor);
+    return depoisDoPagamento(PagamentoReceber);
+}
+
+void FimDeVenda::vencimento(qlonglong linha)
+{
+    for (Pagamento p : m_pagamentos.pagamentos()) {
+        if (p.linha != linha)
+            continue;
+        if (p.evento != PagamentoReceber) {
+            recusa(QStringLiteral("Este pagamento não é passivo de definir vencimento !"));
+            return;
+        }
+        const QDate data = m_ctx.dialogos.data(QStringLiteral("Vencimento de parcela"), p.venc);
+        if (!data.isValid())
+            return;
+        if (data < m_ctx.relogio.hoje()) {
+            recusa(QStringLiteral("Vencimento inválido !"));
+            return;
+        }
+        p.venc = data;
+        acrescenta(p);
+        return;
+    }
+}
+
+FocoFim FimDeVenda::cliente(const QString &texto)
+{
+    if (!m_ctx.dialogos.selecionaCliente(texto)) {
+        if (!texto.isEmpty())
+            recusa(QStringLiteral("O cliente solicitado não foi encontrado !"));
+        return FocoFim::Cliente;
+    }
+    m_cliente = m_ctx.cabecalho.cliente;
+    m_nomeCliente = m_ctx.cabecalho.nomeCliente;
+    m_vendedor = m_ctx.cabecalho.vendedor;
+    m_nomeVendedor = m_ctx.cabecalho.nomeVendedor;
+    m_t.servicos = dois(m_ctx.cabecalho.valorServico);
+    recalcula();
+    return FocoFim::Vendedor;
+}
+
+FocoFim FimDeVenda::vendedor(const QString &texto)
+{
+    std::optional<Usuario> escolhido;
+    if (texto.trimmed().isEmpty()) {
+        escolhido = m_ctx.dialogos.pesquisaFuncionario();
+    } else {
+        auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT codigo, nome FROM funcion WHERE codigo = ?"),
+                                           {texto.trimmed().toInt()});
+        if (q && q->next())
+            escolhido = Usuario{q->value(0).toInt(), q->value(1).toString()};
+        else
+            recusa(QStringLiteral("O cadastro solicitado não foi encontrado !"));
+    }
+    if (!escolhido)
+        return FocoFim::Vendedor;
+    m_vendedor = escolhido->codigo;
+    m_nomeVendedor = escolhido->nome;
+    copiaParaVenda();
+    if (m_t.saldo > 0 && !m_preVenda)
+        return FocoFim::Valor;
+    if (m_ctx.dm.path().booleano(QStringLiteral("OX_Fechar_Tela_de_Fim_Automatico")) && !m_preVenda)
+        ok();
+    return FocoFim::Ok;
+}
+
+// The customer and seller of this window become the sale's.
+void FimDeVenda::copiaParaVenda()
+{
+    CabecalhoVenda &c = m_ctx.cabecalho;
+    if (m_cliente > 0) {
+        c.cliente = m_cliente;
+        c.nomeCliente = m_nomeCliente;
+    }
+    if (m_vendedor > 0) {
+        c.vendedor = m_vendedor;
+        c.nomeVendedor = m_nomeVendedor;
+    }
+    VendaEmCurso(m_ctx.dm.local(), m_ctx.dm.banco()).grava(c);
+}
+
+void FimDeVenda::dadosVenda()
+{
+    copiaParaVenda();
+    m_ctx.dialogos.dadosVenda();
+    const CabecalhoVenda &c = m_ctx.cabecalho;
+    if (c.cliente > 0) {
+        m_cliente = c.cliente;
+        m_nomeCliente = c.nomeCliente;
+    }
+    m_vendedor = c.vendedor;
+    m_nomeVendedor = c.nomeVendedor;
+    m_t.servicos = dois(c.valorServico);
+    recalcula();
+}
+
+void FimDeVenda::descontos()
+{
+    if (m_pedido.tipoOperacao != 0 && m_pedido.tipoOperacao != 4) {
+        recusa(QStringLiteral("Operação não permite desconto !"));
+        return;
+    }
+    if (!m_ctx.permissoes.autorizado(236)) {
+        recusa(QStringLiteral("Usuário não autorizado a realizar a operação !"));
+        return;
+    }
+    const auto d = m_ctx.dialogos.descontos(m_t.bruto, m_t.percentual, m_t.desconto);
+    if (!d)
+        return;
+    m_juntaDescontos = true;
+    m_t.liquido = dois(d->liquido);
+    // The rounding is what the new net takes off beyond the line discounts,
+    // so the stored parts add up to the total.
+    m_t.arredondamento = dois(m_t.bruto - m_t.descontoProdutos - m_t.liquido);
+    recalcula();
+}
+
+void FimDeVenda::alternaTrocoComoVale()
+{
+    m_trocoComoVale = !m_trocoComoVale;
+    recalcula();
+}
+
+bool FimDeVenda::estoque()
+{
+    if (!m_ctx.dm.path().booleano(QStringLiteral("OX_Senha_Vender_Sem_Estoque")))
+        return true;
+    QStringList faltas;
+    for (const LinhaVenda &l : LinhasVenda(m_ctx.dm.local()).linhas())
+        if (l.qtde > l.estoque)
+            faltas << alinha_esquerda(l.ref, 15) + u' ' + alinha_esquerda(l.descricao, 35) + u' ' +
+                          formata_qtde(l.qtde - l.estoque).trimmed();
+    if (faltas.isEmpty())
+        return true;
+    faltas.prepend(QStringLiteral("Os produtos abaixo não possuem estoque disponível para finalizar a operação."));
+    return m_ctx.interacao.alertaLista(QStringLiteral("Falta estoque para realizar a venda !"),
+                                       QStringLiteral("Deseja prosseguir ?!"), faltas, true, 1) &&
+           m_ctx.permissoes.autorizado(220);
+}
+
+bool FimDeVenda::limiteCredito()
+{
+    double aPrazo = 0;
+    for (const Pagamento &p : m_pagamentos.pagamentos())
+        if (p.evento == PagamentoReceber || p.evento == PagamentoConvenio)
+            aPrazo += p.valor;
+    if (aPrazo <= 0)
+        return true;
+    const Banco &loja = m_ctx.dm.banco();
+    double aberto = 0;
+    if (auto q = loja.consulta(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM cr WHERE codigo = ? AND "
+                                              "baixado IS NOT TRUE AND anulado IS NOT TRUE"),
+                               {m_cliente});
+        q && q->next())
+        aberto = q->value(0).toDouble();
+    if (auto q = loja.consulta(QStringLiteral("SELECT COALESCE(SUM(credito), 0), COALESCE(SUM(debito), 0), "
+                                              "COALESCE(SUM(debito * (desconto / 100)), 0) FROM ficha "
+                                              "WHERE codigo = ? AND baixado IS NOT TRUE"),
+                               {m_cliente});
+        q && q->next())
+        aberto += q->value(1).toDouble() - q->value(0).toDouble() - q->value(2).toDouble();
+    const auto cliente = Catalogo(loja, m_ctx.relogio).clientePorCodigo(m_cliente);
+    if (!cliente)
+        return true;
+    double limite = 0;
+    if (cliente->value(QStringLiteral("bloqueio")).toBool())
+        limite = 0;
+    else if (cliente->value(QStringLiteral("limitar")).toBool())
+        limite = cliente->value(QStringLiteral("limite")).toDouble();
+    else
+        return true;
+    const double excesso = dois(aberto + aPrazo - limite);
+    if (excesso <= 0)
+        return true;
+    if (m_ctx.interacao.alerta(QStringLiteral("O limite de crédito será excedido em R$ ") + formata_valor(excesso).trimmed() +
+                                   QStringLiteral(". Liberar ?!"),
+                               1) &&
+        m_ctx.permissoes.autorizado(237))
+        return true;
+    recusa(QStringLiteral("Venda não autorizada !"));
+    return false;
+}
+
+// Every row is visited even after a failure; approved rows keep their NSU,
+// so a second OK never charges them again.
+bool FimDeVenda::liquidaEletronicos()
+{
+    bool todos = true;
+    for (Pagamento p : m_pagamentos.pagamentos()) {
+        const QString antes = p.nsu;
+        if (!m_ctx.eletronico.processa(p, {}, m_cliente)) {
+            todos = false;
+            continue;
+        }
+        if (p.nsu != antes)
+            acrescenta(p);
+    }
+    return todos;
+}
+
+bool FimDeVenda::ok()
+{
+    if (m_preVenda)
+        return false;
+    if (!estoque())
+        return false;
+    const double troco = dois(m_t.pagamentos - m_t.total);
+    QString erro;
+    if (!m_pagamentos.deduzTroco(m_trocoComoVale ? 0 : std::max(troco, 0.0),
+                                 m_ctx.dm.path().texto(QStringLiteral("OX_formatroco")), &erro)) {
+        m_ctx.interacao.alerta(erro);
+        return false;
+    }
+    const QList<Pagamento> lista = m_pagamentos.pagamentos();
+    const bool convenio = std::any_of(lista.begin(), lista.end(),
+                                      [](const Pagamento &p) { return p.evento == PagamentoConvenio; });
+    if (convenio && m_t.arredondamento != 0) {
+        recusa(QStringLiteral("Não é possível dar desconto no total em venda com forma de Pagamento do Convênio!"));
+        return false;
+    }
+    if (m_cliente <= 0) {
+        auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT codigo, nome FROM cliente ORDER BY codigo LIMIT 1"));
+        if (q && q->next()) {
+            m_cliente = q->value(0).toInt();
+            m_nomeCliente = q->value(1).toString();
+        }
+    }
+    if (!limiteCredito())
+        return false;
+    if (dois(m_t.pagamentos) < m_t.total) {
+        recusa(QStringLiteral("Falta pagamento para a venda !"));
+        return false;
+    }
+    if (!liquidaEletronicos()) {
+        recusa(QStringLiteral("Não foi possível finalizar a transação com TEF ou PIX !"));
+        return false;
+    }
+    if (!m_ctx.fechamento)
+        return false;
+    copiaParaVenda();
+    const bool adicional = std::any_of(lista.begin(), lista.end(), [](const Pagamento &p) { return p.imprimeadicional; });
+    const auto numero = m_ctx.fechamento->fecha(m_pedido, m_t, adicional);
+    if (!numero)
+        return false;
+    LinhasVenda(m_ctx.dm.local()).limpa_venda();
+    m_ctx.log.grava_log(QStringLiteral("LANÇAMENTO DE VENDA NRo.:") + QString::number(*numero) + QStringLiteral(" R$ ") +
+                        formata_valor(m_t.total).trimmed() + QStringLiteral(" CLIENTE:") + QString::number(m_cliente) +
+                        u' ' + m_nomeCliente);
+    return true;
+}
+
+bool FimDeVenda::cancela()
+{
+    QList<Pagamento> aprovados;
+    bool tef = false;
+    for (const Pagamento &p : m_pagamentos.pagamentos()) {
+        if (!eh_eletronico(p.evento) || (p.nsu.isEmpty() && p.e2e.isEmpty()))
+            continue;
+        aprovados << p;
+        tef = tef || p.evento != PagamentoPix;
+    }
+    if (!aprovados.isEmpty()) {
+        if (!m_ctx.interacao.alerta(tef ? QStringLiteral("Existem Pagamentos TEF já efetuados! Deseja cancelar?")
+                                        : QStringLiteral("Existem Pagamentos PIX já efetuados! Deseja cancelar?"),
+                                    1))
+            return false;
+        // Each reversed row loses its identifiers at once, so a failure
+        // further on never reverses it twice.
+        bool todos = true;
+        for (Pagamento p : aprovados) {
+            if (!m_ctx.eletronico.cancela(p)) {
+                todos = false;
+                continue;
+            }
+            p.nsu.clear();
+            p.e2e.clear();
+            acrescenta(p);
+        }
+        if (!todos)
+            return false;
+    }
+    m_pagamentos.limpa();
+    return true;
+}
+
+} // namespace orvex

@@ -1,0 +1,228 @@
+#pragma once
+
+#include "pagamentos.h"
+#include "venda_em_curso.h"
+
+#include "data/interacao.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+namespace orvex {
+
+class Dm;
+class LogDiario;
+class Permissoes;
+class Relogio;
+struct Sessao;
+
+// What a caller hands to the payment window ("Fechamento de venda").
+struct PedidoFechamento {
+    int tipoOperacao = 0;   // the operation mode, 0 to 9
+    double valorOperacao = 0; // gross value (a sale: gross total plus freight)
+    double desconto = 0;    // discounts already given on the lines
+    double acrescimo = 0;   // surcharges already known
+    int modoPagamento = 0;
+    double devolucoes = 0;  // goods returned inside this sale
+    QString identificacao;  // the product field's text on a pre-sale terminal
+    QString chaveAcesso;    // the purchase returned to a supplier
+};
+
+// The title of each operation mode.
+QString titulo_operacao(int modo);
+
+// The figures the payment window shows.
+struct TotaisFim {
+    double bruto = 0;
+    double descontoProdutos = 0;
+    double encargos = 0;
+    double desconto = 0; // the total discount
+    double servicos = 0;
+    double percentual = 0;
+    double arredondamento = 0;
+    double liquido = 0;
+    double total = 0;
+    double valor = 0; // the amount being entered
+    double pagamentos = 0;
+    double troco = 0;
+    double saldo = 0;
+    double vale = 0; // change kept as a store voucher
+};
+
+// A store voucher found for payment.
+struct ValeCompras {
+    QString numero;
+    int cliente = 0;
+    double valor = 0;
+};
+
+// What the discount dialog gives back.
+struct Descontos {
+    double percentual = 0, valor = 0, liquido = 0;
+};
+
+// The side dialogs of the payment window; tests answer them in code.
+class DialogosFim
+{
+public:
+    virtual ~DialogosFim() = default;
+    virtual std::optional<QString> buscaForma() = 0;                       // "Formas de Pagamento"
+    virtual double taxa(double valor, double taxa) = 0;                    // "Taxa de encargos": 0 when left
+    virtual std::optional<ValeCompras> pagamentoVale() = 0;                // "Pagamento com VALE COMPRAS"
+    virtual void dadosVenda() = 0;                                         // "Dados adicionais para finalização da venda"
+    virtual std::optional<Descontos> descontos(double bruto, double percentual, double valor) = 0; // "Descontos"
+    // "Entrada de venda parcelada": true when the instalments went into the payments.
+    virtual bool entrada(const PlanoParcelamento &plano, double valor) = 0;
+    virtual std::optional<int> buscaPlano() = 0;                           // "Formas de parcelamento"
+    virtual QDate data(const QString &titulo, const QDate &semente) = 0;   // invalid when left
+    // The sale screen's customer choice (by text, or the search when empty).
+    virtual bool selecionaCliente(const QString &texto) = 0;
+    virtual std::optional<Usuario> pesquisaFuncionario() = 0;              // "Cadastro de Funcionários"
+    // The card-data dialog of a typed card payment: the row to append, or nothing.
+    virtual std::optional<Pagamento> dadosCartao(const QString &forma, double valor)
+    {
+        Q_UNUSED(forma); Q_UNUSED(valor);
+        return std::nullopt;
+    }
+};
+
+// One electronic payment peer (TEF, Payer Checkout, PIX).
+class PeerPagamento
+{
+public:
+    virtual ~PeerPagamento() = default;
+    // Charges the row; true only when approved, with the row filled in
+    // (NSU, network, brand, authorisation; for PIX the TxID and end-to-end id).
+    virtual bool paga(Pagamento &linha, const QString &documento, int cliente) = 0;
+    // Reverses an approved row; true when it was reversed.
+    virtual bool cancela(const Pagamento &linha) = 0;
+};
+
+// ProcessarPagamentoEletronico: settles a payment row by its kind. Rows that
+// are not electronic, or already carry an NSU, are settled as they are. A
+// kind whose peer is not set up charges nothing and is not approved.
+class ProcessarPagamentoEletronico
+{
+public:
+    void definePeer(int evento, PeerPagamento *peer);
+    bool processa(Pagamento &linha, const QString &documento, int cliente);
+    bool cancela(const Pagamento &linha);
+
+private:
+    PeerPagamento *peer(int evento) const;
+    PeerPagamento *m_tef = nullptr;
+    PeerPagamento *m_payer = nullptr;
+    PeerPagamento *m_pix = nullptr;
+};
+
+// The closing of the sale, run by OK once every check and payment passed.
+class FechamentoVenda
+{
+public:
+    virtual ~FechamentoVenda() = default;
+    // The number of the sale recorded; nothing when it was not (the
+    // failure already told). The payment window then empties the work tables.
+    virtual std::optional<qlonglong> fecha(const PedidoFechamento &pedido, const TotaisFim &totais,
+                                           bool imprimeAdicional) = 0;
+};
+
+struct ContextoFim {
+    Dm &dm;
+    Interacao &interacao;
+    Permissoes &permissoes;
+    const Relogio &relogio;
+    Sessao &sessao;
+    const LogDiario &log;
+    CabecalhoVenda &cabecalho;
+    int consumidor = 1; // the terminal's consumer code
+    DialogosFim &dialogos;
+    ProcessarPagamentoEletronico &eletronico;
+    FechamentoVenda *fechamento = nullptr; // none yet: OK stops after the payments
+};
+
+// Where the payment window puts the focus after a step.
+enum class FocoFim { Cliente, Vendedor, Valor, Total, Ok, Parcelamento };
+
+// The payment window's decisions: payments by shortcut and amount,
+// instalment plans, discounts, change, the checks of OK and the reversal of
+// electronic payments on leaving. The window only shows what this decides.
+class FimDeVenda
+{
+public:
+    FimDeVenda(ContextoFim contexto, PedidoFechamento pedido);
+
+    const PedidoFechamento &pedido() const { return m_pedido; }
+    const TotaisFim &totais() const { return m_t; }
+    QString titulo() const { return titulo_operacao(m_pedido.tipoOperacao); }
+    QList<PlanoParcelamento> planos() const { return m_planos; }
+    bool preVenda() const { return m_preVenda; }
+    int cliente() const { return m_cliente; }
+    QString nomeCliente() const { return m_nomeCliente; }
+    int vendedor() const { return m_vendedor; }
+    QString nomeVendedor() const { return m_nomeVendedor; }
+    QString forma() const { return m_forma; }
+    bool trocoComoVale() const { return m_trocoComoVale; }
+    QList<Pagamento> pagamentos() const;
+
+    // The first showing: totals, the returned goods, the focus.
+    FocoFim ativa();
+
+    // A letter typed in the amount field: the method with that shortcut, or none.
+    void atalho(QChar letra);
+    // Enter in the amount field.
+    FocoFim entra(double valor);
+
+    // A monthly plan (a quick button or a plan code).
+    FocoFim planoMensal(int codigo);
+    // Manual instalments of the current amount.
+    FocoFim parcelasManuais(int quantidade, int prazo, int periodo, double taxaMensal);
+    // A plan code typed or searched in the instalment panel: a monthly plan
+    // runs; any other fills the panel (count, first term, period).
+    std::optional<PlanoParcelamento> planoDoPainel(std::optional<int> codigo);
+    double taxaJuros() const; // `sistema.juro`
+    // Double-click on a payment: a new due date for a receivable.
+    void vencimento(qlonglong linha);
+
+    // Customer and seller typed in the window.
+    FocoFim cliente(const QString &texto);
+    FocoFim vendedor(const QString &texto);
+    void dadosVenda(); // F2
+
+    void descontos();              // F5
+    void alternaTrocoComoVale();   // F8
+
+    // F12: true when the operation was closed.
+    bool ok();
+    // Esc: true when the window may close (every approved electronic payment reversed).
+    bool cancela();
+
+private:
+    void recalcula();
+    FocoFim depoisDoPagamento(int evento);
+    bool acrescenta(Pagamento p);
+    bool acrescentaParcelas(const QList<Parcela> &parcelas, bool pgto);
+    bool clienteReal();
+    void copiaParaVenda();
+    bool estoque();
+    bool limiteCredito();
+    bool liquidaEletronicos();
+    void recusa(const QString &mensagem);
+
+    ContextoFim m_ctx;
+    PedidoFechamento m_pedido;
+    TotaisFim m_t;
+    QList<PlanoParcelamento> m_planos;
+    bool m_preVenda = false;
+    bool m_trocoComoVale = false;
+    bool m_juntaDescontos = false;
+    QString m_forma;
+    int m_cliente = 0;
+    QString m_nomeCliente;
+    int m_vendedor = 0;
+    QString m_nomeVendedor;
+    PagamentosVenda m_pagamentos;
+};
+
+} // namespace orvex

@@ -1,0 +1,400 @@
+// The payment window's decisions: payments by shortcut, change and voucher
+// change, instalments, discounts, the credit limit, electronic payments
+// settled and reversed, and OK reaching the closing.
+#include "support/bancos_teste.h"
+#include "support/interacao_roteirizada.h"
+
+#include "admin/loja.h"
+#include "data/dm.h"
+#include "data/log.h"
+#include "data/permissoes.h"
+#include "data/relogio.h"
+#include "data/sessao.h"
+#include "sale/fim_venda.h"
+#include "sale/linhas_venda.h"
+
+#include <QTemporaryDir>
+
+using namespace orvex;
+using namespace orvex::teste;
+
+namespace {
+
+class DialogosFalsos final : public DialogosFim
+{
+public:
+    std::optional<QString> forma;
+    double taxaDigitada = -1;
+    std::optional<ValeCompras> vale;
+    std::optional<Descontos> desconto;
+    QDate dataEscolhida;
+    int clienteEscolhido = 0;
+    CabecalhoVenda *cabecalho = nullptr;
+    QStringList abertos;
+
+    std::optional<QString> buscaForma() override
+    {
+        abertos << QStringLiteral("formas");
+        return forma;
+    }
+    double taxa(double, double t) override { return taxaDigitada < 0 ? t : taxaDigitada; }
+    std::optional<ValeCompras> pagamentoVale() override { return vale; }
+    void dadosVenda() override { abertos << QStringLiteral("dados"); }
+    std::optional<Descontos> descontos(double, double, double) override { return desconto; }
+    bool entrada(const PlanoParcelamento &, double) override { return false; }
+    std::optional<int> buscaPlano() override { return std::nullopt; }
+    QDate data(const QString &titulo, const QDate &) override
+    {
+        abertos << titulo;
+        return dataEscolhida;
+    }
+    bool selecionaCliente(const QString &) override
+    {
+        abertos << QStringLiteral("cliente");
+        if (clienteEscolhido <= 0)
+            return false;
+        cabecalho->cliente = clienteEscolhido;
+        cabecalho->nomeCliente = QStringLiteral("CLIENTE %1").arg(clienteEscolhido);
+        return true;
+    }
+    std::optional<Usuario> pesquisaFuncionario() override { return std::nullopt; }
+};
+
+// A card peer that approves or refuses on cue and records what it was asked.
+class PeerFalso final : public PeerPagamento
+{
+public:
+    QList<bool> aprova;   // answers for the charges, in order (none left: refused)
+    QList<bool> estorna;  // answers for the reversals
+    QStringList cobrados, estornados;
+    int proximoNsu = 1;
+
+    bool paga(Pagamento &linha, const QString &, int) override
+    {
+        cobrados << linha.forma;
+        if (aprova.isEmpty() || !aprova.takeFirst())
+            return false;
+        linha.nsu = QStringLiteral("NSU%1").arg(proximoNsu++);
+        linha.tipoIntegracao = 1;
+        return true;
+    }
+    bool cancela(const Pagamento &linha) override
+    {
+        estornados << linha.nsu;
+        return !estorna.isEmpty() && estorna.takeFirst();
+    }
+};
+
+// Records each closing; refusing leaves the work tables to be looked at.
+class FechamentoFalso final : public FechamentoVenda
+{
+public:
+    QList<TotaisFim> fechados;
+    bool recusa = false;
+    std::optional<qlonglong> fecha(const PedidoFechamento &, const TotaisFim &totais, bool) override
+    {
+        fechados << totais;
+        return recusa ? std::nullopt : std::optional<qlonglong>(123);
+    }
+};
+
+} // namespace
+
+class FimNoBanco : public PorMotor
+{
+protected:
+    void SetUp() override
+    {
+        PorMotor::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QString erro;
+        ASSERT_TRUE(admin::criaTerminal(pasta.path(), descartavel->conexao(), &erro)) << erro.toStdString();
+        dm = std::make_unique<Dm>(pasta.path());
+        ASSERT_TRUE(dm->abre(&erro)) << erro.toStdString();
+        ajusta(QStringLiteral("UPDATE path SET OX_formatroco = 'DINHEIRO', OX_formatroca = 'TROCA'"));
+        const Banco &b = dm->banco();
+        executa(b, QStringLiteral("INSERT INTO sistema (codigo, juro) VALUES (1, 3)"));
+        executa(b, QStringLiteral("INSERT INTO funcion (codigo, nome, codenome, senha) VALUES (1, 'Ana', 'ANA', '1'), "
+                                  "(2, 'Chefe', 'CHEFE', '9')"));
+        executa(b, QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (2, 236), (2, 237)"));
+        executa(b, QStringLiteral("INSERT INTO formas (codigo, descricao, evento, atalho, taxa_encargo) VALUES "
+                                  "(1, 'DINHEIRO', 0, 'D', 0), (2, 'CREDIARIO', 1, 'R', 0), (3, 'CARTAO TEF', 2, 'T', 0), "
+                                  "(4, 'CARTAO POS', 3, 'P', 5), (5, 'VALE', 5, 'V', 0), (6, 'CONVENIO', 7, 'C', 0)"));
+        executa(b, QStringLiteral("INSERT INTO desdobra (codigo, descricao, parcelas, tipo, vencimento_dia, "
+                                  "inicio_parcelamento_mes_atual, forma, aplicar_juro, com_entrada) VALUES "
+                                  "(1, '3X', 3, 1, 20, 1, 'CREDIARIO', ?, ?)"),
+                {false, false});
+        executa(b, QStringLiteral("INSERT INTO cliente (codigo, nome, limite, limitar, bloqueio) VALUES "
+                                  "(1, 'CONSUMIDOR', 0, NULL, NULL), (7, 'MARIA', 150, ?, NULL), (8, 'JOSE', 0, NULL, ?)"),
+                {true, true});
+        executa(b, QStringLiteral("INSERT INTO cr (nro, codigo, valor, baixado) VALUES (1, 7, 40, NULL)"));
+        sessao.atendente = 1;
+        sessao.quemfez = 1;
+        dialogos.cabecalho = &cabecalho;
+        log = std::make_unique<LogDiario>(pasta.path(), relogio, QStringLiteral("CAIXA1"), sessao);
+        permissoes = std::make_unique<Permissoes>(dm->banco(), operador, sessao);
+        eletronico.definePeer(PagamentoTef, &tef);
+    }
+    static void executa(const Banco &b, const QString &sql, const QVariantList &v = {})
+    {
+        QString erro;
+        ASSERT_TRUE(b.executa(sql, v, &erro)) << erro.toStdString();
+    }
+    void ajusta(const QString &sql)
+    {
+        executa(dm->local(), sql);
+        dm->relePath();
+    }
+    std::unique_ptr<FimDeVenda> fim(double bruto, double desconto = 0, double devolucoes = 0)
+    {
+        PedidoFechamento pedido;
+        pedido.valorOperacao = bruto;
+        pedido.desconto = desconto;
+        pedido.devolucoes = devolucoes;
+        auto f = std::make_unique<FimDeVenda>(ContextoFim{*dm, operador, *permissoes, relogio, sessao, *log, cabecalho, 1,
+                                                          dialogos, eletronico, &fechamento},
+                                              pedido);
+        f->ativa();
+        return f;
+    }
+    void senhaDoGerente() { operador.senhas.push_back(QPair<QString, QString>(QStringLiteral("CHEFE"), QStringLiteral("9"))); }
+    QString ultimaMensagem() const { return operador.mensagens.value(operador.mensagens.size() - 1); }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<Dm> dm;
+    RelogioFixo relogio{QDateTime(QDate(2026, 12, 13), QTime(11, 0))};
+    Sessao sessao;
+    InteracaoRoteirizada operador;
+    CabecalhoVenda cabecalho;
+    DialogosFalsos dialogos;
+    PeerFalso tef;
+    ProcessarPagamentoEletronico eletronico;
+    FechamentoFalso fechamento;
+    std::unique_ptr<LogDiario> log;
+    std::unique_ptr<Permissoes> permissoes;
+};
+
+TEST_P(FimNoBanco, DinheiroComTrocoEDivididoEmFormas)
+{
+    auto f = fim(100, 10);
+    EXPECT_EQ(f->titulo(), QStringLiteral("Encerramento de venda"));
+    EXPECT_DOUBLE_EQ(f->totais().total, 90);
+    EXPECT_DOUBLE_EQ(f->totais().valor, 90);
+
+    // A shortcut nobody has leaves no method: Enter opens the search, which is left.
+    f->atalho(u'x');
+    EXPECT_TRUE(f->forma().isEmpty());
+    EXPECT_EQ(f->entra(50), FocoFim::Valor);
+    EXPECT_EQ(dialogos.abertos, QStringList{QStringLiteral("formas")});
+    EXPECT_TRUE(f->pagamentos().isEmpty());
+
+    f->atalho(u'p'); // card with 5% surcharge on 40,00
+    EXPECT_EQ(f->entra(40), FocoFim::Valor);
+    EXPECT_DOUBLE_EQ(f->totais().encargos, 2);
+    EXPECT_DOUBLE_EQ(f->totais().total, 92);
+    EXPECT_DOUBLE_EQ(f->totais().valor, 50);
+    f->atalho(u'd');
+    f->entra(0);
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("O valor do pagamento está incorreto !"));
+    EXPECT_EQ(f->entra(60), FocoFim::Ok);
+    EXPECT_DOUBLE_EQ(f->totais().troco, 10); // 42,00 + 60,00 on 92,00
+    EXPECT_DOUBLE_EQ(f->totais().saldo, 0);
+
+    fechamento.recusa = true;
+    EXPECT_FALSE(f->ok());
+    ASSERT_EQ(fechamento.fechados.size(), 1);
+    const auto p = PagamentosVenda(dm->local()).pagamentos();
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_DOUBLE_EQ(p[0].valor, 42);
+    EXPECT_DOUBLE_EQ(p[0].saldo, 42);
+    EXPECT_TRUE(p[1].abatertroco); // the change leaves the cash
+    EXPECT_DOUBLE_EQ(p[1].saldo, 50);
+}
+
+TEST_P(FimNoBanco, TrocoComoValeEDevolucaoMaiorQueAVenda)
+{
+    auto f = fim(50);
+    f->atalho(u'D');
+    f->entra(70);
+    EXPECT_DOUBLE_EQ(f->totais().troco, 20);
+    f->alternaTrocoComoVale();
+    EXPECT_DOUBLE_EQ(f->totais().troco, 0);
+    EXPECT_DOUBLE_EQ(f->totais().vale, 20);
+    fechamento.recusa = true;
+    f->ok();
+    ASSERT_EQ(fechamento.fechados.size(), 1);
+    EXPECT_DOUBLE_EQ(fechamento.fechados[0].vale, 20);
+    EXPECT_FALSE(PagamentosVenda(dm->local()).pagamentos()[0].abatertroco);
+
+    // Goods worth more than the sale: the exchange row pays it, the rest is a voucher.
+    PagamentosVenda(dm->local()).limpa();
+    auto g = fim(30, 0, 45);
+    const auto p = g->pagamentos();
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_EQ(p[0].evento, PagamentoTroca);
+    EXPECT_EQ(p[0].forma, QStringLiteral("TROCA"));
+    EXPECT_TRUE(g->trocoComoVale());
+    EXPECT_DOUBLE_EQ(g->totais().vale, 15);
+}
+
+TEST_P(FimNoBanco, PlanoMensalPedeClienteEDaOsVencimentos)
+{
+    auto f = fim(100);
+    // The consumer cannot buy on instalments: the search opens and is left.
+    f->planoMensal(1);
+    EXPECT_TRUE(dialogos.abertos.contains(QStringLiteral("cliente")));
+    EXPECT_TRUE(f->pagamentos().isEmpty());
+    dialogos.clienteEscolhido = 7;
+    EXPECT_EQ(f->planoMensal(1), FocoFim::Ok);
+    const auto p = f->pagamentos();
+    ASSERT_EQ(p.size(), 3);
+    EXPECT_EQ(p[0].venc, QDate(2027, 1, 20));
+    EXPECT_EQ(p[2].venc, QDate(2027, 3, 20));
+    EXPECT_DOUBLE_EQ(p[2].valor, 33.34);
+    EXPECT_FALSE(p[0].pgto);
+    EXPECT_EQ(p[0].evento, PagamentoReceber);
+    // A receivable's due date can be moved, never to the past.
+    dialogos.dataEscolhida = QDate(2026, 12, 1);
+    f->vencimento(p[0].linha);
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Vencimento inválido !"));
+    dialogos.dataEscolhida = QDate(2027, 1, 25);
+    f->vencimento(p[0].linha);
+    EXPECT_EQ(f->pagamentos()[0].venc, QDate(2027, 1, 25));
+}
+
+TEST_P(FimNoBanco, ParcelasManuaisComJuros)
+{
+    cabecalho.cliente = 7;
+    cabecalho.nomeCliente = QStringLiteral("MARIA");
+    auto f = fim(100);
+    f->atalho(u'R');
+    EXPECT_EQ(f->entra(100), FocoFim::Parcelamento);
+    EXPECT_DOUBLE_EQ(f->taxaJuros(), 3);
+    f->parcelasManuais(2, 30, 30, 3);
+    const auto p = f->pagamentos();
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_DOUBLE_EQ(p[0].valor, 52.25);
+    EXPECT_EQ(p[1].venc, QDate(2027, 2, 11));
+    EXPECT_DOUBLE_EQ(f->totais().encargos, 4.5);
+    EXPECT_DOUBLE_EQ(f->totais().total, 104.5);
+    EXPECT_DOUBLE_EQ(f->totais().saldo, 0);
+}
+
+TEST_P(FimNoBanco, DescontoSobPermissaoEArredondamento)
+{
+    auto f = fim(100, 10);
+    dialogos.desconto = Descontos{15, 15, 85};
+    f->descontos(); // no permission: refused, nothing changes
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Usuário não autorizado a realizar a operação !"));
+    EXPECT_DOUBLE_EQ(f->totais().total, 90);
+    senhaDoGerente();
+    f->descontos();
+    EXPECT_DOUBLE_EQ(f->totais().total, 85);
+    EXPECT_DOUBLE_EQ(f->totais().desconto, 15);
+    // Line discounts plus rounding make the whole discount.
+    EXPECT_DOUBLE_EQ(f->totais().arredondamento, 5);
+    EXPECT_DOUBLE_EQ(f->totais().descontoProdutos + f->totais().arredondamento, f->totais().desconto);
+}
+
+TEST_P(FimNoBanco, LimiteDeCredito)
+{
+    cabecalho.cliente = 7; // limit 150, 40 open
+    cabecalho.nomeCliente = QStringLiteral("MARIA");
+    auto f = fim(120);
+    f->atalho(u'R');
+    f->entra(120);
+    f->parcelasManuais(1, 30, 30, 0);
+    EXPECT_FALSE(f->ok()); // not released
+    EXPECT_EQ(operador.mensagens.value(operador.mensagens.size() - 2),
+              QStringLiteral("O limite de crédito será excedido em R$ 10,00. Liberar ?!"));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Venda não autorizada !"));
+    EXPECT_TRUE(fechamento.fechados.isEmpty());
+    operador.respostas = {true};
+    senhaDoGerente();
+    EXPECT_TRUE(f->ok());
+    EXPECT_EQ(fechamento.fechados.size(), 1);
+
+    // A blocked customer has no credit at all.
+    PagamentosVenda(dm->local()).limpa();
+    cabecalho.cliente = 8;
+    auto g = fim(10);
+    g->atalho(u'R');
+    g->entra(10);
+    g->parcelasManuais(1, 30, 30, 0);
+    EXPECT_FALSE(g->ok());
+    EXPECT_EQ(operador.mensagens.value(operador.mensagens.size() - 2),
+              QStringLiteral("O limite de crédito será excedido em R$ 10,00. Liberar ?!"));
+}
+
+TEST_P(FimNoBanco, FaltaPagamentoNaoFecha)
+{
+    auto f = fim(100);
+    f->atalho(u'D');
+    f->entra(30);
+    EXPECT_FALSE(f->ok());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Falta pagamento para a venda !"));
+    EXPECT_TRUE(fechamento.fechados.isEmpty());
+}
+
+TEST_P(FimNoBanco, TefAprovadoNaoECobradoDuasVezes)
+{
+    fechamento.recusa = true;
+    auto f = fim(100);
+    f->atalho(u'T');
+    f->entra(60);
+    f->atalho(u'T');
+    f->entra(40);
+    tef.aprova = {true, false}; // the second card is refused
+    EXPECT_FALSE(f->ok());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Não foi possível finalizar a transação com TEF ou PIX !"));
+    EXPECT_EQ(tef.cobrados.size(), 2);
+    tef.aprova = {true};
+    f->ok();
+    EXPECT_EQ(fechamento.fechados.size(), 1);
+    EXPECT_EQ(tef.cobrados.size(), 3); // only the refused one again
+    const auto p = PagamentosVenda(dm->local()).pagamentos();
+    EXPECT_EQ(p[0].nsu, QStringLiteral("NSU1"));
+    EXPECT_EQ(p[1].nsu, QStringLiteral("NSU2"));
+
+    // A kind without its peer set up is never approved.
+    PagamentosVenda(dm->local()).limpa();
+    ProcessarPagamentoEletronico semPeers;
+    Pagamento pix;
+    pix.evento = PagamentoPix;
+    EXPECT_FALSE(semPeers.processa(pix, {}, 1));
+    Pagamento dinheiro;
+    EXPECT_TRUE(semPeers.processa(dinheiro, {}, 1));
+}
+
+TEST_P(FimNoBanco, DesistirEstornaOsAprovados)
+{
+    fechamento.recusa = true;
+    auto f = fim(100);
+    f->atalho(u'T');
+    f->entra(60);
+    f->atalho(u'T');
+    f->entra(40);
+    tef.aprova = {true, true};
+    f->ok(); // approved, but the sale was not recorded: the operator leaves
+    // The operator says no: nothing is reversed.
+    EXPECT_FALSE(f->cancela());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Existem Pagamentos TEF já efetuados! Deseja cancelar?"));
+    EXPECT_TRUE(tef.estornados.isEmpty());
+    // The second reversal fails: the window stays, the first row is clear.
+    operador.respostas = {true};
+    tef.estorna = {true, false};
+    EXPECT_FALSE(f->cancela());
+    auto p = PagamentosVenda(dm->local()).pagamentos();
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_TRUE(p[0].nsu.isEmpty());
+    EXPECT_EQ(p[1].nsu, QStringLiteral("NSU2"));
+    // Again: only the remaining one, then the payments are gone.
+    operador.respostas = {true};
+    tef.estorna = {true};
+    EXPECT_TRUE(f->cancela());
+    EXPECT_EQ(tef.estornados, (QStringList{QStringLiteral("NSU1"), QStringLiteral("NSU2"), QStringLiteral("NSU2")}));
+    EXPECT_TRUE(PagamentosVenda(dm->local()).pagamentos().isEmpty());
+}
+
+ORVEX_NOS_DOIS_MOTORES(FimNoBanco);
