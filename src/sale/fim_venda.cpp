@@ -632,6 +632,7 @@ bool FimDeVenda::ok()
     const auto numero = m_ctx.fechamento->fecha(m_pedido, m_t, adicional);
     if (!numero)
         return false;
+    m_fechou = true;
     LinhasVenda(m_ctx.dm.local()).limpa_venda();
     m_ctx.log.grava_log(QStringLiteral("LANÇAMENTO DE VENDA NRo.:") + QString::number(*numero) + QStringLiteral(" R$ ") +
                         formata_valor(m_t.total).trimmed() + QStringLiteral(" CLIENTE:") + QString::number(m_cliente) +

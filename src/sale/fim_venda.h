@@ -164,6 +164,7 @@ public:
     QString nomeVendedor() const { return m_nomeVendedor; }
     QString forma() const { return m_forma; }
     bool trocoComoVale() const { return m_trocoComoVale; }
+    bool fechou() const { return m_fechou; } // OK recorded the operation
     QList<Pagamento> pagamentos() const;
 
     // The first showing: totals, the returned goods, the focus.
@@ -217,6 +218,7 @@ private:
     bool m_preVenda = false;
     bool m_trocoComoVale = false;
     bool m_juntaDescontos = false;
+    bool m_fechou = false;
     QString m_forma;
     int m_cliente = 0;
     QString m_nomeCliente;

@@ -4,6 +4,8 @@
 #include "support/bancos_teste.h"
 #include "support/interacao_roteirizada.h"
 
+#include "fim_teste.h"
+
 #include "admin/loja.h"
 #include "data/dm.h"
 #include "data/log.h"
@@ -19,46 +21,6 @@ using namespace orvex;
 using namespace orvex::teste;
 
 namespace {
-
-class DialogosFalsos final : public DialogosFim
-{
-public:
-    std::optional<QString> forma;
-    double taxaDigitada = -1;
-    std::optional<ValeCompras> vale;
-    std::optional<Descontos> desconto;
-    QDate dataEscolhida;
-    int clienteEscolhido = 0;
-    CabecalhoVenda *cabecalho = nullptr;
-    QStringList abertos;
-
-    std::optional<QString> buscaForma() override
-    {
-        abertos << QStringLiteral("formas");
-        return forma;
-    }
-    double taxa(double, double t) override { return taxaDigitada < 0 ? t : taxaDigitada; }
-    std::optional<ValeCompras> pagamentoVale() override { return vale; }
-    void dadosVenda() override { abertos << QStringLiteral("dados"); }
-    std::optional<Descontos> descontos(double, double, double) override { return desconto; }
-    bool entrada(const PlanoParcelamento &, double) override { return false; }
-    std::optional<int> buscaPlano() override { return std::nullopt; }
-    QDate data(const QString &titulo, const QDate &) override
-    {
-        abertos << titulo;
-        return dataEscolhida;
-    }
-    bool selecionaCliente(const QString &) override
-    {
-        abertos << QStringLiteral("cliente");
-        if (clienteEscolhido <= 0)
-            return false;
-        cabecalho->cliente = clienteEscolhido;
-        cabecalho->nomeCliente = QStringLiteral("CLIENTE %1").arg(clienteEscolhido);
-        return true;
-    }
-    std::optional<Usuario> pesquisaFuncionario() override { return std::nullopt; }
-};
 
 // A card peer that approves or refuses on cue and records what it was asked.
 class PeerFalso final : public PeerPagamento
@@ -82,19 +44,6 @@ public:
     {
         estornados << linha.nsu;
         return !estorna.isEmpty() && estorna.takeFirst();
-    }
-};
-
-// Records each closing; refusing leaves the work tables to be looked at.
-class FechamentoFalso final : public FechamentoVenda
-{
-public:
-    QList<TotaisFim> fechados;
-    bool recusa = false;
-    std::optional<qlonglong> fecha(const PedidoFechamento &, const TotaisFim &totais, bool) override
-    {
-        fechados << totais;
-        return recusa ? std::nullopt : std::optional<qlonglong>(123);
     }
 };
 

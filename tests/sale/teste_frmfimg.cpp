@@ -1,0 +1,117 @@
+// The payment window driven with keystrokes: amounts and shortcuts, the
+// change, OK reaching the closing, and Esc.
+#include "support/interacao_roteirizada.h"
+
+#include "fim_teste.h"
+
+#include "admin/loja.h"
+#include "data/dm.h"
+#include "data/log.h"
+#include "data/permissoes.h"
+#include "data/relogio.h"
+#include "data/sessao.h"
+#include "sale/frmfimg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvex;
+using namespace orvex::teste;
+
+class JanelaFim : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Conexao loja;
+        loja.arquivo = pasta.filePath(QStringLiteral("dados/banco.db"));
+        QString erro;
+        ASSERT_TRUE(admin::criaLoja(loja, &erro)) << erro.toStdString();
+        ASSERT_TRUE(admin::criaTerminal(pasta.filePath(QStringLiteral("caixa")), loja, &erro)) << erro.toStdString();
+        dm = std::make_unique<Dm>(pasta.filePath(QStringLiteral("caixa")));
+        ASSERT_TRUE(dm->abre(&erro)) << erro.toStdString();
+        ASSERT_TRUE(dm->local().executa(QStringLiteral("UPDATE path SET OX_formatroco = 'DINHEIRO'")));
+        dm->relePath();
+        ASSERT_TRUE(dm->banco().executa(QStringLiteral(
+            "INSERT INTO formas (codigo, descricao, evento, atalho) VALUES (1, 'DINHEIRO', 0, 'D'), (2, 'PIX', 0, 'X')")));
+        ASSERT_TRUE(dm->banco().executa(QStringLiteral("INSERT INTO cliente (codigo, nome) VALUES (1, 'CONSUMIDOR')")));
+        dialogos.cabecalho = &cabecalho;
+        log = std::make_unique<LogDiario>(pasta.path(), relogio, QStringLiteral("CAIXA1"), sessao);
+        permissoes = std::make_unique<Permissoes>(dm->banco(), operador, sessao);
+        cabecalho.vendedor = 1;
+        cabecalho.nomeVendedor = QStringLiteral("Ana");
+    }
+    std::unique_ptr<frmfimg> janela(double bruto)
+    {
+        PedidoFechamento pedido;
+        pedido.valorOperacao = bruto;
+        auto j = std::make_unique<frmfimg>(ContextoFim{*dm, operador, *permissoes, relogio, sessao, *log, cabecalho, 1,
+                                                       dialogos, eletronico, &fechamento},
+                                           pedido);
+        j->show();
+        QApplication::processEvents();
+        return j;
+    }
+    static void digita(QLineEdit *campo, const QString &texto)
+    {
+        campo->selectAll();
+        QTest::keyClicks(campo, texto);
+    }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<Dm> dm;
+    RelogioFixo relogio{QDateTime(QDate(2026, 12, 13), QTime(11, 0))};
+    Sessao sessao;
+    InteracaoRoteirizada operador;
+    CabecalhoVenda cabecalho;
+    DialogosFalsos dialogos;
+    ProcessarPagamentoEletronico eletronico;
+    FechamentoFalso fechamento;
+    std::unique_ptr<LogDiario> log;
+    std::unique_ptr<Permissoes> permissoes;
+};
+
+TEST_F(JanelaFim, ValorEAtalhoAteOTrocoEOFim)
+{
+    auto j = janela(100);
+    EXPECT_EQ(j->campo("edtvltotal")->text(), QStringLiteral("100,00"));
+    QLineEdit *valor = j->campo("edtpgto");
+    EXPECT_EQ(valor->text(), QStringLiteral("100,00"));
+    EXPECT_TRUE(valor->hasFocus() || j->focusWidget() == valor);
+
+    // 30 in cash ("." is a comma), then 80 by PIX: 10,00 change.
+    digita(valor, QStringLiteral("30.00d"));
+    EXPECT_EQ(j->campo("edtpagamento")->text(), QStringLiteral("30,00"));
+    EXPECT_EQ(valor->text(), QStringLiteral("70,00"));
+    EXPECT_EQ(j->grade()->model()->rowCount(), 1);
+    digita(valor, QStringLiteral("80X"));
+    EXPECT_EQ(j->campo("edttroco")->text(), QStringLiteral("10,00"));
+    EXPECT_EQ(j->grade()->model()->index(1, 2).data().toString(), QStringLiteral("PIX"));
+
+    // F12 hands the sale to the closing; the window closes.
+    QTest::keyClick(j.get(), Qt::Key_F12);
+    ASSERT_EQ(fechamento.fechados.size(), 1);
+    EXPECT_DOUBLE_EQ(fechamento.fechados[0].troco, 10);
+    EXPECT_EQ(j->result(), QDialog::Accepted);
+    EXPECT_FALSE(j->isVisible());
+}
+
+TEST_F(JanelaFim, EscDesisteEEsvaziaOsPagamentos)
+{
+    auto j = janela(50);
+    QLineEdit *valor = j->campo("edtpgto");
+    digita(valor, QStringLiteral("20d"));
+    ASSERT_EQ(PagamentosVenda(dm->local()).pagamentos().size(), 1);
+    // A letter without a method asks for one, and the search is left.
+    digita(valor, QStringLiteral("5q"));
+    EXPECT_EQ(dialogos.abertos, QStringList{QStringLiteral("formas")});
+    QTest::keyClick(valor, Qt::Key_Escape);
+    EXPECT_EQ(j->result(), QDialog::Rejected);
+    EXPECT_TRUE(PagamentosVenda(dm->local()).pagamentos().isEmpty());
+    EXPECT_TRUE(fechamento.fechados.isEmpty());
+}
