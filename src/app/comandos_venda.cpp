@@ -104,18 +104,7 @@ bool ComandosVenda::selecionacliente(const QString &texto)
     }
 
     // A customer may be charged a service on every sale (delivery, a fee).
-    c.codigoServico = 0;
-    c.descricaoServico.clear();
-    c.valorServico = 0;
-    const int codigoServico = cliente->value(QStringLiteral("servico_codigo")).toInt();
-    if (cliente->value(QStringLiteral("servico_cobrar_taxa")).toBool() && codigoServico > 0) {
-        auto q = loja.consulta(QStringLiteral("SELECT descricao, valor FROM servicos WHERE codigo = ?"), {codigoServico});
-        if (q && q->next()) {
-            c.codigoServico = codigoServico;
-            c.descricaoServico = q->value(0).toString();
-            c.valorServico = q->value(1).toDouble();
-        }
-    }
+    aplica_servico(c, servico_do_cliente(loja, *cliente));
     gravaCabecalho();
     atualizaVencimentos();
     return true;

@@ -36,6 +36,19 @@ QString titulo_operacao(int modo)
     return modo >= 0 && modo < 10 ? QString::fromUtf8(titulos[modo]) : QString();
 }
 
+std::optional<ValeCompras> vale_em_aberto(const Banco &loja, const QString &numero)
+{
+    if (numero.trimmed().isEmpty())
+        return std::nullopt;
+    auto q = loja.consulta(QStringLiteral("SELECT documento, codigo, nome, data, valor FROM cp WHERE documento = ? "
+                                          "AND tipo = 3 AND baixado IS NOT TRUE ORDER BY nro LIMIT 1"),
+                           {numero.trimmed()});
+    if (!q || !q->next())
+        return std::nullopt;
+    return ValeCompras{q->value(0).toString(), q->value(1).toInt(), q->value(2).toString(), q->value(3).toDate(),
+                       q->value(4).toDouble()};
+}
+
 void ProcessarPagamentoEletronico::definePeer(int evento, PeerPagamento *peer)
 {
     if (evento == PagamentoTef)
@@ -235,6 +248,9 @@ FocoFim FimDeVenda::entra(double valor)
         p.valor = p.vlnominal = p.saldo = dois(vale->valor);
         p.pgto = false;
         p.numero = vale->numero;
+        m_cliente = vale->cliente;
+        m_nomeCliente = vale->nomeCliente;
+        copiaParaVenda();
         m_trocoComoVale = true; // what is left of the voucher becomes a new one
         break;
     }
@@ -335,25 +351,28 @@ FocoFim FimDeVenda::planoMensal(int codigo)
         recusa(QStringLiteral("Valor inválido para parcelamento !!"));
         return FocoFim::Valor;
     }
+    QList<Parcela> parcelas;
     if (plano->comEntrada) {
-        const double antes = m_pagamentos.soma();
-        if (m_ctx.dialogos.entrada(*plano, valor))
-            m_t.encargos = dois(m_t.encargos + m_pagamentos.soma() - antes - valor);
-        return depoisDoPagamento(PagamentoReceber);
-    }
-    QDate primeira;
-    if (plano->pedeVencimento()) {
-        primeira = m_ctx.dialogos.data(QStringLiteral("Vencimento da venda"), plano->sementeVencimento(m_ctx.relogio.hoje()));
-        if (!primeira.isValid())
+        const auto comEntrada = m_ctx.dialogos.entrada(*plano, valor);
+        if (!comEntrada)
             return FocoFim::Valor;
+        parcelas = *comEntrada;
+    } else {
+        QDate primeira;
+        if (plano->pedeVencimento()) {
+            primeira = m_ctx.dialogos.data(QStringLiteral("Vencimento da venda"),
+                                           plano->sementeVencimento(m_ctx.relogio.hoje()));
+            if (!primeira.isValid())
+                return FocoFim::Valor;
+        }
+        parcelas = parcelas_mensais(*plano, valor, m_ctx.relogio.hoje(), taxaJuros(), primeira);
     }
-    const QList<Parcela> parcelas = parcelas_mensais(*plano, valor, m_ctx.relogio.hoje(), taxaJuros(), primeira);
     if (!acrescentaParcelas(parcelas, false))
         return FocoFim::Valor;
-    double juros = 0;
+    double soma = 0;
     for (const Parcela &p : parcelas)
-        juros += p.valor - p.nominal;
-    m_t.encargos = dois(m_t.encargos + juros);
+        soma += p.valor;
+    m_t.encargos = dois(m_t.encargos + soma - valor);
     return depoisDoPagamento(PagamentoReceber);
 }
 

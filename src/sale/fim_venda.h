@@ -12,6 +12,7 @@
 
 namespace orvex {
 
+class Banco;
 class Dm;
 class LogDiario;
 class Permissoes;
@@ -55,8 +56,13 @@ struct TotaisFim {
 struct ValeCompras {
     QString numero;
     int cliente = 0;
+    QString nomeCliente;
+    QDate data;
     double valor = 0;
 };
+
+// The store voucher of this number still open (`cp` of kind 3 not settled).
+std::optional<ValeCompras> vale_em_aberto(const Banco &loja, const QString &numero);
 
 // What the discount dialog gives back.
 struct Descontos {
@@ -73,8 +79,8 @@ public:
     virtual std::optional<ValeCompras> pagamentoVale() = 0;                // "Pagamento com VALE COMPRAS"
     virtual void dadosVenda() = 0;                                         // "Dados adicionais para finalização da venda"
     virtual std::optional<Descontos> descontos(double bruto, double percentual, double valor) = 0; // "Descontos"
-    // "Entrada de venda parcelada": true when the instalments went into the payments.
-    virtual bool entrada(const PlanoParcelamento &plano, double valor) = 0;
+    // "Entrada de venda parcelada": the down payment and the instalments, or nothing when left.
+    virtual std::optional<QList<Parcela>> entrada(const PlanoParcelamento &plano, double valor) = 0;
     virtual std::optional<int> buscaPlano() = 0;                           // "Formas de parcelamento"
     virtual QDate data(const QString &titulo, const QDate &semente) = 0;   // invalid when left
     // The sale screen's customer choice (by text, or the search when empty).

@@ -4,6 +4,24 @@
 
 namespace orvex {
 
+ServicoCliente servico_do_cliente(const Banco &loja, const QSqlRecord &cliente)
+{
+    const int codigo = cliente.value(QStringLiteral("servico_codigo")).toInt();
+    if (!cliente.value(QStringLiteral("servico_cobrar_taxa")).toBool() || codigo <= 0)
+        return {};
+    auto q = loja.consulta(QStringLiteral("SELECT descricao, valor FROM servicos WHERE codigo = ?"), {codigo});
+    if (!q || !q->next())
+        return {};
+    return {codigo, q->value(0).toString(), q->value(1).toDouble()};
+}
+
+void aplica_servico(CabecalhoVenda &cabecalho, const ServicoCliente &servico)
+{
+    cabecalho.codigoServico = servico.codigo;
+    cabecalho.descricaoServico = servico.descricao;
+    cabecalho.valorServico = servico.valor;
+}
+
 VendaEmCurso::VendaEmCurso(const Banco &local, const Banco &loja)
     : m_local(local)
     , m_loja(loja)
@@ -16,7 +34,8 @@ CabecalhoVenda VendaEmCurso::cabecalho() const
     auto q = m_local.consulta(QStringLiteral("SELECT codigocli, nome_cliente, codigo_atendente, nome_atendente, "
                                              "codigo_vendedor, nome_vendedor, id1, id2, id3, id4, codigo_servico, "
                                              "descricao_servico, valor_servico, tele_entrega, data_entrega, "
-                                             "hora_entrega, frete FROM vendacab"));
+                                             "hora_entrega, frete, enderecoentrega, bairroentrega, cidadeentrega, "
+                                             "obsentrega FROM vendacab"));
     if (!q || !q->next())
         return c;
     c.cliente = q->value(0).toInt();
@@ -34,6 +53,10 @@ CabecalhoVenda VendaEmCurso::cabecalho() const
     c.dataEntrega = q->value(14).toDate();
     c.horaEntrega = q->value(15).toTime();
     c.frete = q->value(16).toDouble();
+    c.enderecoEntrega = q->value(17).toString();
+    c.bairroEntrega = q->value(18).toString();
+    c.cidadeEntrega = q->value(19).toString();
+    c.obsEntrega = q->value(20).toString();
     return c;
 }
 
@@ -57,7 +80,11 @@ bool VendaEmCurso::grava(const CabecalhoVenda &c, QString *erro) const
                                           {QStringLiteral("tele_entrega"), c.teleEntrega},
                                           {QStringLiteral("data_entrega"), c.dataEntrega.isValid() ? QVariant(c.dataEntrega) : QVariant()},
                                           {QStringLiteral("hora_entrega"), c.horaEntrega.isValid() ? QVariant(c.horaEntrega) : QVariant()},
-                                          {QStringLiteral("frete"), c.frete}});
+                                          {QStringLiteral("frete"), c.frete},
+                                          {QStringLiteral("enderecoentrega"), c.enderecoEntrega},
+                                          {QStringLiteral("bairroentrega"), c.bairroEntrega},
+                                          {QStringLiteral("cidadeentrega"), c.cidadeEntrega},
+                                          {QStringLiteral("obsentrega"), c.obsEntrega}});
     if (!t.commit()) {
         if (erro)
             *erro = t.erro();
@@ -76,9 +103,7 @@ CabecalhoVenda VendaEmCurso::restaura() const
         } else {
             c.cliente = 0;
             c.nomeCliente.clear();
-            c.codigoServico = 0;
-            c.descricaoServico.clear();
-            c.valorServico = 0;
+            aplica_servico(c, {});
         }
     }
     return c;

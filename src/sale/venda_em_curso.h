@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QSqlRecord>
 #include <QString>
 #include <QTime>
 
@@ -26,7 +27,19 @@ struct CabecalhoVenda {
     QDate dataEntrega;
     QTime horaEntrega;
     double frete = 0;
+    // Where the goods go, when not to the customer's own address.
+    QString enderecoEntrega, bairroEntrega, cidadeEntrega, obsEntrega;
 };
+
+// The service a customer is charged on every sale (`servico_cobrar_taxa`
+// with a service code); none clears the sale's fee.
+struct ServicoCliente {
+    int codigo = 0;
+    QString descricao;
+    double valor = 0;
+};
+ServicoCliente servico_do_cliente(const Banco &loja, const QSqlRecord &cliente);
+void aplica_servico(CabecalhoVenda &cabecalho, const ServicoCliente &servico);
 
 // The sale in progress as the terminal's private database keeps it.
 class VendaEmCurso

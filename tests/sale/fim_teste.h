@@ -28,7 +28,7 @@ public:
     std::optional<ValeCompras> pagamentoVale() override { return vale; }
     void dadosVenda() override { abertos << QStringLiteral("dados"); }
     std::optional<Descontos> descontos(double, double, double) override { return desconto; }
-    bool entrada(const PlanoParcelamento &, double) override { return false; }
+    std::optional<QList<Parcela>> entrada(const PlanoParcelamento &, double) override { return std::nullopt; }
     std::optional<int> buscaPlano() override { return std::nullopt; }
     QDate data(const QString &titulo, const QDate &) override
     {

@@ -1,0 +1,290 @@
+#include "frmdadosvenda.h"
+
+#include "data/banco.h"
+#include "data/dm.h"
+#include "data/funcoes.h"
+#include "data/interacao.h"
+#include "ui/componentes.h"
+
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace orvex {
+
+namespace {
+
+const char *const camposId[] = {"edtid1", "edtid2", "edtid3", "edtid4"};
+
+} // namespace
+
+frmdadosvenda::frmdadosvenda(ContextoDadosVenda contexto, CabecalhoVenda &cabecalho, QWidget *pai)
+    : QDialog(pai)
+    , m_ctx(std::move(contexto))
+    , m_cabecalho(cabecalho)
+    , m_lbcliente(new QLabel)
+    , m_lbvendedor(new QLabel)
+{
+    setObjectName(QStringLiteral("frmdadosvenda"));
+    setWindowTitle(QStringLiteral("Dados adicionais para finalização da venda"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(novoTitulo(QStringLiteral("Dados para encerramento de venda")));
+    auto *campos = new QFormLayout;
+    auto novo = [this](const char *nome, int tamanho, bool numerico = false) {
+        auto *c = new QLineEdit;
+        c->setObjectName(QString::fromLatin1(nome));
+        c->setMaxLength(tamanho);
+        if (numerico)
+            c->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), c));
+        c->installEventFilter(this);
+        return c;
+    };
+    m_lbcliente->setObjectName(QStringLiteral("lbcliente"));
+    m_lbcliente->setWordWrap(true);
+    m_lbvendedor->setObjectName(QStringLiteral("lbvendedor"));
+    campos->addRow(QStringLiteral("F2 - Cliente"), novo("edtcliente", 9, true));
+    campos->addRow(QString(), m_lbcliente);
+    campos->addRow(QStringLiteral("F6 - Vendedor"), novo("edtvendedor", 9, true));
+    campos->addRow(QString(), m_lbvendedor);
+    for (int i = 0; i < 4; ++i) {
+        const QString legenda = m_ctx.path.texto(QStringLiteral("idpdv%1").arg(i + 1));
+        campos->addRow(legenda.isEmpty() ? QStringLiteral("Identificador %1").arg(i + 1) : legenda,
+                       novo(camposId[i], i == 3 ? 60 : 30));
+    }
+    campos->addRow(QStringLiteral("F3 - Endereço de entrega"), novo("edtenderecoentrega", 60));
+    campos->addRow(QStringLiteral("Bairro"), novo("edtbairroentrega", 30));
+    campos->addRow(QStringLiteral("Cidade"), novo("edtcidadeentrega", 30));
+    campos->addRow(QStringLiteral("Observação"), novo("edtobsentrega", 60));
+    campos->addRow(QStringLiteral("F9 - Serviço"), novo("edtservico", 9, true));
+    campos->addRow(QStringLiteral("Descrição do serviço"), novo("edtdescricaoservico", 40));
+    campos->addRow(QStringLiteral("Valor do serviço R$"), novo("edtvalorservico", 14));
+    layout->addLayout(campos);
+
+    auto *botoes = new QHBoxLayout;
+    auto botao = [this, botoes](const QString &texto, auto acao) {
+        auto *b = new QPushButton(texto);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, acao);
+        botoes->addWidget(b);
+    };
+    botao(QStringLiteral("F7 - Carregar do cadastro "), [this] { entregaDoCadastro(); });
+    botao(QStringLiteral("&Limpar dados do cliente"), [this] {
+        m_cliente = {};
+        campo("edtcliente")->clear();
+        m_lbcliente->clear();
+    });
+    botoes->addStretch();
+    botao(QStringLiteral("ENTER - OK"), [this] { confirma(); });
+    botao(QStringLiteral("ESC - Voltar"), [this] { reject(); });
+    layout->addLayout(botoes);
+
+    // The sale as it stands; the consumer counts as no customer here.
+    if (m_cabecalho.cliente <= 0) {
+        m_cabecalho.cliente = m_ctx.consumidor;
+        m_cabecalho.nomeCliente = m_ctx.nomeConsumidor;
+    }
+    for (int i = 0; i < 4; ++i)
+        campo(camposId[i])->setText(m_cabecalho.id[i]);
+    campo("edtenderecoentrega")->setText(m_cabecalho.enderecoEntrega);
+    campo("edtbairroentrega")->setText(m_cabecalho.bairroEntrega);
+    campo("edtcidadeentrega")->setText(m_cabecalho.cidadeEntrega);
+    campo("edtobsentrega")->setText(m_cabecalho.obsEntrega);
+    if (m_cabecalho.vendedor > 0)
+        campo("edtvendedor")->setText(QString::number(m_cabecalho.vendedor));
+    m_lbvendedor->setText(m_cabecalho.nomeVendedor);
+    if (m_cabecalho.codigoServico > 0)
+        campo("edtservico")->setText(QString::number(m_cabecalho.codigoServico));
+    campo("edtdescricaoservico")->setText(m_cabecalho.descricaoServico);
+    campo("edtvalorservico")->setText(formata_valor(m_cabecalho.valorServico).trimmed());
+    if (m_cabecalho.cliente == m_ctx.consumidor || !leCliente(m_cabecalho.cliente)) {
+        campo("edtcliente")->clear();
+        campo("edtcliente")->setFocus();
+    } else {
+        campo("edtcliente")->setText(QString::number(m_cabecalho.cliente));
+        campo(camposId[0])->setFocus();
+    }
+}
+
+bool frmdadosvenda::edita(ContextoDadosVenda contexto, CabecalhoVenda &cabecalho, QWidget *pai)
+{
+    frmdadosvenda janela(std::move(contexto), cabecalho, pai);
+    return janela.exec() == QDialog::Accepted;
+}
+
+QLineEdit *frmdadosvenda::campo(const char *nome) const
+{
+    return findChild<QLineEdit *>(QString::fromLatin1(nome));
+}
+
+// Shows the customer's data as the fiscal document will carry it.
+bool frmdadosvenda::leCliente(int codigo)
+{
+    auto q = m_ctx.loja.consulta(QStringLiteral("SELECT * FROM cliente WHERE codigo = ?"), {codigo});
+    if (!q || !q->next())
+        return false;
+    m_cliente = q->record();
+    auto t = [this](const char *c) { return m_cliente.value(QString::fromLatin1(c)).toString(); };
+    m_lbcliente->setText(t("nome") + QStringLiteral("\nCPF/CNPJ: ") + t("cnpj") + QStringLiteral("  RG/IE: ") + t("ie") +
+                         u'\n' + t("endereco") + QStringLiteral(", ") + t("numero") + u' ' + t("complemento") +
+                         QStringLiteral(" - ") + t("bairro") + QStringLiteral(" - ") + t("cep") + u' ' + t("cidade") +
+                         u'/' + t("uf") + QStringLiteral("\nFone: ") + t("fone") + QStringLiteral("  E-mail NF-e: ") +
+                         t("email_nfe"));
+    return true;
+}
+
+void frmdadosvenda::leVendedor(int codigo)
+{
+    auto q = m_ctx.loja.consulta(QStringLiteral("SELECT nome FROM funcion WHERE codigo = ?"), {codigo});
+    if (!q || !q->next()) {
+        m_ctx.interacao.bipe();
+        m_ctx.interacao.alerta(QStringLiteral("O cadastro solicitado não foi encontrado !"));
+        return;
+    }
+    campo("edtvendedor")->setText(QString::number(codigo));
+    m_lbvendedor->setText(q->value(0).toString());
+    focusNextChild();
+}
+
+void frmdadosvenda::leServico(int codigo)
+{
+    auto q = m_ctx.loja.consulta(QStringLiteral("SELECT descricao, valor FROM servicos WHERE codigo = ?"), {codigo});
+    if (!q || !q->next()) {
+        m_ctx.interacao.bipe();
+        m_ctx.interacao.alerta(QStringLiteral("O cadastro solicitado não foi encontrado !"));
+        return;
+    }
+    campo("edtservico")->setText(QString::number(codigo));
+    campo("edtdescricaoservico")->setText(q->value(0).toString());
+    campo("edtvalorservico")->setText(formata_valor(q->value(1).toDouble()).trimmed());
+    campo("edtvalorservico")->setFocus();
+}
+
+void frmdadosvenda::entregaDoCadastro()
+{
+    if (m_cliente.isEmpty()) {
+        const auto codigo = m_ctx.pesquisaCliente ? m_ctx.pesquisaCliente(0) : std::nullopt;
+        if (!codigo || !leCliente(*codigo))
+            return;
+        campo("edtcliente")->setText(QString::number(*codigo));
+    }
+    auto t = [this](const char *c) { return m_cliente.value(QString::fromLatin1(c)).toString(); };
+    campo("edtenderecoentrega")->setText((t("endereco") + QStringLiteral(", ") + t("numero") + u' ' + t("complemento")).trimmed());
+    campo("edtbairroentrega")->setText(t("bairro"));
+    campo("edtcidadeentrega")->setText(t("cidade") + u' ' + t("uf"));
+    campo("edtobsentrega")->setText(t("fone"));
+}
+
+void frmdadosvenda::confirma()
+{
+    if (m_cliente.isEmpty()) {
+        m_ctx.interacao.bipe();
+        m_ctx.interacao.alerta(QStringLiteral("Selecione um cliente ou crie o cadastro !"));
+        campo("edtcliente")->setFocus();
+        return;
+    }
+    CabecalhoVenda &c = m_cabecalho;
+    c.cliente = m_cliente.value(QStringLiteral("codigo")).toInt();
+    c.nomeCliente = m_cliente.value(QStringLiteral("nome")).toString();
+    for (int i = 0; i < 4; ++i)
+        c.id[i] = campo(camposId[i])->text().trimmed();
+    c.enderecoEntrega = campo("edtenderecoentrega")->text();
+    c.bairroEntrega = campo("edtbairroentrega")->text();
+    c.cidadeEntrega = campo("edtcidadeentrega")->text();
+    c.obsEntrega = campo("edtobsentrega")->text();
+    c.codigoServico = campo("edtservico")->text().toInt();
+    c.descricaoServico = c.codigoServico > 0 ? campo("edtdescricaoservico")->text() : QString();
+    c.valorServico = c.codigoServico > 0 ? arredonda_abnt(texto_para_valor(campo("edtvalorservico")->text()), 2) : 0;
+    // An empty seller field keeps the sale's seller.
+    if (const int vendedor = campo("edtvendedor")->text().toInt(); vendedor > 0) {
+        c.vendedor = vendedor;
+        c.nomeVendedor = m_lbvendedor->text();
+    }
+    accept();
+}
+
+bool frmdadosvenda::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (evento->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(objeto, evento);
+    auto *tecla = static_cast<QKeyEvent *>(evento);
+    const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
+    if (!enter)
+        return QDialog::eventFilter(objeto, evento);
+    auto *c = static_cast<QLineEdit *>(objeto);
+    if (c == campo("edtcliente")) {
+        std::optional<int> codigo;
+        if (c->text().isEmpty())
+            codigo = m_ctx.pesquisaCliente ? m_ctx.pesquisaCliente(m_cabecalho.cliente) : std::nullopt;
+        else
+            codigo = c->text().toInt();
+        if (!codigo)
+            return true;
+        if (!leCliente(*codigo)) {
+            m_ctx.interacao.bipe();
+            m_ctx.interacao.alerta(QStringLiteral("O cadastro solicitado não foi encontrado !"));
+            return true;
+        }
+        c->setText(QString::number(*codigo));
+        // The customer's own service fee comes with them.
+        const ServicoCliente servico = servico_do_cliente(m_ctx.loja, m_cliente);
+        campo("edtservico")->setText(servico.codigo > 0 ? QString::number(servico.codigo) : QString());
+        campo("edtdescricaoservico")->setText(servico.descricao);
+        campo("edtvalorservico")->setText(formata_valor(servico.valor).trimmed());
+        focusNextChild();
+        return true;
+    }
+    if (c == campo("edtvendedor")) {
+        const auto codigo = c->text().isEmpty() ? (m_ctx.pesquisaVendedor ? m_ctx.pesquisaVendedor() : std::nullopt)
+                                                : std::optional<int>(c->text().toInt());
+        if (codigo)
+            leVendedor(*codigo);
+        return true;
+    }
+    if (c == campo("edtservico")) {
+        const auto codigo = c->text().isEmpty() ? (m_ctx.pesquisaServico ? m_ctx.pesquisaServico() : std::nullopt)
+                                                : std::optional<int>(c->text().toInt());
+        if (codigo)
+            leServico(*codigo);
+        return true;
+    }
+    if (c == campo("edtvalorservico"))
+        c->setText(reformata_valor(c->text()));
+    if (c == campo("edtobsentrega") || c == campo("edtvalorservico")) {
+        confirma();
+        return true;
+    }
+    focusNextChild();
+    return true;
+}
+
+void frmdadosvenda::keyPressEvent(QKeyEvent *evento)
+{
+    const std::pair<int, const char *> atalhos[] = {{Qt::Key_F2, "edtcliente"},  {Qt::Key_F3, "edtenderecoentrega"},
+                                                    {Qt::Key_F5, "edtid1"},      {Qt::Key_F6, "edtvendedor"},
+                                                    {Qt::Key_F9, "edtservico"}};
+    for (const auto &[tecla, nome] : atalhos)
+        if (evento->key() == tecla) {
+            campo(nome)->setFocus();
+            return;
+        }
+    switch (evento->key()) {
+    case Qt::Key_F7:
+        entregaDoCadastro();
+        return;
+    case Qt::Key_Down:
+        focusNextChild();
+        return;
+    case Qt::Key_Up:
+        focusPreviousChild();
+        return;
+    default:
+        QDialog::keyPressEvent(evento);
+    }
+}
+
+} // namespace orvex

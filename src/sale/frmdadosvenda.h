@@ -1,0 +1,65 @@
+#pragma once
+
+#include "venda_em_curso.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+
+namespace orvex {
+
+class Banco;
+class ConfigTerminal;
+class Interacao;
+
+// What the sale-data dialog needs: the shop, the terminal's captions and
+// consumer, and the searches it opens (none: Enter on an empty code does nothing).
+struct ContextoDadosVenda {
+    const Banco &loja;
+    const ConfigTerminal &path;
+    Interacao &interacao;
+    int consumidor = 1;
+    QString nomeConsumidor;
+    std::function<std::optional<int>(int atual)> pesquisaCliente;
+    std::function<std::optional<int>()> pesquisaVendedor;
+    std::function<std::optional<int>()> pesquisaServico;
+};
+
+// "Dados adicionais para finalização da venda": the customer, the seller,
+// the identification fields, the delivery address and the service fee of
+// the sale. OK writes them back to the sale; a sale needs a customer.
+class frmdadosvenda final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    frmdadosvenda(ContextoDadosVenda contexto, CabecalhoVenda &cabecalho, QWidget *pai = nullptr);
+
+    // True when the operator confirmed (the header then holds the new data).
+    static bool edita(ContextoDadosVenda contexto, CabecalhoVenda &cabecalho, QWidget *pai = nullptr);
+
+    QLineEdit *campo(const char *nome) const;
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void keyPressEvent(QKeyEvent *evento) override;
+
+private:
+    bool leCliente(int codigo);
+    void leVendedor(int codigo);
+    void leServico(int codigo);
+    void entregaDoCadastro();
+    void confirma();
+
+    ContextoDadosVenda m_ctx;
+    CabecalhoVenda &m_cabecalho;
+    QSqlRecord m_cliente;
+    QLabel *m_lbcliente;
+    QLabel *m_lbvendedor;
+};
+
+} // namespace orvex
