@@ -234,7 +234,7 @@ void ComandosVenda::finaliza(const QString &textoProduto)
             pedido.valorOperacao = totais.bruto + c.frete;
             pedido.desconto = totais.desconto;
             pedido.devolucoes = totais.devolucao;
-            m_ctx.janelas.fechamento(pedido);
+            m_ctx.janelas.fechamento(pedido, *this);
             m_ctx.entrada.soma();
         } else {
             recusa(QStringLiteral("A venda não foi realizada !"));
@@ -441,7 +441,7 @@ void ComandosVenda::pagamentoCliente()
     PedidoFechamento pedido;
     pedido.tipoOperacao = 8;
     pedido.valorOperacao = m_vencimentos;
-    m_ctx.janelas.fechamento(pedido);
+    m_ctx.janelas.fechamento(pedido, *this);
 }
 
 void ComandosVenda::historicoProduto(int produto, bool porCliente)

@@ -15,6 +15,7 @@
 
 namespace orvex {
 
+class ComandosVenda;
 class Dm;
 class EntradaItem;
 class Impressao;
@@ -52,7 +53,11 @@ public:
     virtual std::optional<Usuario> pesquisaFuncionario() { return std::nullopt; }
     // "Programação de Entrega": true when the operator confirmed (with the new values).
     virtual bool programaEntrega(ProgramacaoEntrega &entrega) { Q_UNUSED(entrega); return false; }
-    virtual void fechamento(const PedidoFechamento &pedido) { Q_UNUSED(pedido); } // "Fechamento de venda"
+    // "Fechamento de venda", for the sale the commands run on.
+    virtual void fechamento(const PedidoFechamento &pedido, ComandosVenda &comandos)
+    {
+        Q_UNUSED(pedido); Q_UNUSED(comandos);
+    }
     virtual void devolucao() {}                  // "Devolução"
     virtual void dadosVenda() {}                 // "Dados adicionais para finalização da venda"
     virtual void balancaCheckout() {}            // the checkout scale window
@@ -101,6 +106,11 @@ class ComandosVenda
 public:
     explicit ComandosVenda(ContextoComandos contexto);
 
+    const ContextoComandos &contexto() const { return m_ctx; }
+    CabecalhoVenda &cabecalho() { return m_ctx.cabecalho; }
+    // Writes the header of the sale in progress; false after telling why.
+    bool gravaCabecalho();
+
     // selecionacliente: by the typed text, or the search when it is empty.
     // True when a customer was chosen.
     bool selecionacliente(const QString &texto);
@@ -148,7 +158,6 @@ public:
 
 private:
     void mostraAniversario(const QSqlRecord &cliente);
-    bool gravaCabecalho();
     void recusa(const QString &mensagem);
     bool apagaSemProduto();
 

@@ -1,16 +1,104 @@
 #include "janelas_venda.h"
 
 #include "data/dm.h"
+#include "data/relogio.h"
+#include "sale/frmdadosvenda.h"
+#include "sale/frmentrada.h"
+#include "sale/frmfimg.h"
+#include "sale/frmpgtovale.h"
 #include "ui/frmbuscafunc.h"
+#include "ui/frmbuscaserv.h"
+#include "ui/frmselecionadata.h"
 
 namespace orvex {
 
-std::optional<Usuario> JanelasTerminal::pesquisaFuncionario()
+namespace {
+
+std::optional<Usuario> escolheFuncionario(const Banco &banco, QWidget *pai)
 {
-    const auto f = frmbuscafunc::escolhe(m_dm.banco(), m_janela);
+    const auto f = frmbuscafunc::escolhe(banco, pai);
     if (!f)
         return std::nullopt;
     return Usuario{f->value(QStringLiteral("codigo")).toInt(), f->value(QStringLiteral("nome")).toString()};
+}
+
+// The payment window's side dialogs, over the sale the commands run on.
+class DialogosTerminal final : public DialogosFim
+{
+public:
+    DialogosTerminal(ComandosVenda &comandos, JanelasVenda &janelas, QWidget *pai)
+        : m_comandos(comandos)
+        , m_janelas(janelas)
+        , m_ctx(comandos.contexto())
+        , m_pai(pai)
+    {
+    }
+
+    std::optional<QString> buscaForma() override { return std::nullopt; }
+    double taxa(double, double taxa) override { return taxa; }
+    std::optional<ValeCompras> pagamentoVale() override
+    {
+        return frmpgtovale::escolhe(m_ctx.dm.banco(), m_ctx.interacao, m_pai);
+    }
+    void dadosVenda() override
+    {
+        ContextoDadosVenda contexto{m_ctx.dm.banco(), m_ctx.dm.path(), m_ctx.interacao, m_ctx.estado.terminal_consumidor,
+                                    m_ctx.estado.terminal_nome_consumidor};
+        contexto.pesquisaCliente = [this](int atual) { return m_janelas.pesquisaCliente(atual); };
+        contexto.pesquisaVendedor = [this]() -> std::optional<int> {
+            const auto f = escolheFuncionario(m_ctx.dm.banco(), m_pai);
+            return f ? std::optional(f->codigo) : std::nullopt;
+        };
+        contexto.pesquisaServico = [this]() -> std::optional<int> {
+            const auto s = frmbuscaserv::escolhe(m_ctx.dm.banco(), m_ctx.dm.pastaTrabalho(), m_pai);
+            return s ? std::optional(s->value(QStringLiteral("codigo")).toInt()) : std::nullopt;
+        };
+        if (frmdadosvenda::edita(contexto, m_comandos.cabecalho(), m_pai)) {
+            m_comandos.gravaCabecalho();
+            m_comandos.atualizaVencimentos();
+        }
+    }
+    std::optional<Descontos> descontos(double, double, double) override { return std::nullopt; }
+    std::optional<QList<Parcela>> entrada(const PlanoParcelamento &plano, double valor) override
+    {
+        return frmentrada::parcela(m_ctx.dm.banco(), m_ctx.dm.local(), m_ctx.relogio, plano, valor, taxaJuros(), m_pai);
+    }
+    std::optional<int> buscaPlano() override { return std::nullopt; }
+    QDate data(const QString &titulo, const QDate &semente) override
+    {
+        const QDate d = frmselecionadata::pergunta(titulo, semente, m_ctx.relogio, m_pai);
+        return d == frmselecionadata::cancelada ? QDate() : d;
+    }
+    bool selecionaCliente(const QString &texto) override { return m_comandos.selecionacliente(texto); }
+    std::optional<Usuario> pesquisaFuncionario() override { return escolheFuncionario(m_ctx.dm.banco(), m_pai); }
+
+private:
+    double taxaJuros() const
+    {
+        auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT juro FROM sistema ORDER BY codigo LIMIT 1"));
+        return q && q->next() ? q->value(0).toDouble() : 0.0;
+    }
+
+    ComandosVenda &m_comandos;
+    JanelasVenda &m_janelas;
+    const ContextoComandos &m_ctx;
+    QWidget *m_pai;
+};
+
+} // namespace
+
+std::optional<Usuario> JanelasTerminal::pesquisaFuncionario()
+{
+    return escolheFuncionario(m_dm.banco(), m_janela);
+}
+
+void JanelasTerminal::fechamento(const PedidoFechamento &pedido, ComandosVenda &comandos)
+{
+    const ContextoComandos &c = comandos.contexto();
+    DialogosTerminal dialogos(comandos, *this, m_janela);
+    frmfimg::executa(ContextoFim{c.dm, c.interacao, c.permissoes, c.relogio, c.sessao, c.log, c.cabecalho,
+                                 c.estado.terminal_consumidor, dialogos, m_eletronico, m_fechamento},
+                     pedido, m_janela);
 }
 
 } // namespace orvex

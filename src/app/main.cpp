@@ -72,7 +72,9 @@ int main(int argc, char **argv)
 
     PastaDadosDoTerminal pastaDados(arquivos, [&dm] { return dm.pasta_dados(); });
     SeletorJanelas seletor(dm, interacao, relogio, sessao, pastaDados, terminal);
-    JanelasTerminal janelas(dm);
+    // Card and PIX peers are set up by their own modules; until then none approves.
+    ProcessarPagamentoEletronico eletronico;
+    JanelasTerminal janelas(dm, eletronico);
 
     // Raw jobs go to CUPS queues, or to a capture folder for a printer named "captura".
     SpoolerCups cups;

@@ -517,6 +517,23 @@ void FimDeVenda::descontos()
     if (!d)
         return;
     m_juntaDescontos = true;
+    if (d->liquido > m_t.liquido) {
+        // A net above the current one is a surcharge: it raises the sale's
+        // last line, so the lines and the total keep agreeing.
+        const double acrescimo = dois(d->liquido - m_t.liquido);
+        QString erro;
+        if (!m_ctx.dm.local().executa(QStringLiteral("UPDATE venda SET valor = valor + ?, liquido = liquido + ?, "
+                                                     "liquidou = liquidou + ?, bruto = bruto + ? "
+                                                     "WHERE rowid = (SELECT MAX(rowid) FROM venda)"),
+                                      {acrescimo, acrescimo, acrescimo, acrescimo}, &erro)) {
+            m_ctx.interacao.alerta(erro);
+            return;
+        }
+        m_t.bruto = dois(m_t.bruto + acrescimo);
+        m_t.liquido = dois(d->liquido);
+        recalcula();
+        return;
+    }
     m_t.liquido = dois(d->liquido);
     // The rounding is what the new net takes off beyond the line discounts,
     // so the stored parts add up to the total.

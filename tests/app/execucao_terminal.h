@@ -110,6 +110,7 @@ struct Execucao {
     LogDiario log;
     Permissoes permissoes;
     Turnos turnos;
+    ProcessarPagamentoEletronico eletronico;
     JanelasTerminal janelas;
     frmprinc janela;
     Execucao(const QString &pasta, std::function<bool()> outra)
@@ -117,7 +118,7 @@ struct Execucao {
         , log(pasta, relogio, nome_computador(), sessao)
         , permissoes(dm.banco(), interacao, sessao)
         , turnos(dm.banco(), relogio, nome_computador(), QStringLiteral("127.0.0.1"))
-        , janelas(dm)
+        , janelas(dm, eletronico)
         , janela(ContextoTerminal{dm, interacao, relogio, sessao, log, permissoes, turnos, std::move(outra), nullptr,
                                   &janelas})
     {

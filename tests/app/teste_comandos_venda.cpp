@@ -101,7 +101,7 @@ public:
         entrega.frete = 7.5;
         return confirmaEntrega;
     }
-    void fechamento(const PedidoFechamento &pedido) override
+    void fechamento(const PedidoFechamento &pedido, ComandosVenda &) override
     {
         abertas << QStringLiteral("fechamento");
         pedidos << pedido;

@@ -244,6 +244,20 @@ TEST_P(FimNoBanco, DescontoSobPermissaoEArredondamento)
     // Line discounts plus rounding make the whole discount.
     EXPECT_DOUBLE_EQ(f->totais().arredondamento, 5);
     EXPECT_DOUBLE_EQ(f->totais().descontoProdutos + f->totais().arredondamento, f->totais().desconto);
+
+    // A net above the gross raises the sale's last line instead.
+    LinhaVenda linha;
+    linha.codigo = 2;
+    linha.qtde = 1;
+    linha.valor = linha.liquidou = linha.liquido = linha.bruto = 100;
+    ASSERT_TRUE(LinhasVenda(dm->local()).grava(linha));
+    auto g = fim(100);
+    dialogos.desconto = Descontos{0, 0, 104};
+    senhaDoGerente();
+    g->descontos();
+    EXPECT_DOUBLE_EQ(g->totais().total, 104);
+    EXPECT_DOUBLE_EQ(g->totais().desconto, 0);
+    EXPECT_DOUBLE_EQ(LinhasVenda(dm->local()).linhas().value(0).liquido, 104);
 }
 
 TEST_P(FimNoBanco, LimiteDeCredito)
