@@ -10,11 +10,16 @@
 #include "data/permissoes.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
+#include "sale/frmdadosvenda.h"
+#include "sale/frmentrada.h"
 #include "sale/frmfimg.h"
+#include "sale/frmpgtovale.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -114,4 +119,77 @@ TEST_F(JanelaFim, EscDesisteEEsvaziaOsPagamentos)
     EXPECT_EQ(j->result(), QDialog::Rejected);
     EXPECT_TRUE(PagamentosVenda(dm->local()).pagamentos().isEmpty());
     EXPECT_TRUE(fechamento.fechados.isEmpty());
+}
+
+TEST_F(JanelaFim, ValePeloNumero)
+{
+    ASSERT_TRUE(dm->banco().executa(QStringLiteral("INSERT INTO cp (nro, documento, codigo, nome, valor, tipo, baixado) "
+                                                   "VALUES (1, 'V123', 7, 'MARIA', 25, 3, NULL), "
+                                                   "(2, 'V999', 7, 'MARIA', 10, 3, ?)"),
+                                    {true}));
+    std::optional<ValeCompras> escolhido;
+    frmpgtovale janela(dm->banco(), operador);
+    janela.show();
+    QLineEdit *numero = janela.campoNumero();
+    // A voucher already used is not found.
+    QTest::keyClicks(numero, QStringLiteral("V999"));
+    QTest::keyClick(numero, Qt::Key_Return);
+    EXPECT_EQ(operador.mensagens.value(0), QStringLiteral("Documento não encontrado !!"));
+    numero->clear();
+    QTest::keyClicks(numero, QStringLiteral("V123"));
+    QTest::keyClick(numero, Qt::Key_Return);
+    EXPECT_EQ(janela.findChild<QLabel *>(QStringLiteral("lbvalor"))->text(), QStringLiteral("25,00"));
+    QTest::keyClick(numero, Qt::Key_Return);
+    EXPECT_EQ(janela.result(), QDialog::Accepted);
+}
+
+TEST_F(JanelaFim, EntradaDeVendaParcelada)
+{
+    PlanoParcelamento plano;
+    plano.parcelas = 4;
+    plano.tipo = 1;
+    plano.vencimentoDia = 20;
+    plano.forma = QStringLiteral("CREDIARIO");
+    frmentrada janela(dm->banco(), dm->local(), relogio, plano, 100, 0);
+    janela.show();
+    EXPECT_EQ(janela.campoEntrada()->text(), QStringLiteral("25,00"));
+    janela.campoEntrada()->selectAll();
+    QTest::keyClicks(janela.campoEntrada(), QStringLiteral("40"));
+    QTest::keyClick(janela.campoEntrada(), Qt::Key_Return);
+    const auto &p = janela.parcelas();
+    ASSERT_EQ(p.size(), 4);
+    EXPECT_DOUBLE_EQ(p[0].valor, 40);
+    EXPECT_EQ(p[0].forma, QStringLiteral("DINHEIRO")); // the first method of the list
+    EXPECT_DOUBLE_EQ(p[1].valor, 20);
+    EXPECT_EQ(janela.findChild<QLabel *>(QStringLiteral("lbtotal"))->text(), QStringLiteral("100,00"));
+}
+
+TEST_F(JanelaFim, DadosDaVendaPedemCliente)
+{
+    ASSERT_TRUE(dm->banco().executa(QStringLiteral("INSERT INTO cliente (codigo, nome, cnpj, endereco, numero, bairro, "
+                                                   "cidade, uf, fone) VALUES (7, 'MARIA', '123.456.789-09', 'RUA A', "
+                                                   "'10', 'CENTRO', 'LAGES', 'SC', '3222-0000')")));
+    ContextoDadosVenda contexto{dm->banco(), dm->path(), operador, 1, QStringLiteral("CONSUMIDOR")};
+    frmdadosvenda janela(contexto, cabecalho);
+    janela.show();
+    QLineEdit *codigo = janela.campo("edtcliente");
+    EXPECT_TRUE(codigo->text().isEmpty()); // the consumer is no customer here
+    QTest::keyClick(codigo, Qt::Key_Escape);
+    QTest::keyClick(&janela, Qt::Key_F2);
+    // OK without a customer is refused.
+    auto *ok = janela.findChildren<QPushButton *>().value(2);
+    ASSERT_TRUE(ok && ok->text() == QStringLiteral("ENTER - OK"));
+    ok->click();
+    EXPECT_EQ(operador.mensagens.value(0), QStringLiteral("Selecione um cliente ou crie o cadastro !"));
+    QTest::keyClicks(codigo, QStringLiteral("7"));
+    QTest::keyClick(codigo, Qt::Key_Return);
+    EXPECT_TRUE(janela.findChild<QLabel *>(QStringLiteral("lbcliente"))->text().startsWith(QStringLiteral("MARIA")));
+    QTest::keyClick(&janela, Qt::Key_F7); // the delivery address from the register
+    EXPECT_EQ(janela.campo("edtenderecoentrega")->text(), QStringLiteral("RUA A, 10"));
+    QTest::keyClicks(janela.campo("edtid1"), QStringLiteral("MESA 4"));
+    ok->click();
+    EXPECT_EQ(janela.result(), QDialog::Accepted);
+    EXPECT_EQ(cabecalho.cliente, 7);
+    EXPECT_EQ(cabecalho.id[0], QStringLiteral("MESA 4"));
+    EXPECT_EQ(cabecalho.cidadeEntrega, QStringLiteral("LAGES SC"));
 }
