@@ -388,3 +388,47 @@ TEST_F(TelaDeVenda, ComandosPeloTeclado)
     QTest::keyClick(produto, Qt::Key_Escape);
     EXPECT_EQ(e->janela.focusWidget(), e->janela.grade());
 }
+
+TEST_F(TelaDeVenda, F5EntregaAVendaAoFechamento)
+{
+    {
+        Dm dm(terminal);
+        ASSERT_TRUE(dm.abre(nullptr));
+        ASSERT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET OX_formaoperacao = 1")));
+        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO produtos (codigo, ref, descricao, venda, qtde) VALUES "
+                                                      "(1, 'MART27', 'Martelo', 40, 10)")));
+        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 238)")));
+        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO formas (codigo, descricao, evento, atalho) VALUES "
+                                                      "(1, 'DINHEIRO', 0, 'D')")));
+    }
+    Roteiro roteiro;
+    roteiro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
+    roteiro.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return));
+    auto e = executa(roteiro);
+    ASSERT_TRUE(e->janela.entrou());
+    QLineEdit *produto = e->janela.campoProduto();
+    QTest::keyClicks(produto, QStringLiteral("mart27"));
+    QTest::keyClick(produto, Qt::Key_Return);
+
+    // The payment window opens with the sale's total; 50 in cash leaves 10,00
+    // change; Esc leaves it and its payments go.
+    QString total, troco;
+    Roteiro fechamento;
+    fechamento.quando(QStringLiteral("frmfimg"), [&](QWidget *dlg) {
+        total = dlg->findChild<QLineEdit *>(QStringLiteral("edtvltotal"))->text();
+        auto *valor = dlg->findChild<QLineEdit *>(QStringLiteral("edtpgto"));
+        valor->selectAll();
+        QTest::keyClicks(valor, QStringLiteral("50d"));
+        troco = dlg->findChild<QLineEdit *>(QStringLiteral("edttroco"))->text();
+        QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+    fechamento.comeca();
+    QTest::keyClick(produto, Qt::Key_F5);
+    EXPECT_TRUE(fechamento.cumprido());
+    EXPECT_EQ(total, QStringLiteral("40,00"));
+    EXPECT_EQ(troco, QStringLiteral("10,00"));
+    auto q = e->dm.local().consulta(QStringLiteral("SELECT count(*) FROM venda1"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toInt(), 0);
+    EXPECT_EQ(LinhasVenda(e->dm.local()).linhas().size(), 1); // the sale itself stays
+}
