@@ -80,10 +80,19 @@ bool Script::existe() const
 
 bool Script::grava(const QString &sql, const QVariantList &valores)
 {
+    return grava(sql, valores, -1, {});
+}
+
+bool Script::grava(const QString &sql, const QVariantList &valores, int linhas, const QString &mensagem)
+{
     QJsonArray lista;
     for (const QVariant &v : valores)
         lista.append(codifica(v));
-    const QJsonObject linha{{QStringLiteral("sql"), sql}, {QStringLiteral("valores"), lista}};
+    QJsonObject linha{{QStringLiteral("sql"), sql}, {QStringLiteral("valores"), lista}};
+    if (linhas >= 0) {
+        linha.insert(QStringLiteral("linhas"), linhas);
+        linha.insert(QStringLiteral("mensagem"), mensagem);
+    }
     QDir().mkpath(QFileInfo(m_arquivo).absolutePath());
     QFile f(m_arquivo);
     if (!f.open(QIODevice::Append))
@@ -116,8 +125,21 @@ ResultadoScript executa_script(const Banco &banco, const Script &script, bool ma
         QVariantList valores;
         for (const QJsonValue &v : o.value(QStringLiteral("valores")).toArray())
             valores << decodifica(v.toObject());
-        if (!t.executa(sql, valores))
+        if (!o.contains(QStringLiteral("linhas"))) {
+            if (!t.executa(sql, valores))
+                break;
+            continue;
+        }
+        QString erro;
+        auto q = banco.consulta(sql, valores, &erro);
+        if (!q) {
+            resultado.erro = erro;
             break;
+        }
+        if (q->numRowsAffected() != o.value(QStringLiteral("linhas")).toInt()) {
+            resultado.erro = o.value(QStringLiteral("mensagem")).toString();
+            break;
+        }
     }
     if (resultado.erro.isEmpty() && t.commit()) {
         resultado.situacao = ResultadoScript::Executado;

@@ -19,6 +19,9 @@ public:
 
     // grava_script: appends one statement; false when the file cannot be written.
     bool grava(const QString &sql, const QVariantList &valores = {});
+    // A statement that must change exactly `linhas` rows; otherwise the whole
+    // batch fails with `mensagem` (a voucher or title another terminal settled first).
+    bool grava(const QString &sql, const QVariantList &valores, int linhas, const QString &mensagem);
     QString arquivo() const { return m_arquivo; }
     bool existe() const;
 

@@ -200,6 +200,19 @@ TEST_P(Rotinas, ScriptTudoOuNadaEArquivoGuardadoNaFalha)
     EXPECT_EQ(executa_script(*banco, comum).situacao, ResultadoScript::Executado);
     EXPECT_FALSE(comum.existe()) << "apagado depois do commit";
     EXPECT_EQ(executa_script(*banco, comum).situacao, ResultadoScript::Ausente);
+
+    // A statement that must change one row: none changed fails the batch with its message.
+    Script baixa(descartavel->pasta(), QStringLiteral("baixa.txt"));
+    baixa.grava(QStringLiteral("INSERT INTO ofertas (codigo) VALUES (?)"), {4});
+    baixa.grava(QStringLiteral("UPDATE ofertas SET venda = 1 WHERE codigo = ?"), {99}, 1, QStringLiteral("já baixado"));
+    r = executa_script(*banco, baixa);
+    EXPECT_EQ(r.situacao, ResultadoScript::Falhou);
+    EXPECT_EQ(r.erro, QStringLiteral("já baixado"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM ofertas WHERE codigo = 4")).toInt(), 0);
+    Script umaLinha(descartavel->pasta(), QStringLiteral("uma.txt"));
+    umaLinha.grava(QStringLiteral("UPDATE ofertas SET venda = 3 WHERE codigo = ?"), {1}, 1, QStringLiteral("já baixado"));
+    EXPECT_EQ(executa_script(*banco, umaLinha).situacao, ResultadoScript::Executado);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT venda FROM ofertas WHERE codigo = 1")).toDouble(), 3);
 }
 
 TEST_P(Rotinas, PermissoesSenhaCrachaEAtendente)
