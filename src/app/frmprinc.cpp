@@ -12,6 +12,8 @@
 #include "data/relogio.h"
 #include "data/sessao.h"
 #include "frmvendaserv.h"
+
+#include "sale/fechamento.h"
 #include "ui/layout_grade.h"
 
 #include <QAction>
@@ -332,6 +334,9 @@ void frmprinc::iniciar()
         encerrar();
         return;
     }
+    // A sale recorded just before the terminal stopped is not sold twice.
+    if (const auto gravada = conclui_venda_gravada(m_ctx.dm.local(), m_ctx.dm.banco(), m_cabecalho))
+        m_ctx.interacao.alerta(QStringLiteral("A venda nº %1 já havia sido gravada.").arg(*gravada));
     VendaEmCurso(m_ctx.dm.local(), m_ctx.dm.banco()).grava(m_cabecalho);
     m_entrou = true;
     m_ativando = false;

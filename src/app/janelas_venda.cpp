@@ -1,7 +1,10 @@
 #include "janelas_venda.h"
 
+#include "entrada_item.h"
+
 #include "data/dm.h"
 #include "data/relogio.h"
+#include "sale/fechamento.h"
 #include "sale/frmdadosvenda.h"
 #include "sale/frmentrada.h"
 #include "sale/frmfimg.h"
@@ -96,8 +99,11 @@ void JanelasTerminal::fechamento(const PedidoFechamento &pedido, ComandosVenda &
 {
     const ContextoComandos &c = comandos.contexto();
     DialogosTerminal dialogos(comandos, *this, m_janela);
+    const Turno semTurno;
+    FechamentoDeVenda fechamento({c.dm, c.interacao, c.relogio, c.sessao, c.cabecalho,
+                                  c.entrada.turno ? *c.entrada.turno : semTurno, m_terminal, m_ip});
     frmfimg::executa(ContextoFim{c.dm, c.interacao, c.permissoes, c.relogio, c.sessao, c.log, c.cabecalho,
-                                 c.estado.terminal_consumidor, dialogos, m_eletronico, m_fechamento},
+                                 c.estado.terminal_consumidor, dialogos, m_eletronico, &fechamento},
                      pedido, m_janela);
 }
 

@@ -15,12 +15,13 @@ class Dm;
 class JanelasTerminal final : public JanelasVenda
 {
 public:
-    // `eletronico` settles card and PIX payments; `fechamento` records the
-    // sale (none yet: the payment window stops after its checks).
-    JanelasTerminal(Dm &dm, ProcessarPagamentoEletronico &eletronico, FechamentoVenda *fechamento = nullptr)
+    // `eletronico` settles card and PIX payments; `terminal` and `ip` name
+    // this terminal in the records of a sale.
+    JanelasTerminal(Dm &dm, ProcessarPagamentoEletronico &eletronico, QString terminal, QString ip)
         : m_dm(dm)
         , m_eletronico(eletronico)
-        , m_fechamento(fechamento)
+        , m_terminal(std::move(terminal))
+        , m_ip(std::move(ip))
     {
     }
     void defineJanela(QWidget *janela) { m_janela = janela; }
@@ -31,7 +32,7 @@ public:
 private:
     Dm &m_dm;
     ProcessarPagamentoEletronico &m_eletronico;
-    FechamentoVenda *m_fechamento;
+    QString m_terminal, m_ip;
     QWidget *m_janela = nullptr;
 };
 

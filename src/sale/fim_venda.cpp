@@ -670,6 +670,8 @@ bool FimDeVenda::ok()
         return false;
     m_fechou = true;
     LinhasVenda(m_ctx.dm.local()).limpa_venda();
+    m_ctx.cabecalho.novaVenda();
+    VendaEmCurso(m_ctx.dm.local(), m_ctx.dm.banco()).grava(m_ctx.cabecalho);
     m_ctx.log.grava_log(QStringLiteral("LANÇAMENTO DE VENDA NRo.:") + QString::number(*numero) + QStringLiteral(" R$ ") +
                         formata_valor(m_t.total).trimmed() + QStringLiteral(" CLIENTE:") + QString::number(m_cliente) +
                         u' ' + m_nomeCliente);

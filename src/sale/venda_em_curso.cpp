@@ -4,6 +4,16 @@
 
 namespace orvex {
 
+void CabecalhoVenda::novaVenda()
+{
+    CabecalhoVenda nova;
+    nova.atendente = atendente;
+    nova.nomeAtendente = nomeAtendente;
+    nova.vendedor = vendedor;
+    nova.nomeVendedor = nomeVendedor;
+    *this = nova;
+}
+
 ServicoCliente servico_do_cliente(const Banco &loja, const QSqlRecord &cliente)
 {
     const int codigo = cliente.value(QStringLiteral("servico_codigo")).toInt();
@@ -35,7 +45,7 @@ CabecalhoVenda VendaEmCurso::cabecalho() const
                                              "codigo_vendedor, nome_vendedor, id1, id2, id3, id4, codigo_servico, "
                                              "descricao_servico, valor_servico, tele_entrega, data_entrega, "
                                              "hora_entrega, frete, enderecoentrega, bairroentrega, cidadeentrega, "
-                                             "obsentrega FROM vendacab"));
+                                             "obsentrega, fechamento FROM vendacab"));
     if (!q || !q->next())
         return c;
     c.cliente = q->value(0).toInt();
@@ -57,6 +67,7 @@ CabecalhoVenda VendaEmCurso::cabecalho() const
     c.bairroEntrega = q->value(18).toString();
     c.cidadeEntrega = q->value(19).toString();
     c.obsEntrega = q->value(20).toString();
+    c.fechamento = q->value(21).toString();
     return c;
 }
 
@@ -84,7 +95,8 @@ bool VendaEmCurso::grava(const CabecalhoVenda &c, QString *erro) const
                                           {QStringLiteral("enderecoentrega"), c.enderecoEntrega},
                                           {QStringLiteral("bairroentrega"), c.bairroEntrega},
                                           {QStringLiteral("cidadeentrega"), c.cidadeEntrega},
-                                          {QStringLiteral("obsentrega"), c.obsEntrega}});
+                                          {QStringLiteral("obsentrega"), c.obsEntrega},
+                                          {QStringLiteral("fechamento"), c.fechamento}});
     if (!t.commit()) {
         if (erro)
             *erro = t.erro();

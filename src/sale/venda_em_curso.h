@@ -29,6 +29,12 @@ struct CabecalhoVenda {
     double frete = 0;
     // Where the goods go, when not to the customer's own address.
     QString enderecoEntrega, bairroEntrega, cidadeEntrega, obsEntrega;
+    // Marks the closing of this sale: written into the sale head in the
+    // closing's own transaction, it tells a closed sale from one to close.
+    QString fechamento;
+
+    // What a new sale starts with: the same attendant and seller, nothing else.
+    void novaVenda();
 };
 
 // The service a customer is charged on every sale (`servico_cobrar_taxa`

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "fim_venda.h"
+
+#include "cash/turnos.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace orvex {
+
+class Interacao;
+
+// Document numbers of a sale, EAN-13 codes with their check digit.
+QString dup_pagamento(qlonglong venda, int linha); // "514" + sale (7) + payment row (2)
+QString numero_vale_troco(qlonglong venda);        // "534" + sale (9)
+QString barra_venda(qlonglong venda);              // "520000" + sale (6)
+// Line keys: the sale's last 8 digits and the item in 2 (`cupom1`, `cupom13`,
+// `cupom15`); the sale and the item in 3 (`cupom11`).
+qlonglong item_linha(qlonglong venda, int item);
+qlonglong item_entrega(qlonglong venda, int item);
+
+// At start-up: a sale in progress whose closing already reached the shared
+// database (the terminal stopped before emptying its work tables) is emptied
+// now instead of being closed again. The sale's number when it was.
+std::optional<qlonglong> conclui_venda_gravada(const Banco &local, const Banco &loja, CabecalhoVenda &cabecalho);
+
+// What the closing needs from the running terminal.
+struct ContextoFechamento {
+    Dm &dm;
+    Interacao &interacao;
+    const Relogio &relogio;
+    Sessao &sessao;
+    CabecalhoVenda &cabecalho;
+    const Turno &turno;
+    QString terminal; // `nome_computador`
+    QString ip;       // the terminal's address
+};
+
+// Closing a sale: every record of the operation is appended to the sale's
+// batch file "temp/cupom_<9 digits>.txt" with bound values and the batch runs
+// as one transaction, so the shared database gets the whole sale or nothing.
+// The sale in progress carries a closing mark written into the sale head in
+// that same transaction: a sale whose mark is already stored was closed
+// (a crash after the commit), and is never closed twice.
+class FechamentoDeVenda final : public FechamentoVenda
+{
+public:
+    explicit FechamentoDeVenda(ContextoFechamento contexto) : m_ctx(std::move(contexto)) {}
+
+    std::optional<qlonglong> fecha(const PedidoFechamento &pedido, const TotaisFim &totais,
+                                   bool imprimeAdicional) override;
+
+    // The sale already stored under the sale in progress's mark, if any.
+    std::optional<qlonglong> vendaJaFechada() const;
+
+private:
+    ContextoFechamento m_ctx;
+};
+
+} // namespace orvex

@@ -1,0 +1,187 @@
+// Closing a sale: every record in one transaction, the document numbers, a
+// sale never closed twice, and a voucher settled elsewhere failing cleanly.
+#include "support/bancos_teste.h"
+#include "support/interacao_roteirizada.h"
+
+#include "admin/loja.h"
+#include "data/dm.h"
+#include "data/relogio.h"
+#include "data/sessao.h"
+#include "sale/fechamento.h"
+#include "sale/linhas_venda.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace orvex;
+using namespace orvex::teste;
+
+TEST(NumerosDaVenda, DocumentosEChavesDeLinha)
+{
+    EXPECT_EQ(dup_pagamento(42, 1), QStringLiteral("5140000042015"));
+    EXPECT_EQ(numero_vale_troco(42), QStringLiteral("5340000000422"));
+    EXPECT_EQ(barra_venda(42), QStringLiteral("5200000000429"));
+    EXPECT_EQ(item_linha(42, 3), 4203);
+    EXPECT_EQ(item_linha(1234567890, 12), 3456789012);
+    EXPECT_EQ(item_entrega(42, 3), 42003);
+}
+
+class FechamentoNoBanco : public PorMotor
+{
+protected:
+    void SetUp() override
+    {
+        PorMotor::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QString erro;
+        ASSERT_TRUE(admin::criaTerminal(pasta.path(), descartavel->conexao(), &erro)) << erro.toStdString();
+        dm = std::make_unique<Dm>(pasta.path());
+        ASSERT_TRUE(dm->abre(&erro)) << erro.toStdString();
+        executa(dm->local(), QStringLiteral("UPDATE path SET OX_formatroco = 'DINHEIRO'"));
+        dm->relePath();
+        const Banco &b = dm->banco();
+        executa(b, QStringLiteral("INSERT INTO sistema (codigo, filial, ccvenda, mora, multa, tolerancia, movimento, "
+                                  "CUPOM_Numero_sequencial, CR_Numero_sequencial) VALUES (1, 2, 5, 1, 2, 3, 100, 41, 7)"));
+        executa(b, QStringLiteral("INSERT INTO formas (codigo, descricao, evento) VALUES (1, 'DINHEIRO', 0), "
+                                  "(2, 'CREDIARIO', 1), (3, 'VALE', 5)"));
+        executa(b, QStringLiteral("INSERT INTO cliente (codigo, nome) VALUES (1, 'CONSUMIDOR'), (7, 'MARIA')"));
+        executa(b, QStringLiteral("INSERT INTO produtos (codigo, descricao, venda, qtde) VALUES "
+                                  "(2, 'CABO', 10, 30), (3, 'MOUSE', 12, 50)"));
+        sessao.atendente = 1;
+        turno.numero = 9;
+        turno.quemabriu = 1;
+        cabecalho.cliente = 7;
+        cabecalho.nomeCliente = QStringLiteral("MARIA");
+        cabecalho.vendedor = 1;
+    }
+    static void executa(const Banco &b, const QString &sql, const QVariantList &v = {})
+    {
+        QString erro;
+        ASSERT_TRUE(b.executa(sql, v, &erro)) << erro.toStdString();
+    }
+    QVariant valor(const QString &sql) const
+    {
+        auto q = dm->banco().consulta(sql);
+        return q && q->next() ? q->value(0) : QVariant();
+    }
+    void linha(int codigo, double qtde, double valor, const QString &serie = {}, int vendedor = 1)
+    {
+        LinhaVenda l;
+        l.codigo = codigo;
+        l.qtde = qtde;
+        l.valor = l.liquidou = l.preco = valor;
+        l.liquido = l.bruto = valor * qtde;
+        l.serie = serie;
+        l.codigoAtendente = 1;
+        l.codigoVendedor = vendedor;
+        ASSERT_TRUE(LinhasVenda(dm->local()).grava(l));
+    }
+    void pagamento(const char *forma, int evento, double v, QDate venc = {}, const QString &numero = {})
+    {
+        Pagamento p;
+        p.forma = QString::fromLatin1(forma);
+        p.evento = evento;
+        p.valor = p.saldo = v;
+        p.pgto = evento != PagamentoReceber;
+        p.venc = venc.isValid() ? venc : relogio.hoje();
+        p.numero = numero;
+        ASSERT_TRUE(PagamentosVenda(dm->local()).grava(p));
+    }
+    FechamentoDeVenda fechamento()
+    {
+        return FechamentoDeVenda({*dm, operador, relogio, sessao, cabecalho, turno, QStringLiteral("CAIXA1"),
+                                  QStringLiteral("10.0.0.5")});
+    }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<Dm> dm;
+    RelogioFixo relogio{QDateTime(QDate(2026, 12, 13), QTime(15, 20, 5))};
+    Sessao sessao;
+    InteracaoRoteirizada operador;
+    CabecalhoVenda cabecalho;
+    Turno turno;
+};
+
+TEST_P(FechamentoNoBanco, VendaComDinheiroParcelasEValeDeTroco)
+{
+    linha(2, 2, 10);
+    linha(3, 1, 12, QStringLiteral("SN1"), 2);
+    pagamento("DINHEIRO", PagamentoCaixa, 25);
+    pagamento("CREDIARIO", PagamentoReceber, 6, QDate(2027, 1, 13));
+    pagamento("CREDIARIO", PagamentoReceber, 6, QDate(2027, 2, 13));
+    TotaisFim t;
+    t.bruto = t.liquido = t.total = 32;
+    t.pagamentos = 37;
+    t.vale = 5; // the change becomes a store voucher
+
+    auto f = fechamento();
+    const auto venda = f.fecha({}, t, false);
+    ASSERT_TRUE(venda) << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(*venda, 42);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT total FROM cupom WHERE numero = 42")).toDouble(), 32);
+    EXPECT_EQ(valor(QStringLiteral("SELECT movimento FROM cupom WHERE numero = 42")).toInt(), 101);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Turno_Numero FROM cupom WHERE numero = 42")).toInt(), 9);
+    EXPECT_EQ(valor(QStringLiteral("SELECT filial_geradora_da_receita FROM cupom WHERE numero = 42")).toInt(), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom1 WHERE numero = 42")).toInt(), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT codigo FROM cupom1 WHERE item = 4202")).toInt(), 3);
+    EXPECT_EQ(valor(QStringLiteral("SELECT serie FROM cupom13 WHERE item = 4202")).toString(), QStringLiteral("SN1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT codigo_vendedor FROM cupom15 WHERE item = 4202")).toInt(), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom15")).toInt(), 1);
+    // Payments, titles with the payment's document, cash movements, stock.
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom2 WHERE numero = 42")).toInt(), 3);
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cr WHERE cupom = 42")).toInt(), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT nro FROM cr WHERE documento = '%1'").arg(dup_pagamento(42, 3))).toInt(), 9);
+    EXPECT_EQ(valor(QStringLiteral("SELECT vencimento FROM cr WHERE nro = 9")).toDate(), QDate(2027, 2, 13));
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM pdv1 WHERE cupom = 42 AND status = 30")).toInt(), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT coo FROM pdv1 WHERE cupom = 42 AND status = 1")).toString(),
+              QStringLiteral("000000042"));
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 2")).toDouble(), 28);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 3")).toDouble(), 49);
+    // The change voucher: its record, its payable and its cash movement.
+    EXPECT_EQ(valor(QStringLiteral("SELECT documento FROM cupom6 WHERE numero = 42")).toString(), numero_vale_troco(42));
+    EXPECT_EQ(valor(QStringLiteral("SELECT tipo FROM cp WHERE documento = '%1'").arg(numero_vale_troco(42))).toInt(), 3);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT entrada FROM pdv1 WHERE status = 4")).toDouble(), 5);
+    // No identification, no delivery: none of their records.
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom9")).toInt(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom10")).toInt(), 0);
+    // The batch stays for reference.
+    EXPECT_TRUE(QFile::exists(QDir(pasta.path()).filePath(QStringLiteral("temp/cupom_000000042.txt"))));
+
+    // Closing again the same sale (the terminal stopped before emptying its
+    // tables) records nothing more.
+    EXPECT_EQ(f.fecha({}, t, false), 42);
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 2")).toDouble(), 28);
+    EXPECT_EQ(conclui_venda_gravada(dm->local(), dm->banco(), cabecalho), 42);
+    EXPECT_TRUE(LinhasVenda(dm->local()).linhas().isEmpty());
+    EXPECT_EQ(cabecalho.cliente, 0);
+    EXPECT_TRUE(cabecalho.fechamento.isEmpty());
+}
+
+TEST_P(FechamentoNoBanco, ValeJaUsadoEmOutroTerminalNaoGravaNada)
+{
+    executa(dm->banco(), QStringLiteral("INSERT INTO cp (nro, documento, codigo, valor, tipo, baixado) VALUES "
+                                        "(1, 'V1', 7, 10, 3, ?)"),
+            {true});
+    linha(2, 1, 10);
+    pagamento("VALE", PagamentoVale, 10, {}, QStringLiteral("V1"));
+    TotaisFim t;
+    t.bruto = t.liquido = t.total = t.pagamentos = 10;
+    EXPECT_FALSE(fechamento().fecha({}, t, false));
+    EXPECT_EQ(operador.mensagens.value(0), QStringLiteral("A venda não foi gravada !"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom")).toInt(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM pdv1")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 2")).toDouble(), 30);
+    EXPECT_EQ(LinhasVenda(dm->local()).linhas().size(), 1);
+    EXPECT_EQ(PagamentosVenda(dm->local()).pagamentos().size(), 1);
+    // The batch is kept for diagnosis; a retry takes a new number.
+    const QStringList guardados = QDir(pasta.filePath(QStringLiteral("temp")))
+                                      .entryList({QStringLiteral("cupom_000000042.txt.falhou-*")}, QDir::Files);
+    EXPECT_EQ(guardados.size(), 1);
+    executa(dm->banco(), QStringLiteral("UPDATE cp SET baixado = ? WHERE nro = 1"), {false});
+    EXPECT_EQ(fechamento().fecha({}, t, false), 43);
+    EXPECT_TRUE(valor(QStringLiteral("SELECT baixado FROM cp WHERE nro = 1")).toBool());
+}
+
+ORVEX_NOS_DOIS_MOTORES(FechamentoNoBanco);
