@@ -3,9 +3,7 @@
 #include "ui/campo_valor.h"
 #include "ui/componentes.h"
 
-#include <QFormLayout>
 #include <QKeyEvent>
-#include <QVBoxLayout>
 
 namespace orvex {
 
@@ -22,15 +20,12 @@ frmdetalhes::frmdetalhes(double bruto, double percentual, double valor, QWidget 
     m_edtbruto->setReadOnly(true);
     m_edtbruto->setFocusPolicy(Qt::NoFocus);
 
-    auto *campos = new QFormLayout;
-    campos->addRow(QStringLiteral("Valor Bruto R$"), m_edtbruto);
-    campos->addRow(QStringLiteral("F2 - Desconto %"), m_edtpercentual);
-    campos->addRow(QStringLiteral("Desconto R$"), m_edtvalor);
-    campos->addRow(QStringLiteral("Líquido R$"), m_edtliquido);
-    auto *corpo = new QVBoxLayout(this);
-    corpo->addWidget(novoTitulo(QStringLiteral("Descontos")));
-    corpo->addLayout(campos);
-    corpo->addLayout(novosBotoes(this));
+    montaFormulario(this, QStringLiteral("Descontos"),
+                    {{QStringLiteral("Valor Bruto R$"), m_edtbruto},
+                     {QStringLiteral("F2 - Desconto %"), m_edtpercentual},
+                     {QStringLiteral("Desconto R$"), m_edtvalor},
+                     {QStringLiteral("Líquido R$"), m_edtliquido}},
+                    novosBotoes(this));
 
     const auto mostraTudo = [this] { mostra(); };
     aplicaAoSair(m_edtpercentual, m_calculo, &CalculoDescontos::saiPercentual, mostraTudo);
@@ -61,8 +56,7 @@ void frmdetalhes::mostra()
 
 void frmdetalhes::accept()
 {
-    if (auto *campo = qobject_cast<CampoValor *>(focusWidget()))
-        campo->conclui();
+    concluiCampoAtual(this);
     QDialog::accept();
 }
 

@@ -5,9 +5,6 @@
 #include "ui/componentes.h"
 #include "ui/ordem_campos.h"
 
-#include <QFormLayout>
-#include <QVBoxLayout>
-
 namespace orvex {
 
 frmtaxa::frmtaxa(double valor, double taxa, Interacao &interacao, QWidget *pai)
@@ -22,15 +19,12 @@ frmtaxa::frmtaxa(double valor, double taxa, Interacao &interacao, QWidget *pai)
     setObjectName(QStringLiteral("frmtaxa"));
     setWindowTitle(QStringLiteral("Taxa de encargos"));
 
-    auto *campos = new QFormLayout;
-    campos->addRow(QStringLiteral("Valor R$"), m_edtvalor);
-    campos->addRow(QStringLiteral("Taxa de encargos %"), m_edttaxa);
-    campos->addRow(QStringLiteral("Valor dos encargos R$"), m_edtencargos);
-    campos->addRow(QStringLiteral("Total R$"), m_edttotal);
-    auto *corpo = new QVBoxLayout(this);
-    corpo->addWidget(novoTitulo(QStringLiteral("TAXA DE ENCARGOS")));
-    corpo->addLayout(campos);
-    corpo->addLayout(novosBotoes(this, QStringLiteral("ESC - Cancelar"), QStringLiteral("Confirmar")));
+    montaFormulario(this, QStringLiteral("TAXA DE ENCARGOS"),
+                    {{QStringLiteral("Valor R$"), m_edtvalor},
+                     {QStringLiteral("Taxa de encargos %"), m_edttaxa},
+                     {QStringLiteral("Valor dos encargos R$"), m_edtencargos},
+                     {QStringLiteral("Total R$"), m_edttotal}},
+                    novosBotoes(this, QStringLiteral("ESC - Cancelar"), QStringLiteral("Confirmar")));
     new OrdemCampos(this, {m_edtvalor, m_edttaxa, m_edtencargos, m_edttotal}, [this] { accept(); });
 
     const auto mostraTudo = [this] { mostra(); };
@@ -61,8 +55,7 @@ void frmtaxa::mostra()
 
 void frmtaxa::accept()
 {
-    if (auto *campo = qobject_cast<CampoValor *>(focusWidget()))
-        campo->conclui();
+    concluiCampoAtual(this);
     if (m_calculo.confirma(m_interacao))
         QDialog::accept();
 }

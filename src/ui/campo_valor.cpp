@@ -28,6 +28,12 @@ void CampoValor::defineValor(double valor)
     setText(formata_valor(valor).trimmed());
 }
 
+void concluiCampoAtual(const QWidget *janela)
+{
+    if (auto *campo = qobject_cast<CampoValor *>(janela->focusWidget()))
+        campo->conclui();
+}
+
 void CampoValor::keyPressEvent(QKeyEvent *evento)
 {
     const QString texto = evento->text();

@@ -35,6 +35,10 @@ private:
     double m_valor = 0;
 };
 
+// When a window is confirmed from one of its money fields, that field counts
+// as left: what was just typed there is taken.
+void concluiCampoAtual(const QWidget *janela);
+
 // Wires a field to its rule: leaving it hands the figure to `regra` of the
 // window's calculation, then `mostra` writes every figure back.
 //

@@ -32,9 +32,7 @@ std::optional<QString> frmbuscaforma::escolhe(const Banco &banco, Interacao &int
 std::optional<QString> frmbuscaforma::descricaoEscolhida() const
 {
     const auto forma = escolhido();
-    if (!forma)
-        return std::nullopt;
-    return forma->value(QStringLiteral("descricao")).toString();
+    return forma ? std::optional(forma->value(QStringLiteral("descricao")).toString()) : std::nullopt;
 }
 
 void frmbuscaforma::textoMudou(const QString &texto)

@@ -27,9 +27,7 @@ std::optional<int> frmbuscapgto::escolhe(const Banco &banco, QWidget *pai)
 std::optional<int> frmbuscapgto::codigoEscolhido() const
 {
     const auto plano = escolhido();
-    if (!plano)
-        return std::nullopt;
-    return plano->value(QStringLiteral("codigo")).toInt();
+    return plano ? std::optional(plano->value(QStringLiteral("codigo")).toInt()) : std::nullopt;
 }
 
 void frmbuscapgto::textoMudou(const QString &texto)

@@ -11,42 +11,33 @@ using namespace orvex::teste;
 
 TEST(CalculoDescontos, CadaCampoDecideOsOutrosDois)
 {
-    enum class Campo { Nenhum, Percentual, Valor, Liquido };
+    using Saida = void (CalculoDescontos::*)(double);
+    const Saida peloPercentual = &CalculoDescontos::saiPercentual, peloValor = &CalculoDescontos::saiValor,
+                peloLiquido = &CalculoDescontos::saiLiquido;
     struct Caso {
         const char *nome;
         double bruto, percentual, valor; // as the completion window gives them
-        Campo campo;                     // the field left, with the figure typed in it
+        Saida campo;                     // the field left (none: as opened), with the figure typed in it
         double digitado;
         Descontos esperado;
     };
     const Caso casos[] = {
-        {"abertura: líquido = bruto − desconto", 200, 5, 10, Campo::Nenhum, 0, {5, 10, 190}},
-        {"10% de 200", 200, 0, 0, Campo::Percentual, 10, {10, 20, 180}},
-        {"0% zera o desconto", 200, 7.5, 15, Campo::Percentual, 0, {0, 0, 200}},
-        {"desconto em centavos ABNT", 99.99, 0, 0, Campo::Percentual, 12.5, {12.5, 12.5, 87.49}},
-        {"percentual arredondado antes do cálculo", 100, 0, 0, Campo::Percentual, 12.345, {12.34, 12.34, 87.66}},
-        {"valor de 200", 200, 0, 0, Campo::Valor, 25, {12.5, 25, 175}},
-        {"percentual do valor em duas casas", 30, 0, 0, Campo::Valor, 10, {33.33, 10, 20}},
-        {"valor sem bruto: percentual 0", 0, 0, 0, Campo::Valor, 5, {0, 5, -5}},
-        {"líquido abaixo do bruto", 200, 0, 0, Campo::Liquido, 150, {25, 50, 150}},
-        {"líquido acima do bruto: acréscimo", 200, 10, 20, Campo::Liquido, 250, {-25, -50, 250}},
-        {"líquido sem bruto: percentual 0", 0, 0, 0, Campo::Liquido, 10, {0, -10, 10}},
+        {"abertura: líquido = bruto − desconto", 200, 5, 10, nullptr, 0, {5, 10, 190}},
+        {"10% de 200", 200, 0, 0, peloPercentual, 10, {10, 20, 180}},
+        {"0% zera o desconto", 200, 7.5, 15, peloPercentual, 0, {0, 0, 200}},
+        {"desconto em centavos ABNT", 99.99, 0, 0, peloPercentual, 12.5, {12.5, 12.5, 87.49}},
+        {"percentual arredondado antes do cálculo", 100, 0, 0, peloPercentual, 12.345, {12.34, 12.34, 87.66}},
+        {"valor de 200", 200, 0, 0, peloValor, 25, {12.5, 25, 175}},
+        {"percentual do valor em duas casas", 30, 0, 0, peloValor, 10, {33.33, 10, 20}},
+        {"valor sem bruto: percentual 0", 0, 0, 0, peloValor, 5, {0, 5, -5}},
+        {"líquido abaixo do bruto", 200, 0, 0, peloLiquido, 150, {25, 50, 150}},
+        {"líquido acima do bruto: acréscimo", 200, 10, 20, peloLiquido, 250, {-25, -50, 250}},
+        {"líquido sem bruto: percentual 0", 0, 0, 0, peloLiquido, 10, {0, -10, 10}},
     };
     for (const Caso &c : casos) {
         CalculoDescontos calculo(c.bruto, c.percentual, c.valor);
-        switch (c.campo) {
-        case Campo::Nenhum:
-            break;
-        case Campo::Percentual:
-            calculo.saiPercentual(c.digitado);
-            break;
-        case Campo::Valor:
-            calculo.saiValor(c.digitado);
-            break;
-        case Campo::Liquido:
-            calculo.saiLiquido(c.digitado);
-            break;
-        }
+        if (c.campo)
+            (calculo.*c.campo)(c.digitado);
         const Descontos &d = calculo.descontos();
         EXPECT_DOUBLE_EQ(d.percentual, c.esperado.percentual) << c.nome;
         EXPECT_DOUBLE_EQ(d.valor, c.esperado.valor) << c.nome;
@@ -57,26 +48,17 @@ TEST(CalculoDescontos, CadaCampoDecideOsOutrosDois)
 
 namespace {
 
-enum class CampoTaxa { Nenhum, Valor, Taxa, Encargos, Total };
+// The field of the surcharge dialog left, none for the dialog as opened.
+using SaidaTaxa = void (CalculoTaxa::*)(double);
+const SaidaTaxa peloValor = &CalculoTaxa::saiValor, pelaTaxa = &CalculoTaxa::saiTaxa,
+                pelosEncargos = &CalculoTaxa::saiEncargos, peloTotal = &CalculoTaxa::saiTotal;
 
-void sai(CalculoTaxa &calculo, CampoTaxa campo, double digitado)
+CalculoTaxa calculado(double valorDado, double taxaDada, SaidaTaxa campo, double digitado)
 {
-    switch (campo) {
-    case CampoTaxa::Nenhum:
-        break;
-    case CampoTaxa::Valor:
-        calculo.saiValor(digitado);
-        break;
-    case CampoTaxa::Taxa:
-        calculo.saiTaxa(digitado);
-        break;
-    case CampoTaxa::Encargos:
-        calculo.saiEncargos(digitado);
-        break;
-    case CampoTaxa::Total:
-        calculo.saiTotal(digitado);
-        break;
-    }
+    CalculoTaxa calculo(valorDado, taxaDada);
+    if (campo)
+        (calculo.*campo)(digitado);
+    return calculo;
 }
 
 } // namespace
@@ -86,25 +68,24 @@ TEST(CalculoTaxa, CadaCampoDecideOsOutrosEOTotalSomaValorEEncargos)
     struct Caso {
         const char *nome;
         double valor, taxa; // the payment's amount and the method's rate
-        CampoTaxa campo;
+        SaidaTaxa campo;
         double digitado;
         double valorEsperado, taxaEsperada, encargos, total;
     };
     const Caso casos[] = {
-        {"abertura com valor", 100, 2.5, CampoTaxa::Nenhum, 0, 100, 2.5, 2.5, 102.5},
-        {"abertura sem valor: tudo zero", 0, 3, CampoTaxa::Nenhum, 0, 0, 0, 0, 0},
-        {"taxa", 100, 2.5, CampoTaxa::Taxa, 4, 100, 4, 4, 104},
-        {"encargos em centavos", 33.33, 0, CampoTaxa::Taxa, 3, 33.33, 3, 1, 34.33},
-        {"encargos decidem a taxa", 150, 2.5, CampoTaxa::Encargos, 7.5, 150, 5, 7.5, 157.5},
-        {"encargos sem valor: volta a taxa da forma", 0, 3, CampoTaxa::Encargos, 5, 0, 3, 0, 0},
-        {"total decide encargos e taxa", 100, 2.5, CampoTaxa::Total, 110, 100, 10, 10, 110},
-        {"total zero: os encargos ficam", 100, 2.5, CampoTaxa::Total, 0, 100, 2.5, 2.5, 102.5},
-        {"total abaixo do valor", 100, 2.5, CampoTaxa::Total, 90, 100, -10, -10, 90},
-        {"valor: só o total acompanha", 100, 2.5, CampoTaxa::Valor, 200, 200, 2.5, 2.5, 202.5},
+        {"abertura com valor", 100, 2.5, nullptr, 0, 100, 2.5, 2.5, 102.5},
+        {"abertura sem valor: tudo zero", 0, 3, nullptr, 0, 0, 0, 0, 0},
+        {"taxa", 100, 2.5, pelaTaxa, 4, 100, 4, 4, 104},
+        {"encargos em centavos", 33.33, 0, pelaTaxa, 3, 33.33, 3, 1, 34.33},
+        {"encargos decidem a taxa", 150, 2.5, pelosEncargos, 7.5, 150, 5, 7.5, 157.5},
+        {"encargos sem valor: volta a taxa da forma", 0, 3, pelosEncargos, 5, 0, 3, 0, 0},
+        {"total decide encargos e taxa", 100, 2.5, peloTotal, 110, 100, 10, 10, 110},
+        {"total zero: os encargos ficam", 100, 2.5, peloTotal, 0, 100, 2.5, 2.5, 102.5},
+        {"total abaixo do valor", 100, 2.5, peloTotal, 90, 100, -10, -10, 90},
+        {"valor: só o total acompanha", 100, 2.5, peloValor, 200, 200, 2.5, 2.5, 202.5},
     };
     for (const Caso &c : casos) {
-        CalculoTaxa calculo(c.valor, c.taxa);
-        sai(calculo, c.campo, c.digitado);
+        const CalculoTaxa calculo = calculado(c.valor, c.taxa, c.campo, c.digitado);
         EXPECT_DOUBLE_EQ(calculo.valor(), c.valorEsperado) << c.nome;
         EXPECT_DOUBLE_EQ(calculo.taxa(), c.taxaEsperada) << c.nome;
         EXPECT_DOUBLE_EQ(calculo.encargos(), c.encargos) << c.nome;
@@ -117,19 +98,18 @@ TEST(CalculoTaxa, ConfirmaSoValorAcimaDeZeroENaoAcimaDoTotal)
     struct Caso {
         const char *nome;
         double valor, taxa;
-        CampoTaxa campo;
+        SaidaTaxa campo;
         double digitado;
         bool aceito;
     };
     const Caso casos[] = {
-        {"com encargos", 100, 2.5, CampoTaxa::Nenhum, 0, true},
-        {"sem encargos: valor igual ao total", 100, 0, CampoTaxa::Nenhum, 0, true},
-        {"sem valor", 0, 3, CampoTaxa::Nenhum, 0, false},
-        {"valor acima do total", 100, 2.5, CampoTaxa::Total, 90, false},
+        {"com encargos", 100, 2.5, nullptr, 0, true},
+        {"sem encargos: valor igual ao total", 100, 0, nullptr, 0, true},
+        {"sem valor", 0, 3, nullptr, 0, false},
+        {"valor acima do total", 100, 2.5, peloTotal, 90, false},
     };
     for (const Caso &c : casos) {
-        CalculoTaxa calculo(c.valor, c.taxa);
-        sai(calculo, c.campo, c.digitado);
+        const CalculoTaxa calculo = calculado(c.valor, c.taxa, c.campo, c.digitado);
         InteracaoRoteirizada operador;
         EXPECT_EQ(calculo.confirma(operador), c.aceito) << c.nome;
         const QStringList aviso{QStringLiteral("O valor não é válido para efetuar o cálculo !")};
