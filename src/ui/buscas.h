@@ -8,10 +8,11 @@ namespace orvex {
 
 class Banco;
 
-// The rows behind the staff, service, payment-method and plan pick lists. Both tables are short
-// (a shop's staff, its list of services), so each list reads its rows once
-// and positions on typed text in memory; rows are ordered here rather than by
-// the engine, so SQLite and PostgreSQL show the same order.
+// The rows behind the pick lists of staff, services, payment methods and
+// instalment plans. The tables are short (a shop's staff, its services, its
+// ways of being paid), so each list reads its rows once and positions on
+// typed text in memory; rows are ordered here rather than by the engine, so
+// SQLite and PostgreSQL show the same order.
 
 // Every staff member in name order. The password and the badge code are
 // credentials: they are not read, so no caller ever holds them.

@@ -28,12 +28,6 @@ void CampoValor::defineValor(double valor)
     setText(formata_valor(valor).trimmed());
 }
 
-void concluiCampoAtual(const QWidget *janela)
-{
-    if (auto *campo = qobject_cast<CampoValor *>(janela->focusWidget()))
-        campo->conclui();
-}
-
 void CampoValor::keyPressEvent(QKeyEvent *evento)
 {
     const QString texto = evento->text();
@@ -58,6 +52,12 @@ void CampoValor::focusOutEvent(QFocusEvent *evento)
     if (evento->reason() != Qt::ActiveWindowFocusReason && evento->reason() != Qt::PopupFocusReason
         && window()->isVisible())
         emit saiu();
+}
+
+void concluiCampoAtual(const QWidget *janela)
+{
+    if (auto *campo = qobject_cast<CampoValor *>(janela->focusWidget()))
+        campo->conclui();
 }
 
 } // namespace orvex

@@ -25,8 +25,8 @@ QLabel *novoTitulo(const QString &texto);
 QHBoxLayout *novosBotoes(QDialog *dialogo, const QString &textoVoltar = QStringLiteral("ESC - Voltar"),
                          const QString &textoOk = QStringLiteral("ENTER - Ok"));
 
-// The body of a small form dialog: the heading, each field under its label
-// in the order given, and the buttons below.
+// The body of a small form dialog: the heading, the fields beside their
+// labels in the order given, and the buttons below.
 void montaFormulario(QDialog *dialogo, const QString &titulo, const QList<std::pair<QString, QWidget *>> &campos,
                      QHBoxLayout *botoes);
 
