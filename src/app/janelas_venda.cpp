@@ -6,10 +6,14 @@
 #include "data/relogio.h"
 #include "sale/fechamento.h"
 #include "sale/frmdadosvenda.h"
+#include "sale/frmdetalhes.h"
 #include "sale/frmentrada.h"
 #include "sale/frmfimg.h"
 #include "sale/frmpgtovale.h"
+#include "sale/frmtaxa.h"
 #include "ui/frmbuscafunc.h"
+#include "ui/frmbuscaforma.h"
+#include "ui/frmbuscapgto.h"
 #include "ui/frmbuscaserv.h"
 #include "ui/frmselecionadata.h"
 
@@ -37,8 +41,11 @@ public:
     {
     }
 
-    std::optional<QString> buscaForma() override { return std::nullopt; }
-    double taxa(double, double taxa) override { return taxa; }
+    std::optional<QString> buscaForma() override
+    {
+        return frmbuscaforma::escolhe(m_ctx.dm.banco(), m_ctx.interacao, {}, m_pai);
+    }
+    double taxa(double valor, double taxa) override { return frmtaxa::pergunta(valor, taxa, m_ctx.interacao, m_pai); }
     std::optional<ValeCompras> pagamentoVale() override
     {
         return frmpgtovale::escolhe(m_ctx.dm.banco(), m_ctx.interacao, m_pai);
@@ -61,12 +68,15 @@ public:
             m_comandos.atualizaVencimentos();
         }
     }
-    std::optional<Descontos> descontos(double, double, double) override { return std::nullopt; }
+    std::optional<Descontos> descontos(double bruto, double percentual, double valor) override
+    {
+        return frmdetalhes::edita(bruto, percentual, valor, m_pai);
+    }
     std::optional<QList<Parcela>> entrada(const PlanoParcelamento &plano, double valor) override
     {
         return frmentrada::parcela(m_ctx.dm.banco(), m_ctx.dm.local(), m_ctx.relogio, plano, valor, taxaJuros(), m_pai);
     }
-    std::optional<int> buscaPlano() override { return std::nullopt; }
+    std::optional<int> buscaPlano() override { return frmbuscapgto::escolhe(m_ctx.dm.banco(), m_pai); }
     QDate data(const QString &titulo, const QDate &semente) override
     {
         const QDate d = frmselecionadata::pergunta(titulo, semente, m_ctx.relogio, m_pai);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "descontos.h"
 #include "pagamentos.h"
 #include "venda_em_curso.h"
 
@@ -63,11 +64,6 @@ struct ValeCompras {
 
 // The store voucher of this number still open (`cp` of kind 3 not settled).
 std::optional<ValeCompras> vale_em_aberto(const Banco &loja, const QString &numero);
-
-// What the discount dialog gives back.
-struct Descontos {
-    double percentual = 0, valor = 0, liquido = 0;
-};
 
 // The side dialogs of the payment window; tests answer them in code.
 class DialogosFim

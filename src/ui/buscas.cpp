@@ -1,6 +1,9 @@
 #include "buscas.h"
 
 #include "data/banco.h"
+#include "data/catalogo.h"
+
+#include <QSqlField>
 
 #include <algorithm>
 
@@ -54,6 +57,23 @@ QList<ColunaGrade> colunasServicos()
             {QStringLiteral("valor"), QStringLiteral("Valor R$"), ColunaGrade::Formato::Valor, 90},
             {grupo, QStringLiteral("Grupo"), ColunaGrade::Formato::Texto, 180},
             {subgrupo, QStringLiteral("Subgrupo"), ColunaGrade::Formato::Texto, 180}};
+}
+
+QList<ColunaGrade> colunasFormas()
+{
+    return {{QStringLiteral("atalho"), QStringLiteral("Atalho"), ColunaGrade::Formato::Texto, 60},
+            {descricao, QStringLiteral("Descrição"), ColunaGrade::Formato::Texto, 200},
+            {QStringLiteral("descevento"), QStringLiteral("Ação para a forma de pagamento"), ColunaGrade::Formato::Texto,
+             240}};
+}
+
+QList<ColunaGrade> colunasParcelamentos()
+{
+    return {{codigo, QStringLiteral("Código"), ColunaGrade::Formato::Inteiro, 70},
+            {descricao, QStringLiteral("Descrição"), ColunaGrade::Formato::Texto, 260},
+            {QStringLiteral("parcelas"), QStringLiteral("Qtde"), ColunaGrade::Formato::Inteiro, 60},
+            {QStringLiteral("periodo"), QStringLiteral("Período"), ColunaGrade::Formato::Inteiro, 70},
+            {QStringLiteral("partida"), QStringLiteral("Primeira"), ColunaGrade::Formato::Inteiro, 70}};
 }
 
 } // namespace
@@ -144,6 +164,60 @@ int BuscaServicos::procura(const QString &texto)
         return linha;
     carrega(texto);
     return rowCount() > 0 ? 0 : -1;
+}
+
+BuscaFormas::BuscaFormas(const Banco &banco, QObject *pai)
+    : ModeloRegistros(colunasFormas(), pai)
+    , m_banco(banco)
+{
+}
+
+bool BuscaFormas::abre(const FiltroFormas &filtro, QString *erro)
+{
+    QString sql = QStringLiteral("SELECT codigo, descricao, evento, atalho FROM formas WHERE descricao IS NOT NULL");
+    QList<int> eventos(filtro.eventos.begin(), filtro.eventos.end());
+    std::sort(eventos.begin(), eventos.end());
+    QVariantList valores;
+    if (!eventos.isEmpty()) {
+        QStringList marcas;
+        for (int e : eventos) {
+            marcas << QStringLiteral("?");
+            valores << e;
+        }
+        sql += QStringLiteral(" AND evento IN (%1)").arg(marcas.join(u", "));
+    }
+    auto lidas = m_banco.registros(sql, valores, erro);
+    if (lidas) {
+        for (QSqlRecord &r : *lidas) {
+            QSqlField acao(QStringLiteral("descevento"), QMetaType(QMetaType::QString));
+            acao.setValue(descevento(r.value(QStringLiteral("evento"))));
+            r.append(acao);
+        }
+    }
+    defineLinhas(lidas ? ordenados(std::move(*lidas), {descricao}) : QList<QSqlRecord>());
+    return lidas.has_value();
+}
+
+int BuscaFormas::linhaDoAtalho(QChar atalho) const
+{
+    const QString tecla(atalho);
+    for (int i = 0; i < rowCount(); ++i)
+        if (registro(i).value(QStringLiteral("atalho")).toString().trimmed().compare(tecla, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+BuscaParcelamentos::BuscaParcelamentos(const Banco &banco, QObject *pai)
+    : ModeloRegistros(colunasParcelamentos(), pai)
+    , m_banco(banco)
+{
+}
+
+bool BuscaParcelamentos::abre(QString *erro)
+{
+    auto lidas = m_banco.registros(QStringLiteral("SELECT * FROM desdobra"), {}, erro);
+    defineLinhas(lidas ? ordenados(std::move(*lidas), {}) : QList<QSqlRecord>());
+    return lidas.has_value();
 }
 
 } // namespace orvex

@@ -2,14 +2,17 @@
 
 #include "modelo_registros.h"
 
+#include <QSet>
+
 namespace orvex {
 
 class Banco;
 
-// The rows behind the staff and service pick lists. Both tables are short
-// (a shop's staff, its list of services), so each list reads its rows once
-// and positions on typed text in memory; rows are ordered here rather than by
-// the engine, so SQLite and PostgreSQL show the same order.
+// The rows behind the pick lists of staff, services, payment methods and
+// instalment plans. The tables are short (a shop's staff, its services, its
+// ways of being paid), so each list reads its rows once and positions on
+// typed text in memory; rows are ordered here rather than by the engine, so
+// SQLite and PostgreSQL show the same order.
 
 // Every staff member in name order. The password and the badge code are
 // credentials: they are not read, so no caller ever holds them.
@@ -56,6 +59,40 @@ private:
     const Banco &m_banco;
     Ordem m_ordem = Ordem::Descricao;
     bool m_filtrado = false;
+};
+
+// Which payment methods a search offers, chosen by their action (`evento`,
+// named by `descevento`). No actions listed: every method.
+struct FiltroFormas {
+    QSet<int> eventos;
+};
+
+// The payment methods in description order, each row with the name of its
+// action in the extra field `descevento`. A method without a description is
+// left out: it could not be returned as a choice.
+class BuscaFormas final : public ModeloRegistros
+{
+public:
+    explicit BuscaFormas(const Banco &banco, QObject *pai = nullptr);
+
+    bool abre(const FiltroFormas &filtro = {}, QString *erro = nullptr);
+    // The row of the method whose `atalho` is this key, in any letter case; -1 when none.
+    int linhaDoAtalho(QChar atalho) const;
+
+private:
+    const Banco &m_banco;
+};
+
+// The instalment plans (`desdobra`) in code order.
+class BuscaParcelamentos final : public ModeloRegistros
+{
+public:
+    explicit BuscaParcelamentos(const Banco &banco, QObject *pai = nullptr);
+
+    bool abre(QString *erro = nullptr);
+
+private:
+    const Banco &m_banco;
 };
 
 } // namespace orvex

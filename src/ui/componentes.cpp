@@ -3,11 +3,13 @@
 #include "modelo_registros.h"
 
 #include <QDialog>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace orvex {
 
@@ -35,6 +37,18 @@ QHBoxLayout *novosBotoes(QDialog *dialogo, const QString &textoVoltar, const QSt
     botoes->addWidget(ok);
     botoes->addWidget(voltar);
     return botoes;
+}
+
+void montaFormulario(QDialog *dialogo, const QString &titulo, const QList<std::pair<QString, QWidget *>> &campos,
+                     QHBoxLayout *botoes)
+{
+    auto *formulario = new QFormLayout;
+    for (const auto &[rotulo, campo] : campos)
+        formulario->addRow(rotulo, campo);
+    auto *corpo = new QVBoxLayout(dialogo);
+    corpo->addWidget(novoTitulo(titulo));
+    corpo->addLayout(formulario);
+    corpo->addLayout(botoes);
 }
 
 QTableView *novaGrade(const QString &nome)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QLabel>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 class QDialog;
 class QHBoxLayout;
@@ -21,6 +24,11 @@ QLabel *novoTitulo(const QString &texto);
 // focus: Enter and Esc reach them from any field.
 QHBoxLayout *novosBotoes(QDialog *dialogo, const QString &textoVoltar = QStringLiteral("ESC - Voltar"),
                          const QString &textoOk = QStringLiteral("ENTER - Ok"));
+
+// The body of a small form dialog: the heading, the fields beside their
+// labels in the order given, and the buttons below.
+void montaFormulario(QDialog *dialogo, const QString &titulo, const QList<std::pair<QString, QWidget *>> &campos,
+                     QHBoxLayout *botoes);
 
 // A read-only grid of whole rows, one row chosen at a time, as the pick
 // lists show them; Tab leaves it.

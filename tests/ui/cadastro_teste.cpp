@@ -45,6 +45,38 @@ void cadastraServicos(const Banco &banco)
                 {QStringLiteral("subgrupo"), QString::fromUtf8(s.subgrupo)}});
 }
 
+void cadastraFormas(const Banco &banco)
+{
+    struct Forma {
+        const char *descricao; // nullptr: NULL
+        int evento;
+        const char *atalho; // nullptr: NULL
+    };
+    const Forma formas[] = {{"DINHEIRO", 0, "D"}, {"CARTÃO CRÉDITO", 3, "c"}, {"CREDIÁRIO", 1, "R"},
+                            {"PIX", 9, nullptr},  {nullptr, 6, "X"},          {"cheque", 0, "Q"}};
+    const auto texto = [](const char *t) { return t ? QVariant(QString::fromUtf8(t)) : QVariant(); };
+    int codigo = 0;
+    for (const Forma &f : formas)
+        insere(banco, "formas",
+               {{QStringLiteral("codigo"), ++codigo}, {QStringLiteral("descricao"), texto(f.descricao)},
+                {QStringLiteral("evento"), f.evento}, {QStringLiteral("atalho"), texto(f.atalho)}});
+}
+
+void cadastraParcelamentos(const Banco &banco)
+{
+    struct Plano {
+        int codigo;
+        const char *descricao;
+        int parcelas, periodo, partida;
+    };
+    const Plano planos[] = {{1, "30/60/90", 3, 30, 30}, {3, "MENSAL 10X", 10, 30, 30}, {2, "ENTRADA + 30", 2, 30, 0}};
+    for (const Plano &p : planos)
+        insere(banco, "desdobra",
+               {{QStringLiteral("codigo"), p.codigo}, {QStringLiteral("descricao"), QString::fromUtf8(p.descricao)},
+                {QStringLiteral("parcelas"), p.parcelas}, {QStringLiteral("periodo"), p.periodo},
+                {QStringLiteral("partida"), p.partida}});
+}
+
 void JanelaComCadastro::SetUp()
 {
     ASSERT_TRUE(descartavel.ok()) << descartavel.erro().toStdString();

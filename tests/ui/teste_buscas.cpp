@@ -1,4 +1,4 @@
-// The staff and service lists behind the pick lists, on both engines.
+// The staff, service, payment-method and plan lists behind the pick lists, on both engines.
 #include "cadastro_teste.h"
 
 #include "support/listas.h"
@@ -27,6 +27,8 @@ protected:
             return;
         cadastraFuncionarios(*banco);
         cadastraServicos(*banco);
+        cadastraFormas(*banco);
+        cadastraParcelamentos(*banco);
     }
 };
 
@@ -124,6 +126,62 @@ TEST_P(ListasNoBanco, ServicosNasTresOrdensComESemFiltro)
     EXPECT_EQ(lista.procura(QString()), -1);
     EXPECT_FALSE(lista.filtrado());
     EXPECT_EQ(codigos(lista), (QList<int>{3, 2, 1, 4, 6, 5}));
+}
+
+TEST_P(ListasNoBanco, FormasComAcaoEFiltroPorAcao)
+{
+    struct Caso {
+        QSet<int> eventos;
+        QList<int> codigos; // in description order, accents and case folded
+    };
+    const Caso casos[] = {
+        {{}, {2, 6, 3, 1, 4}}, // every method with a description
+        {{0}, {6, 1}},
+        {{3, 9}, {2, 4}},
+        {{7}, {}},
+    };
+    for (const Caso &c : casos) {
+        BuscaFormas lista(*banco);
+        QString erro;
+        ASSERT_TRUE(lista.abre({c.eventos}, &erro)) << erro.toStdString();
+        EXPECT_EQ(codigos(lista), c.codigos) << c.eventos.size();
+    }
+
+    BuscaFormas lista(*banco);
+    ASSERT_TRUE(lista.abre());
+    const QSqlRecord cartao = lista.registro(0);
+    EXPECT_EQ(cartao.value(QStringLiteral("descricao")).toString(), QStringLiteral("CARTÃO CRÉDITO"));
+    EXPECT_EQ(cartao.value(QStringLiteral("descevento")).toString(), QStringLiteral("Cartao POS - c/encargo"));
+    EXPECT_EQ(lista.index(3, 2).data().toString(), QStringLiteral("Lcto.Caixa"));
+}
+
+TEST_P(ListasNoBanco, FormaPeloAtalhoEmQualquerCaixa)
+{
+    BuscaFormas lista(*banco);
+    ASSERT_TRUE(lista.abre());
+    struct Caso {
+        char16_t tecla;
+        int codigo; // 0: no method listed has it
+    };
+    const Caso casos[] = {
+        {u'c', 2}, {u'C', 2}, {u'd', 1}, {u'q', 6},
+        {u'x', 0}, // the method without a description is not listed
+        {u'Z', 0}, {u' ', 0},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(codigoNaLinha(lista, lista.linhaDoAtalho(QChar(c.tecla))), c.codigo) << char(c.tecla);
+}
+
+TEST_P(ListasNoBanco, ParcelamentosEmOrdemDeCodigo)
+{
+    BuscaParcelamentos lista(*banco);
+    QString erro;
+    ASSERT_TRUE(lista.abre(&erro)) << erro.toStdString();
+    EXPECT_EQ(codigos(lista), (QList<int>{1, 2, 3}));
+    QStringList linha;
+    for (int coluna = 0; coluna < lista.columnCount(); ++coluna)
+        linha << lista.index(2, coluna).data().toString();
+    EXPECT_EQ(linha, (QStringList{"3", "MENSAL 10X", "10", "30", "30"}));
 }
 
 ORVEX_NOS_DOIS_MOTORES(ListasNoBanco);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QLineEdit>
+
+#include <functional>
+
+namespace orvex {
+
+// A money or rate field of the small payment dialogs. A typed "." becomes
+// ","; of the other printable keys only digits and the comma get in. The
+// window keeps the figures in its logic: leaving the field tells it, and it
+// writes the figures back, each shown with two decimals.
+class CampoValor final : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit CampoValor(const QString &nome, QWidget *pai = nullptr);
+
+    // The figure last written, or what the operator typed over it since.
+    double valor() const;
+    void defineValor(double valor);
+    // The operator confirmed the window from this field: it counts as left.
+    void conclui() { emit saiu(); }
+
+signals:
+    // The focus went to another field of the window (not to another window).
+    void saiu();
+
+protected:
+    void keyPressEvent(QKeyEvent *evento) override;
+    void focusOutEvent(QFocusEvent *evento) override;
+
+private:
+    double m_valor = 0;
+};
+
+// When a window is confirmed from one of its money fields, that field counts
+// as left: what was just typed there is taken.
+void concluiCampoAtual(const QWidget *janela);
+
+// Wires a field to its rule: leaving it hands the figure to `regra` of the
+// window's calculation, then `mostra` writes every figure back.
+//
+//     aplicaAoSair(m_edttaxa, m_calculo, &CalculoTaxa::saiTaxa, [this] { mostra(); });
+template <class Calculo>
+void aplicaAoSair(CampoValor *campo, Calculo &calculo, void (Calculo::*regra)(double), std::function<void()> mostra)
+{
+    QObject::connect(campo, &CampoValor::saiu, campo, [campo, &calculo, regra, mostra = std::move(mostra)] {
+        (calculo.*regra)(campo->valor());
+        mostra();
+    });
+}
+
+} // namespace orvex
