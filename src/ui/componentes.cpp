@@ -3,10 +3,13 @@
 #include "modelo_registros.h"
 
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QTableView>
 
 namespace orvex {
@@ -35,6 +38,52 @@ QHBoxLayout *novosBotoes(QDialog *dialogo, const QString &textoVoltar, const QSt
     botoes->addWidget(ok);
     botoes->addWidget(voltar);
     return botoes;
+}
+
+namespace {
+
+void convertendo(QLineEdit *campo, bool paraMaiusculas)
+{
+    QObject::connect(campo, &QLineEdit::textEdited, campo, [campo, paraMaiusculas](const QString &texto) {
+        const int cursor = campo->cursorPosition();
+        campo->setText(paraMaiusculas ? texto.toUpper() : texto.toLower());
+        campo->setCursorPosition(cursor);
+    });
+}
+
+} // namespace
+
+void maiusculas(QLineEdit *campo)
+{
+    convertendo(campo, true);
+}
+
+void minusculas(QLineEdit *campo)
+{
+    convertendo(campo, false);
+}
+
+CamposDeLeitura::CamposDeLeitura(const QList<QPair<QString, QString>> &rotulosEColunas, int porLinha)
+    : m_layout(new QGridLayout)
+{
+    for (const auto &[rotulo, coluna] : rotulosEColunas) {
+        auto *campo = new QLineEdit;
+        campo->setObjectName(QStringLiteral("edt") + coluna);
+        campo->setReadOnly(true);
+        campo->setFocusPolicy(Qt::NoFocus);
+        const int posicao = int(m_campos.size());
+        m_layout->addWidget(new QLabel(rotulo), posicao / porLinha, 2 * (posicao % porLinha));
+        m_layout->addWidget(campo, posicao / porLinha, 2 * (posicao % porLinha) + 1);
+        m_campos.append({coluna, campo});
+    }
+}
+
+void CamposDeLeitura::mostra(const QSqlRecord &registro)
+{
+    for (const auto &[coluna, campo] : m_campos) {
+        campo->setText(registro.value(coluna).toString());
+        campo->setCursorPosition(0);
+    }
 }
 
 QTableView *novaGrade(const QString &nome)

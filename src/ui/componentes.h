@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QLabel>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class QDialog;
+class QGridLayout;
 class QHBoxLayout;
+class QLineEdit;
+class QSqlRecord;
 class QTableView;
 
 namespace orvex {
@@ -21,6 +26,26 @@ QLabel *novoTitulo(const QString &texto);
 // focus: Enter and Esc reach them from any field.
 QHBoxLayout *novosBotoes(QDialog *dialogo, const QString &textoVoltar = QStringLiteral("ESC - Voltar"),
                          const QString &textoOk = QStringLiteral("ENTER - Ok"));
+
+// The field holds capitals (or small letters) as they are typed.
+void maiusculas(QLineEdit *campo);
+void minusculas(QLineEdit *campo);
+
+// Read-only fields showing columns of one row, each after its label,
+// `porLinha` of them to a line. Each field is named "edt" + its column.
+class CamposDeLeitura
+{
+public:
+    // (label, column) pairs in the order shown.
+    CamposDeLeitura(const QList<QPair<QString, QString>> &rotulosEColunas, int porLinha);
+
+    QGridLayout *layout() const { return m_layout; } // to be put in a window
+    void mostra(const QSqlRecord &registro);         // an empty record clears them
+
+private:
+    QList<QPair<QString, QLineEdit *>> m_campos;
+    QGridLayout *m_layout;
+};
 
 // A read-only grid of whole rows, one row chosen at a time, as the pick
 // lists show them; Tab leaves it.

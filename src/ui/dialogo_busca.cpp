@@ -4,8 +4,10 @@
 #include "digitacao_grade.h"
 #include "modelo_registros.h"
 
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -65,6 +67,35 @@ int DialogoBusca::linhaAtual() const
 {
     const QModelIndex atual = m_grade->currentIndex();
     return atual.isValid() ? atual.row() : -1;
+}
+
+qlonglong DialogoBusca::codigoAtual() const
+{
+    const int linha = linhaAtual();
+    return linha < 0 ? -1 : m_modelo->registro(linha).value(QStringLiteral("codigo")).toLongLong();
+}
+
+void DialogoBusca::reposiciona(int linha, qlonglong codigoAnterior)
+{
+    if (linha < 0)
+        linha = m_modelo->linhaDoCodigo(codigoAnterior);
+    posiciona(linha >= 0 ? linha : 0);
+}
+
+QGroupBox *DialogoBusca::novaOrdenacao(const QStringList &textos, const std::function<void(int)> &ordena,
+                                       QList<QRadioButton *> *opcoes)
+{
+    auto *caixa = new QGroupBox(QStringLiteral("Ordenação"));
+    auto *linha = new QHBoxLayout(caixa);
+    for (int i = 0; i < textos.size(); ++i) {
+        auto *opcao = new QRadioButton(textos.at(i));
+        opcao->setFocusPolicy(Qt::NoFocus);
+        linha->addWidget(opcao);
+        *opcoes << opcao;
+        connect(opcao, &QRadioButton::clicked, caixa, [ordena, i] { ordena(i); });
+    }
+    linha->addStretch();
+    return caixa;
 }
 
 } // namespace orvex

@@ -3,10 +3,13 @@
 #include <QDialog>
 #include <QSqlRecord>
 
+#include <functional>
 #include <optional>
 
 class QBoxLayout;
+class QGroupBox;
 class QLineEdit;
+class QRadioButton;
 class QTableView;
 
 namespace orvex {
@@ -44,6 +47,17 @@ protected:
     // Makes a row current and visible; -1 leaves the grid without a current row.
     void posiciona(int linha);
     int linhaAtual() const;
+    // The `codigo` of the current row; -1 when there is none.
+    qlonglong codigoAtual() const;
+    // After the list changed under the grid: the row given, else the row of
+    // the code that was current, else the first one.
+    void reposiciona(int linha, qlonglong codigoAnterior);
+
+    // The "Ordenação" box: one option per text, in that order, none taking
+    // the focus; clicking one calls `ordena` with its position. The options
+    // are appended to *opcoes.
+    static QGroupBox *novaOrdenacao(const QStringList &textos, const std::function<void(int)> &ordena,
+                                    QList<QRadioButton *> *opcoes);
 
     QBoxLayout *linhaBusca() const { return m_linhaBusca; } // the search field's row
     QBoxLayout *corpo() const { return m_corpo; }

@@ -20,18 +20,10 @@ frmbuscaserv::frmbuscaserv(const Banco &banco, const QString &pastaTrabalho, QWi
 {
     linhaBusca()->insertWidget(0, new QLabel(QStringLiteral("Procurar por:")));
 
-    auto *ordenacao = new QGroupBox(QStringLiteral("Ordenação"));
-    auto *opcoes = new QHBoxLayout(ordenacao);
-    for (const auto &[ordem, texto] : {std::pair{BuscaServicos::Ordem::Codigo, "F7 - Código"},
-                                       std::pair{BuscaServicos::Ordem::Descricao, "F8 - Descrição"},
-                                       std::pair{BuscaServicos::Ordem::GrupoSubgrupo, "F9 - Grupo / Subgrupo"}}) {
-        auto *opcao = new QRadioButton(QString::fromUtf8(texto));
-        opcao->setFocusPolicy(Qt::NoFocus);
-        opcoes->addWidget(opcao);
-        m_ordens << opcao;
-        connect(opcao, &QRadioButton::clicked, this, [this, o = ordem] { ordena(o); });
-    }
-    opcoes->addStretch();
+    // In the order of BuscaServicos::Ordem.
+    QGroupBox *ordenacao = novaOrdenacao(
+        {QStringLiteral("F7 - Código"), QStringLiteral("F8 - Descrição"), QStringLiteral("F9 - Grupo / Subgrupo")},
+        [this](int ordem) { ordena(BuscaServicos::Ordem(ordem)); }, &m_ordens);
     corpo()->insertWidget(2, ordenacao);
 
     defineModelo(&m_lista);
@@ -53,25 +45,10 @@ QRadioButton *frmbuscaserv::opcaoOrdem(BuscaServicos::Ordem ordem) const
     return m_ordens.at(int(ordem));
 }
 
-qlonglong frmbuscaserv::codigoAtual() const
-{
-    const int linha = linhaAtual();
-    return linha < 0 ? -1 : m_lista.registro(linha).value(QStringLiteral("codigo")).toLongLong();
-}
-
-// After the list changed under the grid: the row the search gave, else the
-// service that was current, else the first one.
-void frmbuscaserv::mostra(int linha, qlonglong codigoAnterior)
-{
-    if (linha < 0)
-        linha = m_lista.linhaDoCodigo(codigoAnterior);
-    posiciona(linha >= 0 ? linha : 0);
-}
-
 void frmbuscaserv::textoMudou(const QString &texto)
 {
     const qlonglong anterior = codigoAtual();
-    mostra(m_lista.procura(texto), anterior);
+    reposiciona(m_lista.procura(texto), anterior);
 }
 
 void frmbuscaserv::ordena(BuscaServicos::Ordem ordem)
@@ -79,7 +56,7 @@ void frmbuscaserv::ordena(BuscaServicos::Ordem ordem)
     const qlonglong anterior = codigoAtual();
     opcaoOrdem(ordem)->setChecked(true);
     m_lista.ordena(ordem);
-    mostra(-1, anterior);
+    reposiciona(-1, anterior);
 }
 
 void frmbuscaserv::keyPressEvent(QKeyEvent *evento)

@@ -34,8 +34,6 @@ protected:
 
 private:
     void ordena(BuscaServicos::Ordem ordem);
-    void mostra(int linha, qlonglong codigoAnterior);
-    qlonglong codigoAtual() const;
 
     BuscaServicos m_lista;
     QList<QRadioButton *> m_ordens; // in the order of BuscaServicos::Ordem
