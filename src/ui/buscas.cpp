@@ -112,11 +112,13 @@ int BuscaFuncionarios::posicao(const QString &texto) const
 }
 
 ListaPorPalavras::ListaPorPalavras(QList<ColunaGrade> colunas, const Banco &banco, QString tabela,
-                                   QString campoBusca, QObject *pai)
+                                   QString campoBusca, QList<QStringList> ordens, int inicial, QObject *pai)
     : ModeloRegistros(std::move(colunas), pai)
     , m_banco(banco)
     , m_tabela(std::move(tabela))
     , m_campoBusca(std::move(campoBusca))
+    , m_ordens(std::move(ordens))
+    , m_ordem(inicial)
 {
 }
 
@@ -142,13 +144,14 @@ bool ListaPorPalavras::carrega(const QString &palavras, QString *erro)
     if (!condicoes.isEmpty())
         sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
     auto lidas = m_banco.registros(sql, valores, erro);
-    defineLinhas(lidas ? emOrdem(std::move(*lidas)) : QList<QSqlRecord>());
+    defineLinhas(lidas ? ordenados(std::move(*lidas), m_ordens.at(m_ordem)) : QList<QSqlRecord>());
     return lidas.has_value();
 }
 
-void ListaPorPalavras::reordena()
+void ListaPorPalavras::ordenaPor(int posicao)
 {
-    defineLinhas(emOrdem(linhas()));
+    m_ordem = posicao;
+    defineLinhas(ordenados(linhas(), m_ordens.at(m_ordem)));
 }
 
 int ListaPorPalavras::procura(const QString &texto)
@@ -166,33 +169,15 @@ int ListaPorPalavras::procura(const QString &texto)
 }
 
 BuscaServicos::BuscaServicos(const Banco &banco, QObject *pai)
-    : ListaPorPalavras(colunasServicos(), banco, QStringLiteral("servicos"), descricao, pai)
+    : ListaPorPalavras(colunasServicos(), banco, QStringLiteral("servicos"), descricao,
+                       {{}, {descricao}, {grupo, subgrupo}}, int(Ordem::Descricao), pai)
 {
 }
 
 bool BuscaServicos::abre(QString *erro)
 {
-    m_ordem = Ordem::Descricao;
+    ordena(Ordem::Descricao);
     return carrega({}, erro);
-}
-
-void BuscaServicos::ordena(Ordem ordem)
-{
-    m_ordem = ordem;
-    reordena();
-}
-
-QList<QSqlRecord> BuscaServicos::emOrdem(QList<QSqlRecord> lidas) const
-{
-    switch (m_ordem) {
-    case Ordem::Codigo:
-        return ordenados(std::move(lidas), {});
-    case Ordem::Descricao:
-        return ordenados(std::move(lidas), {descricao});
-    case Ordem::GrupoSubgrupo:
-        break;
-    }
-    return ordenados(std::move(lidas), {grupo, subgrupo});
 }
 
 bool FiltroClientes::vazio() const
@@ -240,7 +225,7 @@ QString condicaoFiltro(const FiltroClientes &filtro, const Banco &banco, QVarian
 }
 
 BuscaClientes::BuscaClientes(const Banco &banco, QObject *pai)
-    : ListaPorPalavras(colunasClientes(), banco, cliente, nome, pai)
+    : ListaPorPalavras(colunasClientes(), banco, cliente, nome, {{}, {nome}, {cnpj}}, int(Ordem::Nome), pai)
 {
 }
 
@@ -258,25 +243,6 @@ QString BuscaClientes::campos() const
 QString BuscaClientes::restricao(QVariantList *valores) const
 {
     return condicaoFiltro(m_filtro, banco(), valores);
-}
-
-void BuscaClientes::ordena(Ordem ordem)
-{
-    m_ordem = ordem;
-    reordena();
-}
-
-QList<QSqlRecord> BuscaClientes::emOrdem(QList<QSqlRecord> lidas) const
-{
-    switch (m_ordem) {
-    case Ordem::Codigo:
-        return ordenados(std::move(lidas), {});
-    case Ordem::Nome:
-        return ordenados(std::move(lidas), {nome});
-    case Ordem::CpfCnpj:
-        break;
-    }
-    return ordenados(std::move(lidas), {cnpj});
 }
 
 std::optional<QSqlRecord> leCliente(const Banco &banco, int codigo, QString *erro)

@@ -32,7 +32,7 @@ private:
 };
 
 // What the service and customer lists share: the rows of one table, kept in
-// an order of the list's own. Typed text stands on the first row shown whose
+// one of the list's orders. Typed text stands on the first row shown whose
 // search field begins with it; when none does, the list narrows to the rows
 // holding every typed word (each a prefix) in the table's word search.
 class ListaPorPalavras : public ModeloRegistros
@@ -44,26 +44,31 @@ public:
     // stand on as above; -1 when the text gives none (empty text, or nothing found).
     int procura(const QString &texto);
 
+    // The list's orders by position (the lists name them by an enum).
+    void ordenaPor(int posicao);
+    int posicaoOrdem() const { return m_ordem; }
+
 protected:
+    // `ordens`: the fields each order sorts by, ties broken by code; the list
+    // starts in the order at `inicial`.
     ListaPorPalavras(QList<ColunaGrade> colunas, const Banco &banco, QString tabela, QString campoBusca,
-                     QObject *pai);
+                     QList<QStringList> ordens, int inicial, QObject *pai);
 
     // Reads the rows again, narrowed by the words when there are any.
     bool carrega(const QString &palavras, QString *erro = nullptr);
-    // The rows held, put in the list's order again.
-    void reordena();
 
     const Banco &banco() const { return m_banco; }
     // The columns read, as written in the statement.
     virtual QString campos() const { return QStringLiteral("*"); }
     // A condition every row must meet, its values appended in order; empty for none.
     virtual QString restricao(QVariantList *) const { return {}; }
-    virtual QList<QSqlRecord> emOrdem(QList<QSqlRecord> lidas) const = 0;
 
 private:
     const Banco &m_banco;
     QString m_tabela;
     QString m_campoBusca;
+    QList<QStringList> m_ordens;
+    int m_ordem;
     bool m_filtrado = false;
 };
 
@@ -78,13 +83,8 @@ public:
 
     // Every service in description order, unfiltered.
     bool abre(QString *erro = nullptr);
-    void ordena(Ordem ordem);
-    Ordem ordem() const { return m_ordem; }
-
-private:
-    QList<QSqlRecord> emOrdem(QList<QSqlRecord> lidas) const override;
-
-    Ordem m_ordem = Ordem::Descricao;
+    void ordena(Ordem ordem) { ordenaPor(int(ordem)); }
+    Ordem ordem() const { return Ordem(posicaoOrdem()); }
 };
 
 // What the customer filter window collects. Every text is taken literally (a
@@ -133,16 +133,14 @@ public:
     // at first), with no word search.
     bool abre(const FiltroClientes &filtro = {}, QString *erro = nullptr);
     const FiltroClientes &filtro() const { return m_filtro; }
-    void ordena(Ordem ordem);
-    Ordem ordem() const { return m_ordem; }
+    void ordena(Ordem ordem) { ordenaPor(int(ordem)); }
+    Ordem ordem() const { return Ordem(posicaoOrdem()); }
 
 private:
     QString campos() const override;
     QString restricao(QVariantList *valores) const override;
-    QList<QSqlRecord> emOrdem(QList<QSqlRecord> lidas) const override;
 
     FiltroClientes m_filtro;
-    Ordem m_ordem = Ordem::Nome;
 };
 
 // The whole row of one customer; nothing when no row has that code or the read failed.

@@ -24,13 +24,21 @@ QLabel *novoTitulo(const QString &texto)
     return rotulo;
 }
 
+QPushButton *novoBotao(const QString &texto, const char *nome)
+{
+    auto *botao = new QPushButton(texto);
+    if (nome)
+        botao->setObjectName(QString::fromLatin1(nome));
+    botao->setFocusPolicy(Qt::NoFocus);
+    botao->setAutoDefault(false);
+    return botao;
+}
+
 QHBoxLayout *novosBotoes(QDialog *dialogo, const QString &textoVoltar, const QString &textoOk)
 {
-    auto *ok = new QPushButton(textoOk);
-    auto *voltar = new QPushButton(textoVoltar);
+    auto *ok = novoBotao(textoOk);
+    auto *voltar = novoBotao(textoVoltar);
     ok->setDefault(true);
-    for (QPushButton *b : {ok, voltar})
-        b->setFocusPolicy(Qt::NoFocus);
     QObject::connect(ok, &QPushButton::clicked, dialogo, &QDialog::accept);
     QObject::connect(voltar, &QPushButton::clicked, dialogo, &QDialog::reject);
     auto *botoes = new QHBoxLayout;

@@ -9,6 +9,7 @@ class QDialog;
 class QGridLayout;
 class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
 class QSqlRecord;
 class QTableView;
 
@@ -20,6 +21,10 @@ class ModeloRegistros;
 
 // The bold heading at the top of a dialog.
 QLabel *novoTitulo(const QString &texto);
+
+// A button that never takes the focus nor presses itself on Enter: the keys
+// stay with the window, which decides. `nome` is its object name.
+QPushButton *novoBotao(const QString &texto, const char *nome = nullptr);
 
 // "ENTER - Ok" or `textoOk` (the default button, so Enter anywhere presses it) and the
 // leave button, on the right, wired to accept and reject. Neither takes the

@@ -6,6 +6,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
@@ -82,20 +83,40 @@ void DialogoBusca::reposiciona(int linha, qlonglong codigoAnterior)
     posiciona(linha >= 0 ? linha : 0);
 }
 
-QGroupBox *DialogoBusca::novaOrdenacao(const QStringList &textos, const std::function<void(int)> &ordena,
-                                       QList<QRadioButton *> *opcoes)
+QGroupBox *DialogoBusca::novasOrdens(const QList<QPair<Qt::Key, QString>> &opcoes, int inicial,
+                                     std::function<void(int)> ordenaLista)
 {
+    m_ordena = std::move(ordenaLista);
     auto *caixa = new QGroupBox(QStringLiteral("Ordenação"));
     auto *linha = new QHBoxLayout(caixa);
-    for (int i = 0; i < textos.size(); ++i) {
-        auto *opcao = new QRadioButton(textos.at(i));
+    for (const auto &[tecla, texto] : opcoes) {
+        auto *opcao = new QRadioButton(texto);
         opcao->setFocusPolicy(Qt::NoFocus);
         linha->addWidget(opcao);
-        *opcoes << opcao;
-        connect(opcao, &QRadioButton::clicked, caixa, [ordena, i] { ordena(i); });
+        connect(opcao, &QRadioButton::clicked, this, [this, posicao = int(m_ordens.size())] { ordena(posicao); });
+        m_ordens << opcao;
+        m_teclasOrdem << tecla;
     }
     linha->addStretch();
+    m_ordens.at(inicial)->setChecked(true);
     return caixa;
+}
+
+void DialogoBusca::ordena(int posicao)
+{
+    const qlonglong anterior = codigoAtual();
+    m_ordens.at(posicao)->setChecked(true);
+    m_ordena(posicao);
+    reposiciona(-1, anterior);
+}
+
+void DialogoBusca::keyPressEvent(QKeyEvent *evento)
+{
+    const int posicao = int(m_teclasOrdem.indexOf(Qt::Key(evento->key())));
+    if (posicao >= 0)
+        ordena(posicao);
+    else
+        QDialog::keyPressEvent(evento);
 }
 
 } // namespace orvex

@@ -2,6 +2,8 @@
 
 #include "ui/modelo_registros.h"
 
+#include <QTableView>
+
 namespace orvex::teste {
 
 // The `codigo` of every row of a list, in the order shown.
@@ -11,6 +13,27 @@ inline QList<int> codigos(const ModeloRegistros &lista)
     for (int i = 0; i < lista.rowCount(); ++i)
         c << lista.registro(i).value(QStringLiteral("codigo")).toInt();
     return c;
+}
+
+// The `codigo` of a row of a list; 0 for no row (-1).
+inline int codigoNaLinha(const ModeloRegistros &lista, int linha)
+{
+    return linha < 0 ? 0 : lista.registro(linha).value(QStringLiteral("codigo")).toInt();
+}
+
+// The first column of every row of a grid, and of its current row (0 for none).
+inline QList<int> codigosNaGrade(const QTableView *grade)
+{
+    QList<int> c;
+    const QAbstractItemModel *m = grade->model();
+    for (int i = 0; i < m->rowCount(); ++i)
+        c << m->index(i, 0).data().toInt();
+    return c;
+}
+
+inline int codigoAtual(const QTableView *grade)
+{
+    return grade->currentIndex().siblingAtColumn(0).data().toInt();
 }
 
 } // namespace orvex::teste

@@ -93,6 +93,17 @@ void JanelaComCadastro::SetUp()
     ASSERT_TRUE(atualizaEsquema(*banco, &erro)) << erro.toStdString();
     cadastraFuncionarios(*banco);
     cadastraServicos(*banco);
+    cadastraClientes(*banco);
+}
+
+void CadastroPorMotor::SetUp()
+{
+    PorMotor::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    cadastraFuncionarios(*banco);
+    cadastraServicos(*banco);
+    cadastraClientes(*banco);
 }
 
 } // namespace orvex::teste

@@ -32,9 +32,16 @@ void cadastraServicos(const Banco &banco);
 // CPF / CNPJ: 2 "123.456.789-09", 3 "11.222.333/0001-81", 4 "987.654.321-00", 1 and 5 none.
 void cadastraClientes(const Banco &banco);
 
-// The windows of the pick lists over both lists, on SQLite (their queries are
-// tested on both engines through the lists themselves), with a working folder
-// and a clock set to 13 December 2026.
+// The staff, the services and the customers, on both engines.
+class CadastroPorMotor : public PorMotor
+{
+protected:
+    void SetUp() override;
+};
+
+// The windows of the pick lists over the same records, on SQLite (their
+// queries are tested on both engines through the lists themselves), with a
+// working folder and a clock set to 13 December 2026.
 class JanelaComCadastro : public ::testing::Test
 {
 protected:

@@ -15,23 +15,10 @@ using Ordem = BuscaClientes::Ordem;
 
 const QList<int> todosPorNome{5, 1, 4, 3, 2};
 
-int codigoNaLinha(const ModeloRegistros &lista, int linha)
-{
-    return linha < 0 ? 0 : lista.registro(linha).value(QStringLiteral("codigo")).toInt();
-}
-
 } // namespace
 
-class ClientesNoBanco : public PorMotor
+class ClientesNoBanco : public CadastroPorMotor
 {
-protected:
-    void SetUp() override
-    {
-        PorMotor::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        cadastraClientes(*banco);
-    }
 };
 
 TEST_P(ClientesNoBanco, PeloComecoDoNomeOuPorPalavrasNosOitoCampos)

@@ -8,26 +8,8 @@
 using namespace orvex;
 using namespace orvex::teste;
 
-namespace {
-
-int codigoNaLinha(const ModeloRegistros &lista, int linha)
+class ListasNoBanco : public CadastroPorMotor
 {
-    return linha < 0 ? 0 : lista.registro(linha).value(QStringLiteral("codigo")).toInt();
-}
-
-} // namespace
-
-class ListasNoBanco : public PorMotor
-{
-protected:
-    void SetUp() override
-    {
-        PorMotor::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        cadastraFuncionarios(*banco);
-        cadastraServicos(*banco);
-    }
 };
 
 TEST_P(ListasNoBanco, FuncionariosEmOrdemDeNomeSemCredenciais)
