@@ -210,9 +210,10 @@ QString condicaoFiltro(const FiltroClientes &filtro, const Banco &banco, QVarian
     semelhante("fone", filtro.fone, true);
     // A flag never set counts as false.
     const auto marca = [&](const char *coluna, FiltroClientes::Marca m) {
-        if (m != FiltroClientes::Marca::Todos)
-            partes << Dialeto::nome(QString::fromLatin1(coluna))
-                          + (m == FiltroClientes::Marca::Sim ? QStringLiteral(" IS TRUE") : QStringLiteral(" IS NOT TRUE"));
+        if (m == FiltroClientes::Marca::Todos)
+            return;
+        const QString campo = Dialeto::nome(QString::fromLatin1(coluna));
+        partes << campo + (m == FiltroClientes::Marca::Sim ? QStringLiteral(" IS TRUE") : QStringLiteral(" IS NOT TRUE"));
     };
     marca("cliente", filtro.cliente);
     marca("fornecedor", filtro.fornecedor);
@@ -261,8 +262,8 @@ ContatosCliente::ContatosCliente(QList<QSqlRecord> contatos, QObject *pai)
 
 std::optional<QList<QSqlRecord>> ContatosCliente::le(const Banco &banco, int codigo, QString *erro)
 {
-    auto linhas = banco.registros(
-        QStringLiteral("SELECT codigo, nome, telefone, email, descricao FROM cliente1 WHERE codigo = ?"), {codigo}, erro);
+    const QString sql = QStringLiteral("SELECT codigo, nome, telefone, email, descricao FROM cliente1 WHERE codigo = ?");
+    auto linhas = banco.registros(sql, {codigo}, erro);
     if (!linhas)
         return std::nullopt;
     return ordenados(std::move(*linhas), {nome});
