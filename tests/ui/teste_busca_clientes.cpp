@@ -23,13 +23,7 @@ class ClientesNoBanco : public CadastroPorMotor
 
 TEST_P(ClientesNoBanco, PeloComecoDoNomeOuPorPalavrasNosOitoCampos)
 {
-    struct Caso {
-        const char *texto;
-        bool filtrado;
-        QList<int> linhas; // the rows shown, in name order
-        int atual;         // the customer stood on; 0 for none
-    };
-    const Caso casos[] = {
+    const CasoProcura casos[] = {
         {"JO", false, todosPorNome, 4},     // JOANA before JOSÉ
         {"jose c", false, todosPorNome, 3}, // case and accents ignored
         {"ANTONIO", false, todosPorNome, 5},
@@ -46,15 +40,8 @@ TEST_P(ClientesNoBanco, PeloComecoDoNomeOuPorPalavrasNosOitoCampos)
         {"SILVA SANTOS", true, {}, 0},      // both words required
         {"O'BRIEN", true, {}, 0},           // a quote is only text
     };
-    for (const Caso &c : casos) {
-        BuscaClientes lista(*banco);
-        QString erro;
-        ASSERT_TRUE(lista.abre({}, &erro)) << erro.toStdString();
-        const int linha = lista.procura(QString::fromUtf8(c.texto));
-        EXPECT_EQ(lista.filtrado(), c.filtrado) << c.texto;
-        EXPECT_EQ(codigos(lista), c.linhas) << c.texto;
-        EXPECT_EQ(codigoNaLinha(lista, linha), c.atual) << c.texto;
-    }
+    for (const CasoProcura &c : casos)
+        confereProcura<BuscaClientes>(*banco, c);
 }
 
 TEST_P(ClientesNoBanco, OrdensPorCodigoNomeECpfCnpj)
