@@ -34,15 +34,6 @@ constexpr int alturaSemTexto = 298;
 // Typed on the grids, every printable character of the Latin-1 range goes to the search.
 constexpr char16_t ultimoCaractere = u'\u00ff';
 
-QPushButton *botao(const QString &texto, const char *nome)
-{
-    auto *b = new QPushButton(texto);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // "Visualização de imagem": the picture fitted to the screen, its caption below.
 void mostraImagem(const ImagemProduto &foto, QWidget *pai)
 {
@@ -144,9 +135,9 @@ void frmbuscaprod::montaTela()
     corpo()->insertLayout(5, detalhes);
 
     auto *comandos = new QHBoxLayout;
-    QPushButton *btimagem = botao(QStringLiteral("Imagem do Produto"), "btimagem");
-    QPushButton *btlista = botao(QStringLiteral("Enviar para lista de compras"), "btlistacompras");
-    QPushButton *bthistorico = botao(QStringLiteral("CTRL+I - Histórico"), "bthistorico");
+    QPushButton *btimagem = novoBotao(QStringLiteral("Imagem do Produto"), "btimagem");
+    QPushButton *btlista = novoBotao(QStringLiteral("Enviar para lista de compras"), "btlistacompras");
+    QPushButton *bthistorico = novoBotao(QStringLiteral("CTRL+I - Histórico"), "bthistorico");
     connect(btimagem, &QPushButton::clicked, this, &frmbuscaprod::imagem);
     connect(btlista, &QPushButton::clicked, this, &frmbuscaprod::listaDeCompras);
     connect(bthistorico, &QPushButton::clicked, this, &frmbuscaprod::historico);

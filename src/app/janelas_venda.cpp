@@ -11,6 +11,7 @@
 #include "sale/frmfimg.h"
 #include "sale/frmpgtovale.h"
 #include "sale/frmtaxa.h"
+#include "ui/frmbuscacli.h"
 #include "ui/frmbuscafunc.h"
 #include "ui/frmbuscaforma.h"
 #include "ui/frmbuscapgto.h"
@@ -99,6 +100,20 @@ private:
 };
 
 } // namespace
+
+std::optional<int> JanelasTerminal::pesquisaCliente(int atual)
+{
+    const auto cliente =
+        frmbuscacli::escolhe({m_dm.banco(), m_interacao, m_dm.pastaTrabalho(), m_observacao}, atual, {}, m_janela);
+    if (!cliente)
+        return std::nullopt;
+    return cliente->value(QStringLiteral("codigo")).toInt();
+}
+
+void JanelasTerminal::aniversario(const AvisoAniversario &aviso)
+{
+    mostra_aniversario(aviso.codigo, aviso.nome, aviso.nascimento, aviso.texto, m_janela);
+}
 
 std::optional<Usuario> JanelasTerminal::pesquisaFuncionario()
 {

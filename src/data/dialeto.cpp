@@ -131,6 +131,11 @@ public:
         return {prefixo, prefixo + QString::fromUcs4(U"\U0010FFFF", 1)};
     }
 
+    QString condicaoSemelhante(const QString &coluna) const override
+    {
+        return QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(nome(coluna));
+    }
+
 protected:
     QString tipoBasico(TipoColuna tipo) const override
     {
@@ -215,9 +220,12 @@ public:
 
     QVariantList valoresPrefixo(const QString &prefixo) const override
     {
-        QString padrao = prefixo;
-        padrao.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
-        return {padrao + u'%'};
+        return {curingasLiterais(prefixo) + u'%'};
+    }
+
+    QString condicaoSemelhante(const QString &coluna) const override
+    {
+        return QStringLiteral("%1 ILIKE ? ESCAPE '\\'").arg(nome(coluna));
     }
 
 protected:
@@ -321,6 +329,18 @@ QString semAcentos(const QString &texto)
         if (c.category() != QChar::Mark_NonSpacing)
             sem.append(c);
     return sem;
+}
+
+QString curingasLiterais(const QString &texto)
+{
+    QString literal;
+    literal.reserve(texto.size());
+    for (QChar c : texto) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            literal.append(u'\\');
+        literal.append(c);
+    }
+    return literal;
 }
 
 QStringList palavrasDaBusca(const QString &texto)

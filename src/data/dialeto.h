@@ -59,6 +59,11 @@ public:
     virtual QString condicaoPrefixo(const QString &coluna) const = 0;
     virtual QVariantList valoresPrefixo(const QString &prefixo) const = 0;
 
+    // A LIKE of the column with one placeholder and the backslash as escape
+    // character (see curingasLiterais()). Letter case is ignored: SQLite's
+    // LIKE already ignores it (for ASCII letters), PostgreSQL uses ILIKE.
+    virtual QString condicaoSemelhante(const QString &coluna) const = 0;
+
 protected:
     QString tipo(const Coluna &coluna) const;
     virtual QString tipoBasico(TipoColuna tipo) const = 0;
@@ -67,6 +72,10 @@ protected:
 
 // Every letter without its accents (any accent, not only Portuguese ones).
 QString semAcentos(const QString &texto);
+
+// Typed text made literal inside a LIKE pattern: "%", "_" and the backslash
+// are escaped with a backslash.
+QString curingasLiterais(const QString &texto);
 
 // Splits typed text into the words of a word search: letters and digits,
 // accents removed, lower case.

@@ -1,5 +1,7 @@
 #include "alertas.h"
 
+#include "componentes.h"
+
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,14 +28,6 @@ QLabel *rotulo(const QString &texto, int pontos, bool negrito)
     return l;
 }
 
-QPushButton *botao(const QString &texto)
-{
-    auto *b = new QPushButton(texto);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus); // keys go to the dialog, which decides
-    return b;
-}
-
 } // namespace
 
 frmalerta::frmalerta(const QString &mensagem, int modo, const QString &segundaLinha, QWidget *parent)
@@ -46,10 +40,10 @@ frmalerta::frmalerta(const QString &mensagem, int modo, const QString &segundaLi
     layout->addWidget(rotulo(mensagem, 14, true));
     layout->addWidget(rotulo(segundaLinha, 12, false));
     auto *botoes = new QHBoxLayout;
-    auto *btok = botao(QStringLiteral("ENTER - OK"));
+    auto *btok = novoBotao(QStringLiteral("ENTER - OK"));
     btok->setObjectName(QStringLiteral("btok"));
     btok->setVisible(modo == 1);
-    auto *btvoltar = botao(QStringLiteral("ESC - Voltar"));
+    auto *btvoltar = novoBotao(QStringLiteral("ESC - Voltar"));
     botoes->addStretch();
     botoes->addWidget(btok);
     botoes->addWidget(btvoltar);
@@ -106,8 +100,8 @@ frmalerta2::frmalerta2(const QString &mensagem, const QString &segundaLinha, con
     }
     layout->addWidget(lista);
     auto *botoes = new QHBoxLayout;
-    auto *btok = botao(QStringLiteral("Enter - Ok"));
-    auto *btvoltar = botao(QStringLiteral("ESC - Voltar"));
+    auto *btok = novoBotao(QStringLiteral("Enter - Ok"));
+    auto *btvoltar = novoBotao(QStringLiteral("ESC - Voltar"));
     botoes->addStretch();
     botoes->addWidget(btok);
     botoes->addWidget(btvoltar);
@@ -133,7 +127,7 @@ void frmalerta2::keyPressEvent(QKeyEvent *evento)
 
 frmalertatef::frmalertatef(const QString &mensagem, int modo, int esperaMs, QWidget *parent)
     : QDialog(parent)
-    , m_ok(botao(QStringLiteral("OK")))
+    , m_ok(novoBotao(QStringLiteral("OK")))
     , m_relogio(new QTimer(this))
     , m_restante((esperaMs + 999) / 1000)
 {

@@ -16,6 +16,8 @@ const QString nome = QStringLiteral("nome");
 const QString descricao = QStringLiteral("descricao");
 const QString grupo = QStringLiteral("grupo");
 const QString subgrupo = QStringLiteral("subgrupo");
+const QString cliente = QStringLiteral("cliente");
+const QString cnpj = QStringLiteral("cnpj");
 
 // By the fields as search keys, then by code: the same order on both engines,
 // whatever their collations.
@@ -76,6 +78,34 @@ QList<ColunaGrade> colunasParcelamentos()
             {QStringLiteral("partida"), QStringLiteral("Primeira"), ColunaGrade::Formato::Inteiro, 70}};
 }
 
+QList<ColunaGrade> colunasClientes()
+{
+    return {{codigo, QStringLiteral("Código"), ColunaGrade::Formato::Inteiro, 70},
+            {nome, QStringLiteral("Nome do Cliente"), ColunaGrade::Formato::Texto, 300},
+            {QStringLiteral("fantasia"), QStringLiteral("Nome Fantasia"), ColunaGrade::Formato::Texto, 220},
+            {QStringLiteral("fone"), QStringLiteral("Telefone(s)"), ColunaGrade::Formato::Texto, 160},
+            {cnpj, QStringLiteral("CPF / CNPJ"), ColunaGrade::Formato::Texto, 140}};
+}
+
+// The grid's columns, the detail fields under it and the alert flag.
+QString camposClientes()
+{
+    QStringList campos;
+    for (const char *campo : {"codigo", "nome", "fantasia", "fone", "cnpj", "endereco", "numero", "complemento",
+                              "bairro", "cidade", "uf", "cep", "email", "contato", "referencia", "ie", "pagina",
+                              "alerta"})
+        campos << Dialeto::nome(QString::fromLatin1(campo));
+    return campos.join(u", ");
+}
+
+QList<ColunaGrade> colunasContatos()
+{
+    return {{nome, QStringLiteral("Nome do contato"), ColunaGrade::Formato::Texto, 220},
+            {QStringLiteral("telefone"), QStringLiteral("Telefone"), ColunaGrade::Formato::Texto, 120},
+            {QStringLiteral("email"), QStringLiteral("Email"), ColunaGrade::Formato::Texto, 200},
+            {descricao, QStringLiteral("Descrição"), ColunaGrade::Formato::Texto, 200}};
+}
+
 } // namespace
 
 BuscaFuncionarios::BuscaFuncionarios(const Banco &banco, QObject *pai)
@@ -101,23 +131,25 @@ int BuscaFuncionarios::posicao(const QString &texto) const
     return linhaQueComeca(nome, texto);
 }
 
-BuscaServicos::BuscaServicos(const Banco &banco, QObject *pai)
-    : ModeloRegistros(colunasServicos(), pai)
+ListaPorPalavras::ListaPorPalavras(QList<ColunaGrade> colunas, const Banco &banco, QString tabela,
+                                   QString campoBusca, QList<QStringList> ordens, int inicial, QObject *pai)
+    : ModeloRegistros(std::move(colunas), pai)
     , m_banco(banco)
+    , m_tabela(std::move(tabela))
+    , m_campoBusca(std::move(campoBusca))
+    , m_ordens(std::move(ordens))
+    , m_ordem(inicial)
 {
 }
 
-bool BuscaServicos::abre(QString *erro)
-{
-    m_ordem = Ordem::Descricao;
-    return carrega({}, erro);
-}
-
-bool BuscaServicos::carrega(const QString &palavras, QString *erro)
+bool ListaPorPalavras::carrega(const QString &palavras, QString *erro)
 {
     m_filtrado = !palavras.isEmpty();
-    QString sql = QStringLiteral("SELECT * FROM servicos");
     QVariantList valores;
+    QStringList condicoes;
+    const QString restrita = restricao(&valores);
+    if (!restrita.isEmpty())
+        condicoes << u'(' + restrita + u')';
     if (m_filtrado) {
         // The typed words are bound, never written into the statement.
         const QString termos = m_banco.dialeto().termosPalavras(palavras);
@@ -125,41 +157,31 @@ bool BuscaServicos::carrega(const QString &palavras, QString *erro)
             defineLinhas({});
             return true;
         }
-        sql += QStringLiteral(" WHERE ") + m_banco.dialeto().condicaoPalavras(*m_banco.esquema().tabela(QStringLiteral("servicos")));
+        condicoes << m_banco.dialeto().condicaoPalavras(*m_banco.esquema().tabela(m_tabela));
         valores << termos;
     }
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(campos(), m_tabela);
+    if (!condicoes.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
     auto lidas = m_banco.registros(sql, valores, erro);
-    defineLinhas(lidas ? emOrdem(std::move(*lidas)) : QList<QSqlRecord>());
+    defineLinhas(lidas ? ordenados(std::move(*lidas), m_ordens.at(m_ordem)) : QList<QSqlRecord>());
     return lidas.has_value();
 }
 
-void BuscaServicos::ordena(Ordem ordem)
+void ListaPorPalavras::ordenaPor(int posicao)
 {
-    m_ordem = ordem;
-    defineLinhas(emOrdem(linhas()));
+    m_ordem = posicao;
+    defineLinhas(ordenados(linhas(), m_ordens.at(m_ordem)));
 }
 
-QList<QSqlRecord> BuscaServicos::emOrdem(QList<QSqlRecord> lidas) const
-{
-    switch (m_ordem) {
-    case Ordem::Codigo:
-        return ordenados(std::move(lidas), {});
-    case Ordem::Descricao:
-        return ordenados(std::move(lidas), {descricao});
-    case Ordem::GrupoSubgrupo:
-        break;
-    }
-    return ordenados(std::move(lidas), {grupo, subgrupo});
-}
-
-int BuscaServicos::procura(const QString &texto)
+int ListaPorPalavras::procura(const QString &texto)
 {
     if (texto.isEmpty()) {
         if (m_filtrado)
             carrega({});
         return -1;
     }
-    const int linha = linhaQueComeca(descricao, texto);
+    const int linha = linhaQueComeca(m_campoBusca, texto);
     if (linha >= 0)
         return linha;
     carrega(texto);
@@ -218,6 +240,107 @@ bool BuscaParcelamentos::abre(QString *erro)
     auto lidas = m_banco.registros(QStringLiteral("SELECT * FROM desdobra"), {}, erro);
     defineLinhas(lidas ? ordenados(std::move(*lidas), {}) : QList<QSqlRecord>());
     return lidas.has_value();
+}
+
+BuscaServicos::BuscaServicos(const Banco &banco, QObject *pai)
+    : ListaPorPalavras(colunasServicos(), banco, QStringLiteral("servicos"), descricao,
+                       {{}, {descricao}, {grupo, subgrupo}}, int(Ordem::Descricao), pai)
+{
+}
+
+bool BuscaServicos::abre(QString *erro)
+{
+    ordena(Ordem::Descricao);
+    return carrega({}, erro);
+}
+
+bool FiltroClientes::vazio() const
+{
+    for (const QString *texto : {&nome, &fantasia, &contato, &bairro, &cidade, &uf, &email, &fone})
+        if (!texto->trimmed().isEmpty())
+            return false;
+    return palavrasDaBusca(expressao).isEmpty() && cliente == Marca::Todos && fornecedor == Marca::Todos;
+}
+
+QString condicaoFiltro(const FiltroClientes &filtro, const Banco &banco, QVariantList *valores)
+{
+    if (filtro.vazio())
+        return {};
+    const Dialeto &dialeto = banco.dialeto();
+    QStringList partes{QStringLiteral("codigo > 0")};
+    const auto semelhante = [&](const char *coluna, const QString &texto, bool contem) {
+        if (texto.trimmed().isEmpty())
+            return;
+        partes << dialeto.condicaoSemelhante(QString::fromLatin1(coluna));
+        *valores << (contem ? QStringLiteral("%") : QString()) + curingasLiterais(texto) + u'%';
+    };
+    semelhante("nome", filtro.nome, false);
+    semelhante("fantasia", filtro.fantasia, false);
+    semelhante("bairro", filtro.bairro, false);
+    semelhante("cidade", filtro.cidade, false);
+    semelhante("uf", filtro.uf, false);
+    semelhante("contato", filtro.contato, true);
+    semelhante("email", filtro.email, true);
+    semelhante("fone", filtro.fone, true);
+    // A flag never set counts as false.
+    const auto marca = [&](const char *coluna, FiltroClientes::Marca m) {
+        if (m == FiltroClientes::Marca::Todos)
+            return;
+        const QString campo = Dialeto::nome(QString::fromLatin1(coluna));
+        partes << campo + (m == FiltroClientes::Marca::Sim ? QStringLiteral(" IS TRUE") : QStringLiteral(" IS NOT TRUE"));
+    };
+    marca("cliente", filtro.cliente);
+    marca("fornecedor", filtro.fornecedor);
+    const QString termos = dialeto.termosPalavras(filtro.expressao);
+    if (!termos.isEmpty()) {
+        partes << dialeto.condicaoPalavras(*banco.esquema().tabela(cliente));
+        *valores << termos;
+    }
+    return partes.join(QStringLiteral(" AND "));
+}
+
+BuscaClientes::BuscaClientes(const Banco &banco, QObject *pai)
+    : ListaPorPalavras(colunasClientes(), banco, cliente, nome, {{}, {nome}, {cnpj}}, int(Ordem::Nome), pai)
+{
+}
+
+bool BuscaClientes::abre(const FiltroClientes &filtro, QString *erro)
+{
+    m_filtro = filtro;
+    return carrega({}, erro);
+}
+
+QString BuscaClientes::campos() const
+{
+    return camposClientes();
+}
+
+QString BuscaClientes::restricao(QVariantList *valores) const
+{
+    return condicaoFiltro(m_filtro, banco(), valores);
+}
+
+std::optional<QSqlRecord> leCliente(const Banco &banco, int codigo, QString *erro)
+{
+    auto linhas = banco.registros(QStringLiteral("SELECT * FROM cliente WHERE codigo = ?"), {codigo}, erro);
+    if (!linhas || linhas->isEmpty())
+        return std::nullopt;
+    return linhas->first();
+}
+
+ContatosCliente::ContatosCliente(QList<QSqlRecord> contatos, QObject *pai)
+    : ModeloRegistros(colunasContatos(), pai)
+{
+    defineLinhas(std::move(contatos));
+}
+
+std::optional<QList<QSqlRecord>> ContatosCliente::le(const Banco &banco, int codigo, QString *erro)
+{
+    const QString sql = QStringLiteral("SELECT codigo, nome, telefone, email, descricao FROM cliente1 WHERE codigo = ?");
+    auto linhas = banco.registros(sql, {codigo}, erro);
+    if (!linhas)
+        return std::nullopt;
+    return ordenados(std::move(*linhas), {nome});
 }
 
 } // namespace orvex

@@ -3,6 +3,9 @@
 #include "modelo_registros.h"
 
 #include <QSet>
+#include <QVariantList>
+
+#include <optional>
 
 namespace orvex {
 
@@ -30,9 +33,50 @@ private:
     const Banco &m_banco;
 };
 
-// The services, in one of three orders, narrowed by a word search when the
-// typed text begins no description.
-class BuscaServicos final : public ModeloRegistros
+// What the service and customer lists share: the rows of one table, kept in
+// one of the list's orders. Typed text stands on the first row shown whose
+// search field begins with it; when none does, the list narrows to the rows
+// holding every typed word (each a prefix) in the table's word search.
+class ListaPorPalavras : public ModeloRegistros
+{
+public:
+    bool filtrado() const { return m_filtrado; } // narrowed by the word search
+
+    // Follows the search field. Empty: every row again. Otherwise the row to
+    // stand on as above; -1 when the text gives none (empty text, or nothing found).
+    int procura(const QString &texto);
+
+    // The list's orders by position (the lists name them by an enum).
+    void ordenaPor(int posicao);
+    int posicaoOrdem() const { return m_ordem; }
+
+protected:
+    // `ordens`: the fields each order sorts by, ties broken by code; the list
+    // starts in the order at `inicial`.
+    ListaPorPalavras(QList<ColunaGrade> colunas, const Banco &banco, QString tabela, QString campoBusca,
+                     QList<QStringList> ordens, int inicial, QObject *pai);
+
+    // Reads the rows again, narrowed by the words when there are any.
+    bool carrega(const QString &palavras, QString *erro = nullptr);
+
+    const Banco &banco() const { return m_banco; }
+    // The columns read, as written in the statement.
+    virtual QString campos() const { return QStringLiteral("*"); }
+    // A condition every row must meet, its values appended in order; empty for none.
+    virtual QString restricao(QVariantList *) const { return {}; }
+
+private:
+    const Banco &m_banco;
+    QString m_tabela;
+    QString m_campoBusca;
+    QList<QStringList> m_ordens;
+    int m_ordem;
+    bool m_filtrado = false;
+};
+
+// The services, in one of three orders; the search field finds descriptions,
+// the words are sought in the description, group and subgroup.
+class BuscaServicos final : public ListaPorPalavras
 {
 public:
     enum class Ordem { Codigo, Descricao, GrupoSubgrupo };
@@ -41,24 +85,78 @@ public:
 
     // Every service in description order, unfiltered.
     bool abre(QString *erro = nullptr);
-    void ordena(Ordem ordem);
-    Ordem ordem() const { return m_ordem; }
-    bool filtrado() const { return m_filtrado; }
+    void ordena(Ordem ordem) { ordenaPor(int(ordem)); }
+    Ordem ordem() const { return Ordem(posicaoOrdem()); }
+};
 
-    // Follows the search field. Empty: every service again. Otherwise the
-    // first row shown whose description begins with the text; when none
-    // does, only the services whose description, group and subgroup hold
-    // every typed word (each a prefix). Returns the row to stand on, -1 when
-    // the text gives none (empty text, or nothing found).
-    int procura(const QString &texto);
+// What the customer filter window collects. Every text is taken literally (a
+// quote, "%" or "_" typed is only text) and letter case is ignored: the names,
+// the district, the city and the UF must begin with theirs; the contact, the
+// e-mail and the phone must contain theirs. `expressao` is a word search over
+// the columns the customer search reads words from. The two flags ask for the
+// rows marked as customer (or supplier), for the others, or for both. An empty
+// filter lets every row through.
+struct FiltroClientes {
+    enum class Marca { Todos, Sim, Nao };
+
+    QString nome;
+    QString fantasia;
+    QString contato;
+    QString bairro;
+    QString cidade;
+    QString uf;
+    QString email;
+    QString fone;
+    QString expressao;
+    Marca cliente = Marca::Todos;
+    Marca fornecedor = Marca::Todos;
+
+    bool vazio() const;
+    bool operator==(const FiltroClientes &) const = default;
+};
+
+// The filter as a condition on `cliente`, its values appended to *valores in
+// the order of their placeholders; empty for an empty filter.
+QString condicaoFiltro(const FiltroClientes &filtro, const Banco &banco, QVariantList *valores);
+
+// The customers and suppliers of the customer search, in one of three
+// orders; the search field finds names, the words are sought in the names,
+// city, district, contact, reference, phone and address. A shop has tens of
+// thousands of them, so only the columns the grid, the detail fields and the
+// alert flag show are read; the whole row of the one chosen is read by leCliente().
+class BuscaClientes final : public ListaPorPalavras
+{
+public:
+    enum class Ordem { Codigo, Nome, CpfCnpj };
+
+    explicit BuscaClientes(const Banco &banco, QObject *pai = nullptr);
+
+    // Reads the rows that pass the filter, in the order chosen (name order
+    // at first), with no word search.
+    bool abre(const FiltroClientes &filtro = {}, QString *erro = nullptr);
+    const FiltroClientes &filtro() const { return m_filtro; }
+    void ordena(Ordem ordem) { ordenaPor(int(ordem)); }
+    Ordem ordem() const { return Ordem(posicaoOrdem()); }
 
 private:
-    bool carrega(const QString &palavras, QString *erro = nullptr);
-    QList<QSqlRecord> emOrdem(QList<QSqlRecord> lidas) const;
+    QString campos() const override;
+    QString restricao(QVariantList *valores) const override;
 
-    const Banco &m_banco;
-    Ordem m_ordem = Ordem::Descricao;
-    bool m_filtrado = false;
+    FiltroClientes m_filtro;
+};
+
+// The whole row of one customer; nothing when no row has that code or the read failed.
+std::optional<QSqlRecord> leCliente(const Banco &banco, int codigo, QString *erro = nullptr);
+
+// A customer's contacts (`cliente1`) as a grid shows them: name, phone,
+// e-mail and description.
+class ContatosCliente final : public ModeloRegistros
+{
+public:
+    explicit ContatosCliente(QList<QSqlRecord> contatos = {}, QObject *pai = nullptr);
+
+    // The contacts of a customer in name order; nothing when the read failed.
+    static std::optional<QList<QSqlRecord>> le(const Banco &banco, int codigo, QString *erro = nullptr);
 };
 
 // Which payment methods a search offers, chosen by their action (`evento`,

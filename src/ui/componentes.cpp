@@ -4,10 +4,13 @@
 
 #include <QDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -23,13 +26,21 @@ QLabel *novoTitulo(const QString &texto)
     return rotulo;
 }
 
+QPushButton *novoBotao(const QString &texto, const char *nome)
+{
+    auto *botao = new QPushButton(texto);
+    if (nome)
+        botao->setObjectName(QString::fromLatin1(nome));
+    botao->setFocusPolicy(Qt::NoFocus);
+    botao->setAutoDefault(false);
+    return botao;
+}
+
 QHBoxLayout *novosBotoes(QDialog *dialogo, const QString &textoVoltar, const QString &textoOk)
 {
-    auto *ok = new QPushButton(textoOk);
-    auto *voltar = new QPushButton(textoVoltar);
+    auto *ok = novoBotao(textoOk);
+    auto *voltar = novoBotao(textoVoltar);
     ok->setDefault(true);
-    for (QPushButton *b : {ok, voltar})
-        b->setFocusPolicy(Qt::NoFocus);
     QObject::connect(ok, &QPushButton::clicked, dialogo, &QDialog::accept);
     QObject::connect(voltar, &QPushButton::clicked, dialogo, &QDialog::reject);
     auto *botoes = new QHBoxLayout;
@@ -49,6 +60,52 @@ void montaFormulario(QDialog *dialogo, const QString &titulo, const QList<std::p
     corpo->addWidget(novoTitulo(titulo));
     corpo->addLayout(formulario);
     corpo->addLayout(botoes);
+}
+
+namespace {
+
+void convertendo(QLineEdit *campo, bool paraMaiusculas)
+{
+    QObject::connect(campo, &QLineEdit::textEdited, campo, [campo, paraMaiusculas](const QString &texto) {
+        const int cursor = campo->cursorPosition();
+        campo->setText(paraMaiusculas ? texto.toUpper() : texto.toLower());
+        campo->setCursorPosition(cursor);
+    });
+}
+
+} // namespace
+
+void maiusculas(QLineEdit *campo)
+{
+    convertendo(campo, true);
+}
+
+void minusculas(QLineEdit *campo)
+{
+    convertendo(campo, false);
+}
+
+CamposDeLeitura::CamposDeLeitura(const QList<QPair<QString, QString>> &rotulosEColunas, int porLinha)
+    : m_layout(new QGridLayout)
+{
+    for (const auto &[rotulo, coluna] : rotulosEColunas) {
+        auto *campo = new QLineEdit;
+        campo->setObjectName(QStringLiteral("edt") + coluna);
+        campo->setReadOnly(true);
+        campo->setFocusPolicy(Qt::NoFocus);
+        const int posicao = int(m_campos.size());
+        m_layout->addWidget(new QLabel(rotulo), posicao / porLinha, 2 * (posicao % porLinha));
+        m_layout->addWidget(campo, posicao / porLinha, 2 * (posicao % porLinha) + 1);
+        m_campos.append({coluna, campo});
+    }
+}
+
+void CamposDeLeitura::mostra(const QSqlRecord &registro)
+{
+    for (const auto &[coluna, campo] : m_campos) {
+        campo->setText(registro.value(coluna).toString());
+        campo->setCursorPosition(0);
+    }
 }
 
 QTableView *novaGrade(const QString &nome)

@@ -4,8 +4,11 @@
 #include "digitacao_grade.h"
 #include "modelo_registros.h"
 
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -65,6 +68,55 @@ int DialogoBusca::linhaAtual() const
 {
     const QModelIndex atual = m_grade->currentIndex();
     return atual.isValid() ? atual.row() : -1;
+}
+
+qlonglong DialogoBusca::codigoAtual() const
+{
+    const int linha = linhaAtual();
+    return linha < 0 ? -1 : m_modelo->registro(linha).value(QStringLiteral("codigo")).toLongLong();
+}
+
+void DialogoBusca::reposiciona(int linha, qlonglong codigoAnterior)
+{
+    if (linha < 0)
+        linha = m_modelo->linhaDoCodigo(codigoAnterior);
+    posiciona(linha >= 0 ? linha : 0);
+}
+
+QGroupBox *DialogoBusca::novasOrdens(const QList<QPair<Qt::Key, QString>> &opcoes, int inicial,
+                                     std::function<void(int)> ordenaLista)
+{
+    m_ordena = std::move(ordenaLista);
+    auto *caixa = new QGroupBox(QStringLiteral("Ordenação"));
+    auto *linha = new QHBoxLayout(caixa);
+    for (const auto &[tecla, texto] : opcoes) {
+        auto *opcao = new QRadioButton(texto);
+        opcao->setFocusPolicy(Qt::NoFocus);
+        linha->addWidget(opcao);
+        connect(opcao, &QRadioButton::clicked, this, [this, posicao = int(m_ordens.size())] { ordena(posicao); });
+        m_ordens << opcao;
+        m_teclasOrdem << tecla;
+    }
+    linha->addStretch();
+    m_ordens.at(inicial)->setChecked(true);
+    return caixa;
+}
+
+void DialogoBusca::ordena(int posicao)
+{
+    const qlonglong anterior = codigoAtual();
+    m_ordens.at(posicao)->setChecked(true);
+    m_ordena(posicao);
+    reposiciona(-1, anterior);
+}
+
+void DialogoBusca::keyPressEvent(QKeyEvent *evento)
+{
+    const int posicao = int(m_teclasOrdem.indexOf(Qt::Key(evento->key())));
+    if (posicao >= 0)
+        ordena(posicao);
+    else
+        QDialog::keyPressEvent(evento);
 }
 
 } // namespace orvex

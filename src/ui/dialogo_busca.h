@@ -3,10 +3,13 @@
 #include <QDialog>
 #include <QSqlRecord>
 
+#include <functional>
 #include <optional>
 
 class QBoxLayout;
+class QGroupBox;
 class QLineEdit;
+class QRadioButton;
 class QTableView;
 
 namespace orvex {
@@ -24,6 +27,7 @@ class DialogoBusca : public QDialog
 public:
     QLineEdit *campoBusca() const { return m_campo; }
     QTableView *grade() const { return m_grade; }
+    QRadioButton *opcaoOrdem(int posicao) const { return m_ordens.at(posicao); }
 
     // The row chosen; nothing when the window was left, or when Ok found an
     // empty list.
@@ -44,12 +48,31 @@ protected:
     // Makes a row current and visible; -1 leaves the grid without a current row.
     void posiciona(int linha);
     int linhaAtual() const;
+    // The `codigo` of the current row; -1 when there is none.
+    qlonglong codigoAtual() const;
+    // After the list changed under the grid: the row given, else the row of
+    // the code that was current, else the first one.
+    void reposiciona(int linha, qlonglong codigoAnterior);
+
+    // The "Ordenação" box, one option per key and text, the option at
+    // `inicial` marked. Clicking an option or pressing its key calls
+    // `ordenaLista` with the option's position, and the grid stays on the
+    // record it stood on.
+    QGroupBox *novasOrdens(const QList<QPair<Qt::Key, QString>> &opcoes, int inicial,
+                           std::function<void(int)> ordenaLista);
+
+    void keyPressEvent(QKeyEvent *evento) override;
 
     QBoxLayout *linhaBusca() const { return m_linhaBusca; } // the search field's row
     QBoxLayout *corpo() const { return m_corpo; }
 
 private:
+    void ordena(int posicao);
+
     ModeloRegistros *m_modelo = nullptr;
+    QList<QRadioButton *> m_ordens;
+    QList<Qt::Key> m_teclasOrdem; // in the order of m_ordens
+    std::function<void(int)> m_ordena;
     QLineEdit *m_campo;
     QTableView *m_grade;
     QBoxLayout *m_linhaBusca;

@@ -3,8 +3,6 @@
 #include "buscas.h"
 #include "dialogo_busca.h"
 
-class QRadioButton;
-
 namespace orvex {
 
 // The service search. Typing positions on the first description that begins
@@ -26,19 +24,12 @@ public:
     // was left with Esc or "Voltar".
     static std::optional<QSqlRecord> escolhe(const Banco &banco, const QString &pastaTrabalho, QWidget *pai = nullptr);
 
-    QRadioButton *opcaoOrdem(BuscaServicos::Ordem ordem) const;
-
 protected:
     void textoMudou(const QString &texto) override;
     void keyPressEvent(QKeyEvent *evento) override;
 
 private:
-    void ordena(BuscaServicos::Ordem ordem);
-    void mostra(int linha, qlonglong codigoAnterior);
-    qlonglong codigoAtual() const;
-
     BuscaServicos m_lista;
-    QList<QRadioButton *> m_ordens; // in the order of BuscaServicos::Ordem
 };
 
 } // namespace orvex

@@ -1,5 +1,6 @@
 #include "frmsenha.h"
 
+#include "componentes.h"
 #include "data/permissoes.h"
 
 #include <QFormLayout>
@@ -11,20 +12,6 @@
 #include <QVBoxLayout>
 
 namespace orvex {
-
-namespace {
-
-// Both fields hold capitals as they are typed.
-void maiusculas(QLineEdit *campo)
-{
-    QObject::connect(campo, &QLineEdit::textEdited, campo, [campo](const QString &texto) {
-        const int cursor = campo->cursorPosition();
-        campo->setText(texto.toUpper());
-        campo->setCursorPosition(cursor);
-    });
-}
-
-} // namespace
 
 frmsenha::frmsenha(int permissao, Autenticador &autenticador, Interacao &interacao, QWidget *parent)
     : QDialog(parent)

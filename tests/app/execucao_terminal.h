@@ -118,7 +118,7 @@ struct Execucao {
         , log(pasta, relogio, nome_computador(), sessao)
         , permissoes(dm.banco(), interacao, sessao)
         , turnos(dm.banco(), relogio, nome_computador(), QStringLiteral("127.0.0.1"))
-        , janelas(dm, eletronico, nome_computador(), QStringLiteral("127.0.0.1"))
+        , janelas(dm, interacao, eletronico, nome_computador(), QStringLiteral("127.0.0.1"))
         , janela(ContextoTerminal{dm, interacao, relogio, sessao, log, permissoes, turnos, std::move(outra), nullptr,
                                   &janelas})
     {

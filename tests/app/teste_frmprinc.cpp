@@ -326,6 +326,17 @@ TEST_F(TelaDeVenda, ComandosPeloTeclado)
     EXPECT_EQ(e->janela.campo("edtnomecliente")->text(), QStringLiteral("Maria"));
     EXPECT_TRUE(produto->text().isEmpty());
 
+    // F2 with nothing typed: the customer search, by name, with keystrokes.
+    Roteiro pesquisa;
+    pesquisa.quando(QStringLiteral("frmbuscacli"), [](QWidget *dlg) {
+        QTest::keyClicks(dlg->focusWidget(), QStringLiteral("CONSU"));
+        QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
+    });
+    pesquisa.comeca();
+    QTest::keyClick(produto, Qt::Key_F2);
+    EXPECT_TRUE(pesquisa.cumprido());
+    EXPECT_EQ(e->janela.campo("edtnomecliente")->text(), QStringLiteral("CONSUMIDOR FINAL"));
+
     // F12 in the product field: the seller from the staff search.
     Roteiro vendedor;
     vendedor.quando(QStringLiteral("frmbuscafunc"), [](QWidget *dlg) {

@@ -3,6 +3,8 @@
 #include "produtos_teste.h"
 
 #include "support/interacao_roteirizada.h"
+#include "support/ao_abrir.h"
+#include "support/listas.h"
 
 #include "app/frmbuscaprod.h"
 #include "app/frmconsultapreco.h"
@@ -29,48 +31,6 @@
 
 using namespace orvex;
 using namespace orvex::teste;
-
-namespace {
-
-QList<int> codigosNaGrade(const QTableView *grade)
-{
-    QList<int> c;
-    const QAbstractItemModel *m = grade->model();
-    for (int i = 0; i < m->rowCount(); ++i)
-        c << m->index(i, 0).data().toInt();
-    return c;
-}
-
-int codigoAtual(const QTableView *grade)
-{
-    return grade->currentIndex().siblingAtColumn(0).data().toInt();
-}
-
-// Acts on a modal window of the given name once it is open: the key press
-// that opens it returns only after it closes.
-class AoAbrir
-{
-public:
-    AoAbrir(const QString &nome, std::function<void(QDialog *)> acao)
-    {
-        QObject::connect(&m_espera, &QTimer::timeout, [this, nome, acao = std::move(acao)] {
-            auto *janela = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!janela || janela->objectName() != nome)
-                return;
-            m_espera.stop();
-            m_abriu = true;
-            acao(janela);
-        });
-        m_espera.start(5);
-    }
-    bool abriu() const { return m_abriu; }
-
-private:
-    QTimer m_espera;
-    bool m_abriu = false;
-};
-
-} // namespace
 
 class JanelasDeProdutos : public ::testing::Test
 {

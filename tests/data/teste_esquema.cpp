@@ -129,3 +129,42 @@ TEST_P(EsquemaNoBanco, AtualizaBancoDaVersaoAnteriorSemPerderDados)
 }
 
 ORVEX_NOS_DOIS_MOTORES(EsquemaNoBanco);
+
+TEST_P(EsquemaNoBanco, BancoDaLojaGanhaABuscaPorPalavrasDosClientes)
+{
+    // A shop database of the program before the customers' word search:
+    // the same schema with `cliente` lacking its words.
+    Esquema semPalavras = esquemaLoja();
+    for (Tabela &t : semPalavras.tabelas)
+        if (t.nome == u"cliente")
+            t.palavras.clear();
+    BancoDescartavel outro(GetParam());
+    ASSERT_TRUE(outro.ok());
+    QString erro;
+    {
+        Banco velho(semPalavras);
+        ASSERT_TRUE(velho.abre(outro.conexao(), true, &erro)) << erro.toStdString();
+        ASSERT_TRUE(atualizaEsquema(velho, &erro)) << erro.toStdString();
+        ASSERT_TRUE(velho.insere(QStringLiteral("cliente"), {{QStringLiteral("codigo"), 7},
+                                                             {QStringLiteral("nome"), QStringLiteral("ANA SOUZA")},
+                                                             {QStringLiteral("cidade"), QStringLiteral("SÃO JOSÉ")}},
+                                 &erro));
+    }
+    Banco atual(esquemaLoja());
+    ASSERT_TRUE(atual.abre(outro.conexao(), false, &erro));
+    ASSERT_TRUE(atualizaEsquema(atual, &erro)) << erro.toStdString();
+    // PostgreSQL would find the words without the index, only slowly: its presence is the point.
+    EXPECT_TRUE(atual.dialeto().indicesExistentes(atual.db()).contains(QStringLiteral("cliente_palavras")));
+
+    const QString sql = QStringLiteral("SELECT codigo FROM cliente WHERE ")
+                        + atual.dialeto().condicaoPalavras(*esquemaLoja().tabela(QStringLiteral("cliente")));
+    const auto acha = [&](const char *texto) {
+        auto q = atual.consulta(sql, {atual.dialeto().termosPalavras(QString::fromUtf8(texto))});
+        return q && q->next() ? q->value(0).toInt() : 0;
+    };
+    // The row written before the upgrade is found, and later changes are followed.
+    EXPECT_EQ(acha("sao jos souz"), 7);
+    ASSERT_TRUE(atual.executa(QStringLiteral("UPDATE cliente SET cidade = ? WHERE codigo = 7"), {QStringLiteral("ITAJAÍ")}));
+    EXPECT_EQ(acha("itajai ana"), 7);
+    EXPECT_EQ(acha("jose"), 0);
+}

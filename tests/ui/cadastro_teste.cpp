@@ -77,6 +77,45 @@ void cadastraParcelamentos(const Banco &banco)
                 {QStringLiteral("partida"), p.partida}});
 }
 
+void cadastraClientes(const Banco &banco)
+{
+    struct Cliente {
+        const char *nome, *fantasia, *endereco, *bairro, *cidade, *uf, *fone, *email, *contato, *referencia, *cnpj,
+            *pagina;
+        bool cliente, fornecedor, alerta;
+    };
+    const Cliente clientes[] = {
+        {"CONSUMIDOR FINAL", "", "", "", "", "", "", "", "", "", "", "", false, false, false},
+        {"MARIA DAS GRAÇAS SILVA", "ARMARINHO GRAÇA", "AV. PAES DE BARROS", "MOOCA", "SÃO PAULO", "SP",
+         "(11) 3333-4444", "maria@armarinho.com.br", "", "", "123.456.789-09", "", true, false, false},
+        {"JOSÉ CARLOS PEREIRA", "PADARIA PÃO QUENTE", "RUA DAS FLORES", "CENTRO", "CAMPINAS", "SP", "(19) 98888-7777",
+         "contato@paoquente.com.br", "", "", "11.222.333/0001-81", "www.paoquente.com.br", true, true, true},
+        {"JOANA D'ARC LIMA", "100% NATURAL", "RUA XV", "GONZAGA", "SANTOS", "SP", "(13) 3222-0000",
+         "joana_lima@natural.com.br", "PEDRO HENRIQUE", "", "987.654.321-00", "", false, true, false},
+        {"ANTÔNIO SOUZA", "1000 SABORES", "AV. SETE DE SETEMBRO", "BATEL", "CURITIBA", "PR", "(41) 3555-1111",
+         "joanaxlima@sabores.com.br", "", "PERTO DA IGREJA", "", "", true, false, false},
+    };
+    int codigo = 0;
+    for (const Cliente &c : clientes) {
+        Valores valores{{QStringLiteral("codigo"), ++codigo}};
+        const std::pair<const char *, const char *> textos[] = {
+            {"nome", c.nome},     {"fantasia", c.fantasia}, {"endereco", c.endereco},     {"bairro", c.bairro},
+            {"cidade", c.cidade}, {"uf", c.uf},             {"fone", c.fone},             {"email", c.email},
+            {"contato", c.contato}, {"referencia", c.referencia}, {"cnpj", c.cnpj},      {"pagina", c.pagina}};
+        for (const auto &[coluna, texto] : textos)
+            if (*texto)
+                valores.append({QString::fromLatin1(coluna), QString::fromUtf8(texto)});
+        for (const auto &[coluna, marcado] : {std::pair{"cliente", c.cliente}, std::pair{"fornecedor", c.fornecedor},
+                                              std::pair{"alerta", c.alerta}})
+            if (marcado)
+                valores.append({QString::fromLatin1(coluna), true});
+        insere(banco, "cliente", valores);
+    }
+    for (const char *nome : {"ZECA PEREIRA", "ANA PEREIRA"})
+        insere(banco, "cliente1", {{QStringLiteral("codigo"), 3}, {QStringLiteral("nome"), QString::fromLatin1(nome)},
+                                   {QStringLiteral("telefone"), QStringLiteral("(19) 3232-1010")}});
+}
+
 void JanelaComCadastro::SetUp()
 {
     ASSERT_TRUE(descartavel.ok()) << descartavel.erro().toStdString();
@@ -86,6 +125,19 @@ void JanelaComCadastro::SetUp()
     ASSERT_TRUE(atualizaEsquema(*banco, &erro)) << erro.toStdString();
     cadastraFuncionarios(*banco);
     cadastraServicos(*banco);
+    cadastraClientes(*banco);
+}
+
+void CadastroPorMotor::SetUp()
+{
+    PorMotor::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    cadastraFuncionarios(*banco);
+    cadastraServicos(*banco);
+    cadastraClientes(*banco);
+    cadastraFormas(*banco);
+    cadastraParcelamentos(*banco);
 }
 
 } // namespace orvex::teste

@@ -35,9 +35,28 @@ void cadastraFormas(const Banco &banco);
 //   2 "ENTRADA + 30"  2 instalments, every 30 days, the first today
 void cadastraParcelamentos(const Banco &banco);
 
-// The windows of the pick lists over both lists, on SQLite (their queries are
-// tested on both engines through the lists themselves), with a working folder
-// and a clock set to 13 December 2026.
+// Five customers and suppliers; flags not listed are left unset (NULL):
+//   1 "CONSUMIDOR FINAL"
+//   2 "MARIA DAS GRAÇAS SILVA"  ARMARINHO GRAÇA     SÃO PAULO / MOOCA   (11) 3333-4444  customer
+//   3 "JOSÉ CARLOS PEREIRA"     PADARIA PÃO QUENTE  CAMPINAS / CENTRO   RUA DAS FLORES  customer,
+//                               supplier, alert, web page, contacts "ZECA PEREIRA" and "ANA PEREIRA"
+//   4 "JOANA D'ARC LIMA"        100% NATURAL        SANTOS              contact PEDRO HENRIQUE,
+//                               e-mail joana_lima@…                  supplier
+//   5 "ANTÔNIO SOUZA"           1000 SABORES        CURITIBA / BATEL    reference PERTO DA IGREJA,
+//                               e-mail joanaxlima@…                  customer
+// CPF / CNPJ: 2 "123.456.789-09", 3 "11.222.333/0001-81", 4 "987.654.321-00", 1 and 5 none.
+void cadastraClientes(const Banco &banco);
+
+// The staff, the services, the customers, the payment methods and the plans, on both engines.
+class CadastroPorMotor : public PorMotor
+{
+protected:
+    void SetUp() override;
+};
+
+// The windows of the pick lists over the same records, on SQLite (their
+// queries are tested on both engines through the lists themselves), with a
+// working folder and a clock set to 13 December 2026.
 class JanelaComCadastro : public ::testing::Test
 {
 protected:

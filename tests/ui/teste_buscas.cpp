@@ -8,28 +8,8 @@
 using namespace orvex;
 using namespace orvex::teste;
 
-namespace {
-
-int codigoNaLinha(const ModeloRegistros &lista, int linha)
+class ListasNoBanco : public CadastroPorMotor
 {
-    return linha < 0 ? 0 : lista.registro(linha).value(QStringLiteral("codigo")).toInt();
-}
-
-} // namespace
-
-class ListasNoBanco : public PorMotor
-{
-protected:
-    void SetUp() override
-    {
-        PorMotor::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        cadastraFuncionarios(*banco);
-        cadastraServicos(*banco);
-        cadastraFormas(*banco);
-        cadastraParcelamentos(*banco);
-    }
 };
 
 TEST_P(ListasNoBanco, FuncionariosEmOrdemDeNomeSemCredenciais)
@@ -70,14 +50,8 @@ TEST_P(ListasNoBanco, FuncionarioPeloComecoDoNome)
 
 TEST_P(ListasNoBanco, ServicoPeloComecoDaDescricaoOuPorPalavras)
 {
-    struct Caso {
-        const char *texto;
-        bool filtrado;
-        QList<int> linhas; // the rows shown, in description order
-        int atual;         // the service stood on; 0 for none
-    };
     const QList<int> todos{1, 2, 3, 5, 4, 6};
-    const Caso casos[] = {
+    const CasoProcura casos[] = {
         {"COR", false, todos, 1},
         {"corte i", false, todos, 2},
         {"INSTALACAO", false, todos, 5},
@@ -90,15 +64,8 @@ TEST_P(ListasNoBanco, ServicoPeloComecoDaDescricaoOuPorPalavras)
         {"O'BRIEN", true, {}, 0},           // a quote is only text
         {"*", true, {}, 0},                 // no word at all
     };
-    for (const Caso &c : casos) {
-        BuscaServicos lista(*banco);
-        QString erro;
-        ASSERT_TRUE(lista.abre(&erro)) << erro.toStdString();
-        const int linha = lista.procura(QString::fromUtf8(c.texto));
-        EXPECT_EQ(lista.filtrado(), c.filtrado) << c.texto;
-        EXPECT_EQ(codigos(lista), c.linhas) << c.texto;
-        EXPECT_EQ(codigoNaLinha(lista, linha), c.atual) << c.texto;
-    }
+    for (const CasoProcura &c : casos)
+        confereProcura<BuscaServicos>(*banco, c);
 }
 
 TEST_P(ListasNoBanco, ServicosNasTresOrdensComESemFiltro)

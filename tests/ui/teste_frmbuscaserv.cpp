@@ -1,6 +1,8 @@
 // The service search driven with keystrokes, and its saved grid layout.
 #include "cadastro_teste.h"
 
+#include "support/listas.h"
+
 #include "data/funcoes.h"
 #include "ui/frmbuscaserv.h"
 
@@ -25,20 +27,6 @@ protected:
         return janela;
     }
 
-    static QList<int> codigosNaGrade(const frmbuscaserv &janela)
-    {
-        QList<int> c;
-        const QAbstractItemModel *m = janela.grade()->model();
-        for (int i = 0; i < m->rowCount(); ++i)
-            c << m->index(i, 0).data().toInt();
-        return c;
-    }
-
-    static int codigoAtual(const frmbuscaserv &janela)
-    {
-        return janela.grade()->currentIndex().siblingAtColumn(0).data().toInt();
-    }
-
     QString arquivoLayout() const { return QDir(descartavel.pasta()).filePath(QStringLiteral("gridbuscaservf.cnf")); }
 };
 
@@ -46,19 +34,19 @@ TEST_F(BuscaServicosNaTela, DuasPalavrasFiltramPorDescricaoGrupoESubgrupo)
 {
     auto janela = abre();
     QTableView *grade = janela->grade();
-    EXPECT_EQ(codigosNaGrade(*janela), (QList<int>{1, 2, 3, 5, 4, 6}));
+    EXPECT_EQ(codigosNaGrade(grade), (QList<int>{1, 2, 3, 5, 4, 6}));
     EXPECT_EQ(grade->model()->index(3, 2).data().toString(), QStringLiteral("1.150,50"));
 
     QTest::keyClicks(grade, QStringLiteral("cabel fem"));
     EXPECT_EQ(janela->campoBusca()->text(), QStringLiteral("CABEL FEM"));
-    EXPECT_EQ(codigosNaGrade(*janela), QList<int>{3});
+    EXPECT_EQ(codigosNaGrade(grade), QList<int>{3});
 
     QTest::keyClick(grade, Qt::Key_F12); // empties the search: every service again
     EXPECT_EQ(janela->campoBusca()->text(), QString());
-    EXPECT_EQ(codigosNaGrade(*janela), (QList<int>{1, 2, 3, 5, 4, 6}));
+    EXPECT_EQ(codigosNaGrade(grade), (QList<int>{1, 2, 3, 5, 4, 6}));
 
     QTest::keyClicks(grade, QStringLiteral("esc"));
-    EXPECT_EQ(codigoAtual(*janela), 3);
+    EXPECT_EQ(codigoAtual(grade), 3);
     QTest::keyClick(grade, Qt::Key_Return);
     ASSERT_TRUE(janela->escolhido());
     EXPECT_EQ(janela->escolhido()->value(QStringLiteral("descricao")).toString(), QStringLiteral("ESCOVA PROGRESSIVA"));
@@ -69,7 +57,7 @@ TEST_F(BuscaServicosNaTela, TeclasDeOrdemMantemOServicoAtual)
     auto janela = abre();
     QTableView *grade = janela->grade();
     QTest::keyClicks(grade, QStringLiteral("INST"));
-    ASSERT_EQ(codigoAtual(*janela), 5);
+    ASSERT_EQ(codigoAtual(grade), 5);
 
     struct Caso {
         Qt::Key tecla;
@@ -83,9 +71,9 @@ TEST_F(BuscaServicosNaTela, TeclasDeOrdemMantemOServicoAtual)
     };
     for (const Caso &c : casos) {
         QTest::keyClick(grade, c.tecla);
-        EXPECT_TRUE(janela->opcaoOrdem(c.ordem)->isChecked()) << int(c.ordem);
-        EXPECT_EQ(codigosNaGrade(*janela), c.codigos) << int(c.ordem);
-        EXPECT_EQ(codigoAtual(*janela), 5) << int(c.ordem);
+        EXPECT_TRUE(janela->opcaoOrdem(int(c.ordem))->isChecked()) << int(c.ordem);
+        EXPECT_EQ(codigosNaGrade(grade), c.codigos) << int(c.ordem);
+        EXPECT_EQ(codigoAtual(grade), 5) << int(c.ordem);
     }
 }
 
@@ -93,7 +81,7 @@ TEST_F(BuscaServicosNaTela, EscNaoEscolheNada)
 {
     auto janela = abre();
     QTest::keyClicks(janela->grade(), QStringLiteral("MANI"));
-    ASSERT_EQ(codigoAtual(*janela), 4);
+    ASSERT_EQ(codigoAtual(janela->grade()), 4);
     QTest::keyClick(janela->grade(), Qt::Key_Escape);
     EXPECT_FALSE(janela->isVisible());
     EXPECT_FALSE(janela->escolhido());

@@ -1,0 +1,204 @@
+#include "frmbuscacli.h"
+
+#include "data/interacao.h"
+#include "frmfiltrocli.h"
+#include "layout_grade.h"
+
+#include <QBoxLayout>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QUrl>
+
+namespace orvex {
+
+namespace {
+
+// Typed on the grid, every printable character of the Latin-1 range goes to
+// the search: names are written with their accents.
+constexpr char16_t ultimoCaractere = u'\u00ff';
+
+// The observation text may come from the file server: it is asked for once
+// the operator stops on a record, not for every row an arrow key passes.
+constexpr int esperaObservacaoMs = 150;
+
+} // namespace
+
+frmbuscacli::frmbuscacli(const ContextoClientes &contexto, int codigo_cliente_selecionado,
+                         const FiltroClientes &filtro, QWidget *pai)
+    : DialogoBusca(QStringLiteral("Pesquisa no Cadastro de Clientes"), QStringLiteral("Cadastro de Clientes"),
+                   QStringLiteral("ESC - Voltar"), pai, ultimoCaractere)
+    , m_ctx(contexto)
+    , m_lista(contexto.banco)
+    , m_detalhes(camposEnderecoCliente() + QList<QPair<QString, QString>>{
+                                                  {QStringLiteral("E-mail"), QStringLiteral("email")},
+                                                  {QStringLiteral("Contato"), QStringLiteral("contato")},
+                                                  {QStringLiteral("Referência"), QStringLiteral("referencia")},
+                                                  {QStringLiteral("RG/Insc.Estadual"), QStringLiteral("ie")},
+                                                  {QStringLiteral("Página"), QStringLiteral("pagina")}},
+                 2)
+    , m_memo(new QPlainTextEdit)
+    , m_esperaObservacao(new QTimer(this))
+{
+    setObjectName(QStringLiteral("frmbuscacli"));
+    linhaBusca()->insertWidget(0, new QLabel(QStringLiteral("Procurar por (F12 - Limpar )")));
+
+    // In the order of BuscaClientes::Ordem.
+    QGroupBox *ordenacao = novasOrdens({{Qt::Key_F7, QStringLiteral("F7 - Código")},
+                                        {Qt::Key_F8, QStringLiteral("F8 - Nome")},
+                                        {Qt::Key_F9, QStringLiteral("F9 - CPF / CNPJ")}},
+                                       m_lista.posicaoOrdem(), [this](int ordem) { m_lista.ordenaPor(ordem); });
+    QPushButton *btfiltragem = novoBotao(QStringLiteral("F10 - Filtragem"), "btfiltragem");
+    QPushButton *btdesfiltrar = novoBotao(QStringLiteral("F11 - Desfiltrar"), "btdesfiltrar");
+    QPushButton *btpagina = novoBotao(QStringLiteral("Página da internet"), "btpagina");
+    connect(btfiltragem, &QPushButton::clicked, this, &frmbuscacli::filtragem);
+    connect(btdesfiltrar, &QPushButton::clicked, this, [this] { filtra({}); });
+    connect(btpagina, &QPushButton::clicked, this, &frmbuscacli::navega);
+    auto *comandos = new QHBoxLayout;
+    comandos->addWidget(ordenacao, 1);
+    for (QPushButton *b : {btfiltragem, btdesfiltrar, btpagina})
+        comandos->addWidget(b);
+    corpo()->insertLayout(2, comandos);
+
+    m_memo->setObjectName(QStringLiteral("memoobs"));
+    m_memo->setReadOnly(true);
+    m_memo->setFocusPolicy(Qt::NoFocus);
+    auto *detalhes = new QHBoxLayout;
+    detalhes->addLayout(m_detalhes.layout(), 3);
+    auto *observacao = new QVBoxLayout;
+    observacao->addWidget(new QLabel(QStringLiteral("Observações")));
+    observacao->addWidget(m_memo);
+    detalhes->addLayout(observacao, 2);
+    corpo()->insertLayout(4, detalhes);
+
+    defineModelo(&m_lista);
+    m_esperaObservacao->setSingleShot(true);
+    m_esperaObservacao->setInterval(esperaObservacaoMs);
+    connect(m_esperaObservacao, &QTimer::timeout, this, &frmbuscacli::mostraObservacao);
+    // A list read again is positioned at once, which moves the current row;
+    // only an empty list leaves it where it was: nowhere.
+    connect(&m_lista, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_lista.rowCount() == 0)
+            mostraDetalhes();
+    });
+    connect(grade()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &frmbuscacli::mostraDetalhes);
+
+    QString erro;
+    if (!m_lista.abre(filtro, &erro))
+        m_ctx.interacao.alerta(erro);
+    reposiciona(-1, qMax(1, codigo_cliente_selecionado));
+    new LayoutGrade(grade(), QDir(m_ctx.pastaTrabalho).filePath(QStringLiteral("gridbuscacliox.cnf")));
+    resize(980, 680);
+}
+
+std::optional<QSqlRecord> frmbuscacli::escolhe(const ContextoClientes &contexto, int codigo_cliente_selecionado,
+                                               const FiltroClientes &filtro, QWidget *pai)
+{
+    frmbuscacli janela(contexto, codigo_cliente_selecionado, filtro, pai);
+    janela.exec();
+    return janela.cliente();
+}
+
+void frmbuscacli::textoMudou(const QString &texto)
+{
+    const qlonglong anterior = codigoAtual();
+    reposiciona(m_lista.procura(texto), anterior);
+}
+
+void frmbuscacli::filtragem()
+{
+    if (auto novo = frmfiltrocli::pergunta(m_lista.filtro(), this))
+        filtra(*novo);
+}
+
+// A new filter starts from an empty search, on the same record when it passes.
+void frmbuscacli::filtra(const FiltroClientes &filtro)
+{
+    const qlonglong anterior = codigoAtual();
+    QString erro;
+    if (!m_lista.abre(filtro, &erro))
+        m_ctx.interacao.alerta(erro);
+    campoBusca()->clear();
+    reposiciona(-1, anterior);
+}
+
+void frmbuscacli::navega()
+{
+    const int linha = linhaAtual();
+    const QString pagina =
+        linha < 0 ? QString() : m_lista.registro(linha).value(QStringLiteral("pagina")).toString().trimmed();
+    if (pagina.isEmpty()) {
+        m_ctx.interacao.alerta(QStringLiteral("O cliente selecionado não possui página para navegar !"));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromUserInput(pagina));
+}
+
+void frmbuscacli::mostraDetalhes()
+{
+    const int linha = linhaAtual();
+    const qlonglong codigo = codigoAtual();
+    if (codigo == m_codigoMostrado)
+        return;
+    m_codigoMostrado = codigo;
+    m_detalhes.mostra(linha < 0 ? QSqlRecord() : m_lista.registro(linha));
+    m_memo->clear();
+    m_esperaObservacao->start();
+}
+
+void frmbuscacli::mostraObservacao()
+{
+    const int codigo = int(codigoAtual());
+    if (codigo < 0 || !m_ctx.observacao)
+        return;
+    const std::optional<QString> texto = m_ctx.observacao(codigo);
+    // Reading from the file server lets keys through meanwhile: show the text
+    // only if the grid still stands on its record.
+    if (codigoAtual() == codigo)
+        m_memo->setPlainText(texto.value_or(QString()));
+}
+
+void frmbuscacli::accept()
+{
+    const int codigo = int(codigoAtual());
+    m_escolhido = codigo < 0 ? std::nullopt : leCliente(m_ctx.banco, codigo);
+    if (!m_escolhido) { // an empty list, or a record deleted by another terminal meanwhile
+        m_ctx.interacao.bipe();
+        return;
+    }
+    alerta_cliente(m_ctx.banco, *m_escolhido, m_ctx.observacao, this);
+    DialogoBusca::accept();
+}
+
+void frmbuscacli::reject()
+{
+    m_escolhido.reset();
+    DialogoBusca::reject();
+}
+
+void frmbuscacli::keyPressEvent(QKeyEvent *evento)
+{
+    switch (evento->key()) {
+    case Qt::Key_F10:
+        filtragem();
+        break;
+    case Qt::Key_F11:
+        filtra({});
+        break;
+    case Qt::Key_F12:
+        campoBusca()->clear();
+        break;
+    default:
+        DialogoBusca::keyPressEvent(evento);
+    }
+}
+
+} // namespace orvex
