@@ -9,6 +9,7 @@
 #include "data/sessao.h"
 #include "sale/fechamento.h"
 #include "sale/linhas_venda.h"
+#include "sale/valores_venda.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -185,3 +186,40 @@ TEST_P(FechamentoNoBanco, ValeJaUsadoEmOutroTerminalNaoGravaNada)
 }
 
 ORVEX_NOS_DOIS_MOTORES(FechamentoNoBanco);
+
+TEST(ValoresDaVenda, DerivadosDaCabecaEDasLinhas)
+{
+    CabecaVenda c;
+    c.produtos = 200;
+    c.servicos = 30;
+    c.encargos = 5;
+    c.desconto = 20;
+    c.arredondamento = 0.5;
+    EXPECT_EQ(c.descstatus(), QStringLiteral("Ativa"));
+    EXPECT_DOUBLE_EQ(c.vl_descontos_geral(), 20.5);
+    EXPECT_DOUBLE_EQ(c.vl_total_geral(), 214.5);
+    EXPECT_DOUBLE_EQ(c.percentual_desconto_total(), 10.25);
+    EXPECT_DOUBLE_EQ(c.percentual_arredondamento(), 0.278); // 0,5 of 180
+    c.estornado = true;
+    EXPECT_EQ(c.descstatus(), QStringLiteral("Cancelada"));
+    EXPECT_DOUBLE_EQ(CabecaVenda{}.percentual_desconto_total(), 0);
+
+    // A line with its own 10% discount, then under a 5% total discount.
+    ItemVendido i{3, 10, 10, 1};
+    EXPECT_DOUBLE_EQ(i.total(), 30);
+    EXPECT_DOUBLE_EQ(i.total_liquido(c), 27);
+    EXPECT_DOUBLE_EQ(i.valor_liquido_unitario(c), 10);
+    EXPECT_DOUBLE_EQ(i.vl_descontos_geral(c), 3);
+    EXPECT_DOUBLE_EQ(i.vl_desconto_percentual(), 1);
+    EXPECT_DOUBLE_EQ(i.saldo_qtde_venda(), 2);
+    c.taxaDescTotal = QStringLiteral("0"); // "0" is no total discount
+    EXPECT_DOUBLE_EQ(i.total_liquido(c), 27);
+    c.taxaDescTotal = 5.0;
+    EXPECT_DOUBLE_EQ(i.total_liquido(c), 28.5);
+    EXPECT_DOUBLE_EQ(i.valor_liquido_unitario(c), 9.5);
+    EXPECT_DOUBLE_EQ(i.vl_descontos_geral(c), 1.5);
+
+    EXPECT_DOUBLE_EQ((ServicoVendido{2, 50, 10}.total_liquido()), 90);
+    EXPECT_EQ(situacao_entrega(QVariant()), QStringLiteral("Pendente"));
+    EXPECT_EQ(situacao_entrega(2), QStringLiteral("Pronto"));
+}
