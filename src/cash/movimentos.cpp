@@ -76,7 +76,8 @@ ComandoSql comando_movimento(const Banco &banco, const QDateTime &agora, const T
 bool grava_movimento(const Banco &banco, const Relogio &relogio, const Sessao &sessao, const TurnoTerminal &onde,
                      const Movimento &movimento, const QList<ComandoSql> &junto, QString *erro)
 {
-    const ComandoSql linha = comando_movimento(banco, relogio.agora(), onde, movimento, movimento.operador.value_or(sessao.quem));
+    const ComandoSql linha =
+        comando_movimento(banco, relogio.agora(), onde, movimento, movimento.operador.value_or(sessao.quem));
     Transacao t(banco);
     t.executa(linha.sql, linha.valores);
     for (const ComandoSql &c : junto)
