@@ -37,6 +37,10 @@ public:
     QString rotulo_abertura(const Turno &turno) const;
     bool fecha(const Turno &turno, double entrada, double saida, double saldo, QString *erro = nullptr) const;
 
+    // The terminal's name and address, as its shifts and movements record them.
+    const QString &terminal() const { return m_terminal; }
+    const QString &ip() const { return m_ip; }
+
 private:
     const Banco &m_banco;
     const Relogio &m_relogio;

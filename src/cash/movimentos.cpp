@@ -1,0 +1,115 @@
+#include "movimentos.h"
+
+#include "data/banco.h"
+#include "data/funcoes.h"
+#include "data/relogio.h"
+#include "data/script.h"
+#include "data/sessao.h"
+
+namespace orvex {
+
+QString desc_operacao(int status)
+{
+    switch (status) {
+    case StatusVendas:
+        return QStringLiteral("Vendas");
+    case StatusRecebimentoConta:
+        return QStringLiteral("Recebimento de conta");
+    case StatusRecebimentoAvulso:
+        return QStringLiteral("Recebimento avulso");
+    case StatusRecebimentoAntecipado:
+        return QStringLiteral("Recebimento antecipado");
+    case StatusSuprimento:
+        return QStringLiteral("SUPRIMENTO");
+    case StatusTroca:
+        return QStringLiteral("TROCA");
+    case StatusRecebimentoConvenio:
+        return QStringLiteral("Recebimento de Convenio");
+    case StatusAntecipacaoOS:
+        return QStringLiteral("Antecipações de OS");
+    case StatusEncerramentoOS:
+        return QStringLiteral("Encerramento de OS");
+    case StatusTroco:
+        return QStringLiteral("Troco");
+    case StatusSangria:
+        return QStringLiteral("SANGRIA");
+    case StatusVendaPrazo:
+        return QStringLiteral("Venda a prazo");
+    case StatusTeleEntrega:
+        return QStringLiteral("TELE ENTREGA");
+    case StatusDevolucaoValor:
+        return QStringLiteral("DEVOLUÇÃO DE VALOR");
+    case StatusEstorno:
+        return QStringLiteral("ESTORNO/CANCELAMENTO");
+    default:
+        return QStringLiteral("INDEFINIDO");
+    }
+}
+
+namespace {
+
+// The movement row's insert; `operador` is left out when none is given.
+ComandoSql comando_movimento(const Banco &banco, const QDateTime &agora, const TurnoTerminal &onde, const Movimento &m,
+                             std::optional<int> operador)
+{
+    Valores valores{{QStringLiteral("numero"), onde.turno},
+                    {QStringLiteral("serie"), onde.endereco},
+                    {QStringLiteral("coo"), m.documento},
+                    {QStringLiteral("terminal"), onde.terminal},
+                    {QStringLiteral("data"), agora.date()},
+                    {QStringLiteral("hora"), agora.time().addMSecs(-agora.time().msec())},
+                    {QStringLiteral("entrada"), m.entrada},
+                    {QStringLiteral("saida"), m.saida},
+                    {QStringLiteral("status"), m.status},
+                    {QStringLiteral("forma"), m.forma},
+                    {QStringLiteral("cupom"), m.cupom},
+                    {QStringLiteral("evento"), m.evento},
+                    {QStringLiteral("movimento"), m.movimento},
+                    {QStringLiteral("descricao"), m.descricao}};
+    if (operador)
+        valores.append({QStringLiteral("operador"), *operador});
+    return comando_insercao(banco, QStringLiteral("pdv1"), valores);
+}
+
+} // namespace
+
+bool grava_movimento(const Banco &banco, const Relogio &relogio, const Sessao &sessao, const TurnoTerminal &onde,
+                     const Movimento &movimento, const QList<ComandoSql> &junto, QString *erro)
+{
+    const ComandoSql linha =
+        comando_movimento(banco, relogio.agora(), onde, movimento, movimento.operador.value_or(sessao.quem));
+    Transacao t(banco);
+    t.executa(linha.sql, linha.valores);
+    for (const ComandoSql &c : junto)
+        t.executa(c.sql, c.valores);
+    if (!t.commit()) {
+        if (erro)
+            *erro = t.erro();
+        return false;
+    }
+    return true;
+}
+
+bool grava_script_movimento(const Banco &banco, Script &script, const Relogio &relogio, const TurnoTerminal &onde,
+                            const Movimento &movimento)
+{
+    const ComandoSql linha = comando_movimento(banco, relogio.agora(), onde, movimento, std::nullopt);
+    return script.grava(linha.sql, linha.valores);
+}
+
+ComandoSql comando_insercao(const Banco &banco, const QString &tabela, Valores valores)
+{
+    for (auto &[coluna, valor] : valores)
+        if (valor.typeId() == QMetaType::QString && valor.toString().isNull())
+            valor = QStringLiteral("");
+    ComandoSql comando;
+    comando.sql = banco.sqlInsere(tabela, valores, &comando.valores);
+    return comando;
+}
+
+Script script_venda(const QString &pastaTrabalho, int cupom)
+{
+    return Script(pastaTrabalho, QStringLiteral("cupom_") + zeros_esquerda(cupom, 9) + QStringLiteral(".txt"));
+}
+
+} // namespace orvex

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "data/banco.h"
+#include "data/estoque.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orvex {
+
+class Relogio;
+class Script;
+struct Sessao;
+
+// The kinds of operation a movement row (`pdv1`.`status`) records.
+enum StatusMovimento {
+    StatusVendas = 1,
+    StatusRecebimentoConta = 2,
+    StatusRecebimentoAvulso = 3,
+    StatusRecebimentoAntecipado = 4,
+    StatusSuprimento = 5,
+    StatusTroca = 6,
+    StatusRecebimentoConvenio = 7,
+    StatusAntecipacaoOS = 9,
+    StatusEncerramentoOS = 10,
+    StatusTroco = 20,
+    StatusSangria = 21,
+    StatusVendaPrazo = 30,
+    StatusTeleEntrega = 35,
+    StatusDevolucaoValor = 98,
+    StatusEstorno = 99,
+};
+
+// desc_operacao: the text of a status code; "INDEFINIDO" for any other code.
+QString desc_operacao(int status);
+
+// Where a movement happens, as the caller knows it: the open shift and the terminal.
+struct TurnoTerminal {
+    int turno = 0;    // turno_numero
+    QString terminal; // the computer's name
+    QString endereco; // its IPv4 address, recorded as `serie`
+};
+
+// One amount entering or leaving the drawer: a row of `pdv1`.
+struct Movimento {
+    int status = 0;
+    int cupom = 0;  // the sale it comes from, else 0
+    int evento = 0; // the method's payment event; 0 = posted to the cash book
+    std::optional<int> operador; // none: the user of the last permission check
+    QString descricao;
+    QString documento; // `coo`
+    QString forma;
+    double saida = 0;
+    double entrada = 0;
+    int movimento = 0; // from proximo_movimento
+};
+
+// Writes the movement row now, dated by the clock. The statements of the same
+// operation (its cash-book rows) go in the same transaction, so the row and
+// its postings land together or not at all.
+bool grava_movimento(const Banco &banco, const Relogio &relogio, const Sessao &sessao, const TurnoTerminal &onde,
+                     const Movimento &movimento, const QList<ComandoSql> &junto = {}, QString *erro = nullptr);
+
+// Appends the movement row to a sale's batch, which the sale closing runs as
+// a whole. The operator is not recorded here.
+bool grava_script_movimento(const Banco &banco, Script &script, const Relogio &relogio, const TurnoTerminal &onde,
+                            const Movimento &movimento);
+
+// An INSERT of one row from column/value pairs, texts cut to their columns.
+// A text is never written as NULL: an empty field is '', as the back office
+// reads these tables.
+ComandoSql comando_insercao(const Banco &banco, const QString &tabela, Valores valores);
+
+// The batch of a sale: "temp/cupom_<sale number in 9 digits>.txt" of the working folder.
+Script script_venda(const QString &pastaTrabalho, int cupom);
+
+} // namespace orvex
