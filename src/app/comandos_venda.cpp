@@ -396,7 +396,7 @@ void ComandosVenda::suprimento()
         m_ctx.interacao.alerta(QStringLiteral("Usuário não autorizado a realizar a operação !"));
         return;
     }
-    m_ctx.janelas.suprimento();
+    m_ctx.janelas.suprimento(*this);
 }
 
 void ComandosVenda::receitas()

@@ -19,6 +19,7 @@ class ComandosVenda;
 class Dm;
 class EntradaItem;
 class Impressao;
+class Turnos;
 class LogDiario;
 class Permissoes;
 class Relogio;
@@ -65,7 +66,7 @@ public:
     virtual void preVendas() {}                  // the pre-sales browser
     virtual void conferenciaPreVenda() {}        // "Conferência de pré venda"
     virtual void convenio() {}                   // "Ficha financeira"
-    virtual void suprimento() {}                 // cash movements "Suprimento"
+    virtual void suprimento(ComandosVenda &comandos) { Q_UNUSED(comandos); } // cash movements "Suprimento"
     virtual void receitas() {}                   // "Pesquisa em receitas"
     virtual void utilitarios() {}                // "Utilitários diversos"
     virtual void recebimento(int cliente) { Q_UNUSED(cliente); } // "Recebimento não fiscal"
@@ -91,6 +92,7 @@ struct ContextoComandos {
     const EstadoTerminal &estado;
     JanelasVenda &janelas;
     Impressao *impressao = nullptr; // the receipt printer; none: the drawer cannot be opened
+    const Turnos *turnos = nullptr;  // the terminal's shifts
 };
 
 // The birthday notice for a rule of `alerta_aniver` (1 today; 2, 3, 4 today

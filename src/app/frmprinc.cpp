@@ -89,7 +89,8 @@ frmprinc::frmprinc(ContextoTerminal contexto, QWidget *parent)
     }
     m_comandos = std::make_unique<ComandosVenda>(ContextoComandos{m_ctx.dm, m_ctx.interacao, m_ctx.permissoes, m_ctx.relogio,
                                                                   m_ctx.sessao, m_ctx.log, *m_entrada, m_cabecalho,
-                                                                  m_estado, *m_ctx.janelas, m_ctx.impressao});
+                                                                  m_estado, *m_ctx.janelas, m_ctx.impressao,
+                                                                  &m_ctx.turnos});
     montaTela();
     montaBarra();
     m_memoria = new QTimer(this);

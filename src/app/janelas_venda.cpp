@@ -4,6 +4,8 @@
 
 #include "data/dm.h"
 #include "data/relogio.h"
+#include "cash/frmsuprimento.h"
+#include "cash/movimentos_caixa.h"
 #include "sale/fechamento.h"
 #include "sale/frmdadosvenda.h"
 #include "sale/frmdetalhes.h"
@@ -130,6 +132,17 @@ void JanelasTerminal::fechamento(const PedidoFechamento &pedido, ComandosVenda &
     frmfimg::executa(ContextoFim{c.dm, c.interacao, c.permissoes, c.relogio, c.sessao, c.log, c.cabecalho,
                                  c.estado.terminal_consumidor, dialogos, m_eletronico, &fechamento},
                      pedido, m_janela);
+}
+
+void JanelasTerminal::suprimento(ComandosVenda &comandos)
+{
+    const ContextoComandos &c = comandos.contexto();
+    if (!c.turnos || !c.entrada.turno)
+        return;
+    frmsuprimento::mostra({c.dm.banco(), c.dm.path(), c.interacao, c.permissoes, c.sessao, c.log, c.relogio, *c.turnos,
+                           *c.entrada.turno, c.impressao},
+                          [this, &c]() { return frmbuscaforma::escolhe(c.dm.banco(), c.interacao, {}, m_janela); },
+                          m_janela);
 }
 
 } // namespace orvex

@@ -35,6 +35,7 @@ public:
     void aniversario(const AvisoAniversario &aviso) override;
     std::optional<Usuario> pesquisaFuncionario() override;
     void fechamento(const PedidoFechamento &pedido, ComandosVenda &comandos) override;
+    void suprimento(ComandosVenda &comandos) override;
 
 private:
     Dm &m_dm;

@@ -32,16 +32,6 @@ QLineEdit *campoLeitura(const char *nome, const QString &texto)
     return c;
 }
 
-QPushButton *novoBotao(const QString &texto, const char *nome)
-{
-    auto *b = new QPushButton(texto);
-    b->setObjectName(QString::fromLatin1(nome));
-    // Enter moves between the fields; the buttons answer their Alt keys.
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoDefault(false);
-    return b;
-}
-
 bool eh_enter(const QKeyEvent *tecla)
 {
     return tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;

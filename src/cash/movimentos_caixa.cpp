@@ -5,6 +5,7 @@
 #include "turnos.h"
 
 #include "data/banco.h"
+#include "data/catalogo.h"
 #include "data/contadores.h"
 #include "data/dm.h"
 #include "data/funcoes.h"
@@ -171,12 +172,8 @@ QString MovimentosCaixa::formaTroco() const
 
 std::optional<QString> MovimentosCaixa::formaPorAtalho(QChar letra) const
 {
-    auto q = m_ctx.loja.consulta(QStringLiteral("SELECT descricao FROM formas WHERE descricao IS NOT NULL "
-                                                "AND UPPER(atalho) = ? ORDER BY codigo"),
-                                 {QString(letra.toUpper())});
-    if (!q || !q->next())
-        return std::nullopt;
-    return q->value(0).toString();
+    const auto forma = FormasPagamento(m_ctx.loja).porAtalho(letra);
+    return forma ? std::optional(forma->descricao) : std::nullopt;
 }
 
 QString MovimentosCaixa::operadorTurno() const

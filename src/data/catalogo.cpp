@@ -185,4 +185,34 @@ std::optional<QSqlRecord> Catalogo::acha_cliente(const QString &texto) const
     return clienteOnde(QStringLiteral("fone = ?"), texto);
 }
 
+namespace {
+
+FormaPagamento formaDe(const QSqlRecord &r)
+{
+    return {r.value(QStringLiteral("descricao")).toString(), r.value(QStringLiteral("evento")).toInt(),
+            r.value(QStringLiteral("atalho")).toString(), r.value(QStringLiteral("taxa_encargo")).toDouble(),
+            r.value(QStringLiteral("codigo_cliente")).toInt(), r.value(QStringLiteral("imprimeadicional")).toBool()};
+}
+
+} // namespace
+
+std::optional<FormaPagamento> FormasPagamento::porDescricao(const QString &descricao) const
+{
+    auto q = m_loja.consulta(QStringLiteral("SELECT * FROM formas WHERE descricao = ? ORDER BY codigo LIMIT 1"),
+                             {descricao});
+    if (!q || !q->next())
+        return std::nullopt;
+    return formaDe(q->record());
+}
+
+std::optional<FormaPagamento> FormasPagamento::porAtalho(QChar atalho) const
+{
+    auto q = m_loja.consulta(QStringLiteral("SELECT * FROM formas WHERE descricao IS NOT NULL AND UPPER(atalho) = ? "
+                                            "ORDER BY codigo LIMIT 1"),
+                             {QString(atalho.toUpper())});
+    if (!q || !q->next())
+        return std::nullopt;
+    return formaDe(q->record());
+}
+
 } // namespace orvex

@@ -2,6 +2,7 @@
 
 #include "linhas_venda.h"
 
+#include "cash/movimentos.h"
 #include "data/banco.h"
 #include "data/catalogo.h"
 #include "data/contadores.h"
@@ -81,20 +82,20 @@ std::pair<int, int> status_movimento(int evento)
     switch (evento) {
     case PagamentoReceber:
     case PagamentoConvenio:
-        return {30, 1};
+        return {StatusVendaPrazo, 1};
     case PagamentoTef:
     case PagamentoCartaoEncargo:
     case PagamentoDigitavel:
     case PagamentoPayer:
     case PagamentoPix:
-        return {1, 0};
+        return {StatusVendas, 0};
     case PagamentoVale:
-        return {1, 5};
+        return {StatusVendas, 5};
     case PagamentoNenhumaAcao:
     case PagamentoTroca:
-        return {6, 6};
+        return {StatusTroca, 6};
     default:
-        return {1, 0};
+        return {StatusVendas, 0};
     }
 }
 
@@ -222,24 +223,20 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
         nomeCliente = consumidor ? consumidor->value(QStringLiteral("nome")).toString() : QString();
     }
 
-    Script script(m_ctx.dm.pastaTrabalho(), QStringLiteral("cupom_") + nove + QStringLiteral(".txt"));
+    Script script = script_venda(m_ctx.dm.pastaTrabalho(), int(venda));
     QFile::remove(script.arquivo());
     Escrita e(script, loja);
+    const TurnoTerminal onde{m_ctx.turno.numero, m_ctx.terminal, m_ctx.ip};
     auto movimentoCaixa = [&](int status, int evento, const QString &documento, const QString &forma, double entrada) {
-        e.insere(QStringLiteral("pdv1"), {{QStringLiteral("numero"), m_ctx.turno.numero},
-                                          {QStringLiteral("serie"), m_ctx.ip},
-                                          {QStringLiteral("coo"), documento},
-                                          {QStringLiteral("terminal"), m_ctx.terminal},
-                                          {QStringLiteral("data"), hoje},
-                                          {QStringLiteral("hora"), agora},
-                                          {QStringLiteral("entrada"), dois(entrada)},
-                                          {QStringLiteral("saida"), 0.0},
-                                          {QStringLiteral("status"), status},
-                                          {QStringLiteral("forma"), forma},
-                                          {QStringLiteral("cupom"), venda},
-                                          {QStringLiteral("evento"), evento},
-                                          {QStringLiteral("movimento"), mov},
-                                          {QStringLiteral("descricao"), QString()}});
+        Movimento m;
+        m.status = status;
+        m.cupom = int(venda);
+        m.evento = evento;
+        m.documento = documento;
+        m.forma = forma;
+        m.entrada = dois(entrada);
+        m.movimento = mov;
+        e.ok = grava_script_movimento(loja, script, m_ctx.relogio, onde, m) && e.ok;
     };
 
     // The head.
@@ -294,7 +291,7 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
     if (totais.vale > 0) {
         const QString vale = numero_vale_troco(venda);
         const QString formaTroco = path.texto(QStringLiteral("OX_formatroco"));
-        movimentoCaixa(4, 0, nove, formaTroco, totais.vale);
+        movimentoCaixa(StatusRecebimentoAntecipado, 0, nove, formaTroco, totais.vale);
         e.insere(QStringLiteral("cupom6"), {{QStringLiteral("numero"), venda},
                                              {QStringLiteral("documento"), vale},
                                              {QStringLiteral("valor"), totais.vale}});
@@ -404,7 +401,7 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
     // The payments.
     bool convenio = false;
     if (c.teleEntrega) {
-        movimentoCaixa(35, 6, nove, QStringLiteral("TELE"), totais.total);
+        movimentoCaixa(StatusTeleEntrega, 6, nove, QStringLiteral("TELE"), totais.total);
     }
     int linha = 0;
     for (const Pagamento &p : pagamentos) {

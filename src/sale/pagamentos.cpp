@@ -78,13 +78,6 @@ Valores valoresDe(const Pagamento &p)
             {QStringLiteral("e2e"), texto(p.e2e)}};
 }
 
-FormaPagamento formaDe(const QSqlRecord &r)
-{
-    return {r.value(QStringLiteral("descricao")).toString(), r.value(QStringLiteral("evento")).toInt(),
-            r.value(QStringLiteral("atalho")).toString(), r.value(QStringLiteral("taxa_encargo")).toDouble(),
-            r.value(QStringLiteral("codigo_cliente")).toInt(), r.value(QStringLiteral("imprimeadicional")).toBool()};
-}
-
 PlanoParcelamento planoDe(const QSqlRecord &r)
 {
     PlanoParcelamento p;
@@ -137,25 +130,6 @@ double juros(QList<Parcela> &parcelas, qsizetype de, double taxaMensal, const QD
 bool eh_eletronico(int evento)
 {
     return evento == PagamentoTef || evento == PagamentoPayer || evento == PagamentoPix;
-}
-
-std::optional<FormaPagamento> FormasPagamento::porDescricao(const QString &descricao) const
-{
-    auto q = m_loja.consulta(QStringLiteral("SELECT * FROM formas WHERE descricao = ? ORDER BY codigo LIMIT 1"),
-                             {descricao});
-    if (!q || !q->next())
-        return std::nullopt;
-    return formaDe(q->record());
-}
-
-std::optional<FormaPagamento> FormasPagamento::porAtalho(QChar atalho) const
-{
-    auto q = m_loja.consulta(QStringLiteral("SELECT * FROM formas WHERE descricao IS NOT NULL AND UPPER(atalho) = ? "
-                                            "ORDER BY codigo LIMIT 1"),
-                             {QString(atalho.toUpper())});
-    if (!q || !q->next())
-        return std::nullopt;
-    return formaDe(q->record());
 }
 
 QList<Pagamento> PagamentosVenda::pagamentos(QString *erro) const

@@ -47,29 +47,6 @@ struct Pagamento {
     QString rede, nsu, nomeProduto, cAut, cnpjIntegradora, e2e;
 };
 
-// A payment method (a row of `formas`).
-struct FormaPagamento {
-    QString descricao;
-    int evento = 0;
-    QString atalho;
-    double taxaEncargo = 0;
-    int codigoCliente = 0;
-    bool imprimeAdicional = false;
-};
-
-// The payment methods as the payment window looks them up.
-class FormasPagamento
-{
-public:
-    explicit FormasPagamento(const Banco &loja) : m_loja(loja) {}
-    std::optional<FormaPagamento> porDescricao(const QString &descricao) const;
-    // The method with this one-letter shortcut (any letter case).
-    std::optional<FormaPagamento> porAtalho(QChar atalho) const;
-
-private:
-    const Banco &m_loja;
-};
-
 // The payments of the operation in progress (`venda1`) in the private database.
 class PagamentosVenda
 {

@@ -108,7 +108,7 @@ public:
     }
     void devolucao() override { abertas << QStringLiteral("devolucao"); }
     void convenio() override { abertas << QStringLiteral("convenio"); }
-    void suprimento() override { abertas << QStringLiteral("suprimento"); }
+    void suprimento(ComandosVenda &) override { abertas << QStringLiteral("suprimento"); }
     void receitas() override { abertas << QStringLiteral("receitas"); }
     void orcamentos() override { abertas << QStringLiteral("orcamentos"); }
     void utilitarios() override { abertas << QStringLiteral("utilitarios"); }
