@@ -1,0 +1,116 @@
+// Closes sales in a terminal's folder the way the payment window does after
+// OK: the start-up's check for a sale already recorded, a fresh sale in the
+// work tables when they are empty, the closing, and the work tables emptied.
+// The closing tests kill it at random instants and run several at once.
+//
+//     fechador PASTA VENDAS
+#include "data/banco.h"
+#include "data/dm.h"
+#include "data/interacao.h"
+#include "data/relogio.h"
+#include "data/sessao.h"
+#include "sale/fechamento.h"
+#include "sale/linhas_venda.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace orvex;
+
+namespace {
+
+// Nobody answers: every message goes to standard error.
+class InteracaoSilenciosa final : public Interacao
+{
+public:
+    void bipe() override {}
+    bool alerta(const QString &mensagem, int, const QString &segunda) override
+    {
+        std::fprintf(stderr, "%s %s\n", qPrintable(mensagem), qPrintable(segunda));
+        return false;
+    }
+    bool alertaLista(const QString &mensagem, const QString &, const QStringList &, bool, int) override
+    {
+        return alerta(mensagem, 0, {});
+    }
+    void alertaTef(const QString &mensagem, int, int) override { alerta(mensagem, 0, {}); }
+    void mensagem(const QString &texto) override { alerta(texto, 0, {}); }
+    std::optional<Usuario> senha(int, Autenticador &) override { return std::nullopt; }
+    int escolhe(const QString &, const QStringList &) override { return -1; }
+};
+
+// One sale: a unit of product 1 and two of product 2 at 10,00; 10,00 in cash
+// and 20,00 on the customer's account.
+bool monta(const Banco &local, const QDate &hoje)
+{
+    Transacao t(local);
+    for (const auto &[codigo, qtde] : {std::pair{1, 1.0}, std::pair{2, 2.0}})
+        t.insere(QStringLiteral("venda"), {{QStringLiteral("codigo"), codigo},
+                                           {QStringLiteral("qtde"), qtde},
+                                           {QStringLiteral("valor"), 10.0},
+                                           {QStringLiteral("liquidou"), 10.0},
+                                           {QStringLiteral("liquido"), 10.0 * qtde},
+                                           {QStringLiteral("bruto"), 10.0 * qtde},
+                                           {QStringLiteral("tipo"), 0},
+                                           {QStringLiteral("codigo_atendente"), 1},
+                                           {QStringLiteral("codigo_vendedor"), 1}});
+    t.insere(QStringLiteral("venda1"), {{QStringLiteral("venc"), hoje}, {QStringLiteral("valor"), 10.0},
+                                        {QStringLiteral("saldo"), 10.0}, {QStringLiteral("forma"), QStringLiteral("DINHEIRO")},
+                                        {QStringLiteral("evento"), 0}, {QStringLiteral("pgto"), true}});
+    t.insere(QStringLiteral("venda1"), {{QStringLiteral("venc"), hoje.addDays(30)}, {QStringLiteral("valor"), 20.0},
+                                        {QStringLiteral("saldo"), 20.0}, {QStringLiteral("forma"), QStringLiteral("CREDIARIO")},
+                                        {QStringLiteral("evento"), 1}, {QStringLiteral("pgto"), false}});
+    return t.commit();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3)
+        return 64;
+    Dm dm(args.at(1));
+    QString erro;
+    if (!dm.abre(&erro)) {
+        std::fprintf(stderr, "%s\n", qPrintable(erro));
+        return 2;
+    }
+    InteracaoSilenciosa interacao;
+    RelogioSistema relogio;
+    Sessao sessao;
+    sessao.atendente = 1;
+    Turno turno;
+    turno.aberto = true;
+    turno.numero = 1;
+    turno.quemabriu = 1;
+    QTextStream saida(stdout);
+    const int vendas = args.at(2).toInt();
+    for (int i = 0; i < vendas; ++i) {
+        CabecalhoVenda cabecalho = VendaEmCurso(dm.local(), dm.banco()).cabecalho();
+        conclui_venda_gravada(dm.local(), dm.banco(), cabecalho);
+        if (LinhasVenda(dm.local()).linhas().isEmpty()) {
+            cabecalho.cliente = 7;
+            cabecalho.nomeCliente = QStringLiteral("MARIA");
+            cabecalho.vendedor = 1;
+            if (!VendaEmCurso(dm.local(), dm.banco()).grava(cabecalho) || !monta(dm.local(), relogio.hoje()))
+                return 3;
+        }
+        TotaisFim totais;
+        totais.bruto = totais.liquido = totais.total = totais.pagamentos = 30;
+        FechamentoDeVenda fechamento({dm, interacao, relogio, sessao, cabecalho, turno, QStringLiteral("FECHADOR"),
+                                      QStringLiteral("127.0.0.1")});
+        const auto venda = fechamento.fecha({}, totais, false);
+        if (!venda)
+            return 4;
+        // What the payment window does once the sale is recorded.
+        LinhasVenda(dm.local()).limpa_venda();
+        cabecalho.novaVenda();
+        VendaEmCurso(dm.local(), dm.banco()).grava(cabecalho);
+        saida << *venda << Qt::endl;
+    }
+    return 0;
+}
