@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QTime>
 
+#include <algorithm>
+
 namespace orvex {
 
 namespace {
@@ -101,15 +103,19 @@ bool Script::grava(const QString &sql, const QVariantList &valores, int linhas, 
     return f.write(texto) == texto.size() && f.flush();
 }
 
-ResultadoScript executa_script(const Banco &banco, const Script &script, bool manter)
-{
-    ResultadoScript resultado;
-    QFile f(script.arquivo());
-    if (!f.open(QIODevice::ReadOnly))
-        return resultado;
-    const QList<QByteArray> linhas = f.readAll().split('\n');
-    f.close();
+namespace {
 
+// The database gave way to another terminal; the same batch may succeed again.
+bool transitorio(const QString &erro)
+{
+    return erro.contains(QStringLiteral("deadlock"), Qt::CaseInsensitive) ||
+           erro.contains(QStringLiteral("could not serialize"), Qt::CaseInsensitive) ||
+           erro.contains(QStringLiteral("database is locked"), Qt::CaseInsensitive);
+}
+
+// One run of the batch in one transaction; the error, empty when it committed.
+QString executaUmaVez(const Banco &banco, const QList<QByteArray> &linhas)
+{
     Transacao t(banco);
     int numero = 0;
     for (const QByteArray &linha : linhas) {
@@ -118,39 +124,52 @@ ResultadoScript executa_script(const Banco &banco, const Script &script, bool ma
             continue;
         const QJsonObject o = QJsonDocument::fromJson(linha).object();
         const QString sql = o.value(QStringLiteral("sql")).toString();
-        if (sql.isEmpty()) {
-            resultado.erro = QStringLiteral("linha %1 do script ilegível").arg(numero);
-            break;
-        }
+        if (sql.isEmpty())
+            return QStringLiteral("linha %1 do script ilegível").arg(numero);
         QVariantList valores;
         for (const QJsonValue &v : o.value(QStringLiteral("valores")).toArray())
             valores << decodifica(v.toObject());
         if (!o.contains(QStringLiteral("linhas"))) {
             if (!t.executa(sql, valores))
-                break;
+                return t.erro();
             continue;
         }
         QString erro;
         auto q = banco.consulta(sql, valores, &erro);
-        if (!q) {
-            resultado.erro = erro;
-            break;
-        }
-        if (q->numRowsAffected() != o.value(QStringLiteral("linhas")).toInt()) {
-            resultado.erro = o.value(QStringLiteral("mensagem")).toString();
-            break;
-        }
+        if (!q)
+            return erro;
+        if (q->numRowsAffected() != o.value(QStringLiteral("linhas")).toInt())
+            return o.value(QStringLiteral("mensagem")).toString();
     }
-    if (resultado.erro.isEmpty() && t.commit()) {
+    if (!t.commit())
+        return t.erro().isEmpty() ? QStringLiteral("erro no banco de dados") : t.erro();
+    return {};
+}
+
+} // namespace
+
+ResultadoScript executa_script(const Banco &banco, const Script &script, bool manter, int tentativas)
+{
+    ResultadoScript resultado;
+    QFile f(script.arquivo());
+    if (!f.open(QIODevice::ReadOnly))
+        return resultado;
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    f.close();
+
+    for (int i = 0; i < std::max(tentativas, 1); ++i) {
+        resultado.erro = executaUmaVez(banco, linhas);
+        if (resultado.erro.isEmpty() || !transitorio(resultado.erro))
+            break;
+    }
+    if (resultado.erro.isEmpty()) {
         resultado.situacao = ResultadoScript::Executado;
         if (!manter)
             QFile::remove(script.arquivo());
         return resultado;
     }
-    // Rolled back when `t` goes out of scope; the batch is kept for diagnosis.
+    // Rolled back; the batch is kept for diagnosis.
     resultado.situacao = ResultadoScript::Falhou;
-    if (resultado.erro.isEmpty())
-        resultado.erro = t.erro();
     resultado.arquivoGuardado = script.arquivo() + QStringLiteral(".falhou-")
                                 + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
     QFile::rename(script.arquivo(), resultado.arquivoGuardado);

@@ -38,6 +38,8 @@ struct ResultadoScript {
 // executa_script: runs the batch in one transaction. On any error everything
 // is rolled back, the file is kept under a new name for diagnosis and the
 // failure is reported; after the commit the file is deleted, unless `manter`.
-ResultadoScript executa_script(const Banco &banco, const Script &script, bool manter = false);
+// A deadlock or serialization failure (another terminal in the way) is
+// retried up to `tentativas` times in all.
+ResultadoScript executa_script(const Banco &banco, const Script &script, bool manter = false, int tentativas = 1);
 
 } // namespace orvex

@@ -541,7 +541,7 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
 
     if (!e.ok)
         return falha(QStringLiteral("Não foi possível gravar o arquivo ") + script.arquivo());
-    const ResultadoScript r = executa_script(loja, script, true);
+    const ResultadoScript r = executa_script(loja, script, true, 3);
     if (r.situacao != ResultadoScript::Executado)
         return falha(r.erro);
     return venda;
