@@ -123,6 +123,29 @@ std::optional<QSqlQuery> Banco::consulta(const QString &sql, const QVariantList 
     return q;
 }
 
+QSqlQuery *ComandosPreparados::executa(const QString &sql, const QVariantList &valores, QString *erro)
+{
+    std::unique_ptr<QSqlQuery> &q = m_comandos[sql];
+    if (!q) {
+        q = std::make_unique<QSqlQuery>(m_banco.db());
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) {
+            if (erro)
+                *erro = textoErro(q->lastError());
+            q.reset();
+            return nullptr;
+        }
+    }
+    for (int i = 0; i < valores.size(); ++i)
+        q->bindValue(i, m_banco.dialeto().parametro(valores.at(i)));
+    if (!q->exec()) {
+        if (erro)
+            *erro = textoErro(q->lastError());
+        return nullptr;
+    }
+    return q.get();
+}
+
 bool Banco::executa(const QString &sql, const QVariantList &valores, QString *erro) const
 {
     return consulta(sql, valores, erro).has_value();

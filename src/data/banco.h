@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -71,6 +72,21 @@ private:
     std::unique_ptr<Dialeto> m_dialeto;
     Conexao m_conexao;
     QString m_nomeConexao;
+};
+
+// Statements run many times over (a sale's batch): each text is prepared once
+// and run again with new values, sparing the engine a round trip per run.
+class ComandosPreparados
+{
+public:
+    explicit ComandosPreparados(const Banco &banco) : m_banco(banco) {}
+    // The statement run with the values (rows affected are on it); nothing
+    // when it failed, with the engine's message in *erro.
+    QSqlQuery *executa(const QString &sql, const QVariantList &valores, QString *erro);
+
+private:
+    const Banco &m_banco;
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_comandos;
 };
 
 // Statements that must land together: begun on construction, rolled back on

@@ -4,6 +4,10 @@
 #include "funcoes.h"
 #include "script.h"
 
+#include <QMap>
+
+#include <map>
+
 namespace orvex {
 
 std::optional<ComandoSql> comando_estoque(int produto, int tipo, const QDate &data, double qtde, int origem)
@@ -84,6 +88,47 @@ bool grava_script_estoque_kit(const Banco &banco, Script &script, int produto, i
     if (!lista)
         return false;
     for (const auto &[codigo, quantidade] : *lista)
+        if (!grava_script_estoque(script, codigo, tipo, data, quantidade, origem))
+            return false;
+    return true;
+}
+
+bool grava_script_estoque_kits(const Banco &banco, Script &script, const QList<QPair<int, double>> &produtos, int tipo,
+                               const QDate &data, int origem)
+{
+    if (produtos.isEmpty())
+        return true;
+    QStringList marcas;
+    QVariantList codigos;
+    for (const auto &p : produtos) {
+        marcas << QStringLiteral("?");
+        codigos << p.first;
+    }
+    auto q = banco.consulta(QStringLiteral("SELECT p.codigo, k.codigo, k.qtde FROM produtos p "
+                                           "LEFT JOIN prod1 k ON k.produto = p.codigo "
+                                           "WHERE p.apagado IS NOT TRUE AND p.codigo IN (%1)")
+                                .arg(marcas.join(u',')),
+                            codigos);
+    if (!q)
+        return false;
+    // Each existing product and its components (none: it moves itself).
+    QMap<int, QList<QPair<int, double>>> kits;
+    while (q->next()) {
+        auto &lista = kits[q->value(0).toInt()];
+        if (!q->value(1).isNull())
+            lista.append({q->value(1).toInt(), q->value(2).toDouble()});
+    }
+    std::multimap<int, double> movimentos;
+    for (const auto &[produto, qtde] : produtos) {
+        const auto kit = kits.constFind(produto);
+        if (kit == kits.constEnd())
+            continue; // deleted or unknown: nothing moves
+        if (kit->isEmpty())
+            movimentos.emplace(produto, qtde);
+        for (const auto &[componente, parte] : *kit)
+            movimentos.emplace(componente, qtde * parte);
+    }
+    for (const auto &[codigo, quantidade] : movimentos)
         if (!grava_script_estoque(script, codigo, tipo, data, quantidade, origem))
             return false;
     return true;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariantList>
 
@@ -37,5 +39,10 @@ bool movimenta_estoque_kit(const Banco &banco, int produto, int tipo, const QDat
                            QString *erro = nullptr);
 bool grava_script_estoque_kit(const Banco &banco, Script &script, int produto, int tipo, const QDate &data, double qtde,
                               int origem);
+// Several products at once (product, quantity), their kits read in one
+// query; the statements ordered by the product that moves, so terminals
+// moving the same products never wait on each other in opposite orders.
+bool grava_script_estoque_kits(const Banco &banco, Script &script, const QList<QPair<int, double>> &produtos, int tipo,
+                               const QDate &data, int origem);
 
 } // namespace orvex

@@ -117,6 +117,10 @@ bool transitorio(const QString &erro)
 QString executaUmaVez(const Banco &banco, const QList<QByteArray> &linhas)
 {
     Transacao t(banco);
+    if (!t.ok())
+        return t.erro();
+    // A batch repeats a few statements many times: each is prepared once.
+    ComandosPreparados comandos(banco);
     int numero = 0;
     for (const QByteArray &linha : linhas) {
         ++numero;
@@ -129,16 +133,11 @@ QString executaUmaVez(const Banco &banco, const QList<QByteArray> &linhas)
         QVariantList valores;
         for (const QJsonValue &v : o.value(QStringLiteral("valores")).toArray())
             valores << decodifica(v.toObject());
-        if (!o.contains(QStringLiteral("linhas"))) {
-            if (!t.executa(sql, valores))
-                return t.erro();
-            continue;
-        }
         QString erro;
-        auto q = banco.consulta(sql, valores, &erro);
+        const QSqlQuery *q = comandos.executa(sql, valores, &erro);
         if (!q)
-            return erro;
-        if (q->numRowsAffected() != o.value(QStringLiteral("linhas")).toInt())
+            return erro.isEmpty() ? QStringLiteral("erro no banco de dados") : erro;
+        if (o.contains(QStringLiteral("linhas")) && q->numRowsAffected() != o.value(QStringLiteral("linhas")).toInt())
             return o.value(QStringLiteral("mensagem")).toString();
     }
     if (!t.commit())

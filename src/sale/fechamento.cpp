@@ -18,7 +18,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <map>
 
 namespace orvex {
 
@@ -315,7 +314,7 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
 
     // The lines. Stock moves last, ordered by product, so two terminals
     // selling the same products never wait on each other in opposite orders.
-    std::multimap<int, double> saidas;
+    QList<QPair<int, double>> saidas;
     int item = 0;
     for (const LinhaVenda &l : std::as_const(linhas)) {
         ++item;
@@ -381,7 +380,7 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
         if (l.osnro > 0)
             e.executa(QStringLiteral("UPDATE produtos SET data_ultima_venda = ? WHERE codigo = ?"), {hoje, l.codigo});
         else
-            saidas.emplace(l.codigo, l.qtde);
+            saidas.append({l.codigo, l.qtde});
         if (l.produtoNaoEntregue)
             e.insere(QStringLiteral("cupom11"), {{QStringLiteral("numero"), venda},
                                                   {QStringLiteral("item"), item_entrega(venda, item)},
@@ -395,8 +394,7 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
                                                   {QStringLiteral("data_para_entregar"), l.dataEntrega},
                                                   {QStringLiteral("hora_para_entrega"), l.horaEntrega}});
     }
-    for (const auto &[codigo, qtde] : saidas)
-        e.ok = grava_script_estoque_kit(loja, script, codigo, 0, hoje, qtde, 0) && e.ok;
+    e.ok = grava_script_estoque_kits(loja, script, saidas, SaidaEstoque, hoje, OrigemVenda) && e.ok;
 
     // The payments.
     bool convenio = false;

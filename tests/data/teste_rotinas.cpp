@@ -163,6 +163,24 @@ TEST_P(Rotinas, KitMovimentaSoOsComponentes)
     EXPECT_EQ(executa_script(*banco, script).situacao, ResultadoScript::Executado);
     EXPECT_DOUBLE_EQ(estoque(2), 10);
     EXPECT_DOUBLE_EQ(estoque(3), 10);
+
+    // Several products in one go: kits expanded, deleted and unknown skipped,
+    // and the statements in the order of the product that moves.
+    Script varios(descartavel->pasta(), QStringLiteral("estoque_varios.txt"));
+    ASSERT_TRUE(grava_script_estoque_kits(*banco, varios, {{4, 1}, {1, 2}, {5, 1}, {99, 1}}, SaidaEstoque, hoje,
+                                          OrigemVenda));
+    QFile arquivo(varios.arquivo());
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QList<QByteArray> linhas = arquivo.readAll().trimmed().split('\n');
+    arquivo.close();
+    ASSERT_EQ(linhas.size(), 3);
+    for (int i = 0; i < 3; ++i) // the product code is the last value of each statement
+        EXPECT_TRUE(linhas[i].endsWith(QByteArray("\"v\":\"") + QByteArray::number(i + 2) + "\"}]}")) << linhas[i].constData();
+    EXPECT_EQ(executa_script(*banco, varios).situacao, ResultadoScript::Executado);
+    EXPECT_DOUBLE_EQ(estoque(2), 6);
+    EXPECT_DOUBLE_EQ(estoque(3), 9);
+    EXPECT_DOUBLE_EQ(estoque(4), 8);
+    EXPECT_DOUBLE_EQ(estoque(5), 10);
 }
 
 TEST_P(Rotinas, ScriptTudoOuNadaEArquivoGuardadoNaFalha)
