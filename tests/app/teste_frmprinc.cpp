@@ -442,4 +442,22 @@ TEST_F(TelaDeVenda, F5EntregaAVendaAoFechamento)
     ASSERT_TRUE(q && q->next());
     EXPECT_EQ(q->value(0).toInt(), 0);
     EXPECT_EQ(LinhasVenda(e->dm.local()).linhas().size(), 1); // the sale itself stays
+
+    // Again, paid in cash and closed with F12: the sale is recorded and the screen is empty.
+    Roteiro fecha;
+    fecha.quando(QStringLiteral("frmfimg"), [](QWidget *dlg) {
+        auto *valor = dlg->findChild<QLineEdit *>(QStringLiteral("edtpgto"));
+        QTest::keyClicks(valor, QStringLiteral("d"));
+        QTest::keyClick(dlg, Qt::Key_F12);
+    });
+    fecha.comeca();
+    QTest::keyClick(produto, Qt::Key_F5);
+    EXPECT_TRUE(fecha.cumprido());
+    auto cupom = e->dm.banco().consulta(QStringLiteral("SELECT numero, total FROM cupom"));
+    ASSERT_TRUE(cupom && cupom->next());
+    EXPECT_EQ(cupom->value(0).toInt(), 1);
+    EXPECT_DOUBLE_EQ(cupom->value(1).toDouble(), 40);
+    EXPECT_TRUE(LinhasVenda(e->dm.local()).linhas().isEmpty());
+    EXPECT_EQ(e->janela.grade()->model()->rowCount(), 0);
+    EXPECT_EQ(e->janela.campo("edtpgto")->text().trimmed(), QStringLiteral("0,00"));
 }
