@@ -55,12 +55,8 @@ frmvendaserv::frmvendaserv(ComandosVenda &comandos, const Banco &banco, QString 
     campos->addRow(QStringLiteral("Executado por"), executorLinha);
     layout->addLayout(campos);
     // Enter moves between the fields; F5 or the button records the service.
-    auto *gravar = new QPushButton(QStringLiteral("F5 - Gravar"));
-    auto *voltar = new QPushButton(QStringLiteral("ESC - Voltar"));
-    for (QPushButton *b : {gravar, voltar}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-    }
+    auto *gravar = novoBotao(QStringLiteral("F5 - Gravar"));
+    auto *voltar = novoBotao(QStringLiteral("ESC - Voltar"));
     connect(gravar, &QPushButton::clicked, this, &frmvendaserv::confirma);
     connect(voltar, &QPushButton::clicked, this, &QDialog::reject);
     auto *botoes = new QHBoxLayout;

@@ -66,9 +66,7 @@ frmdadosvenda::frmdadosvenda(ContextoDadosVenda contexto, CabecalhoVenda &cabeca
 
     auto *botoes = new QHBoxLayout;
     auto botao = [this, botoes](const QString &texto, auto acao) {
-        auto *b = new QPushButton(texto);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
+        auto *b = novoBotao(texto);
         connect(b, &QPushButton::clicked, this, acao);
         botoes->addWidget(b);
     };

@@ -61,8 +61,7 @@ frmentrada::frmentrada(const Banco &loja, const Banco &local, const Relogio &rel
     m_edtdata->setObjectName(QStringLiteral("edtdata"));
     m_edtdata->setReadOnly(true);
     m_edtdata->setFocusPolicy(Qt::NoFocus);
-    auto *btdata = new QPushButton(QStringLiteral("..."));
-    btdata->setFocusPolicy(Qt::NoFocus);
+    auto *btdata = novoBotao(QStringLiteral("..."));
     connect(btdata, &QPushButton::clicked, this, [this] {
         const QDate d = pergunta(QStringLiteral("Vencimento da entrada"), m_dataEntrada);
         if (d.isValid()) {
@@ -76,8 +75,7 @@ frmentrada::frmentrada(const Banco &loja, const Banco &local, const Relogio &rel
     m_encargos->setChecked(m_plano.aplicarJuro);
     m_encargos->setFocusPolicy(Qt::NoFocus);
     connect(m_encargos, &QCheckBox::toggled, this, [this] { gera(); });
-    auto *btvencimento = new QPushButton(QStringLiteral("F3 - Alterar o dia de vencimento das parcelas"));
-    btvencimento->setFocusPolicy(Qt::NoFocus);
+    auto *btvencimento = novoBotao(QStringLiteral("F3 - Alterar o dia de vencimento das parcelas"));
     connect(btvencimento, &QPushButton::clicked, this, [this] {
         const QDate d = pergunta(QStringLiteral("Vencimento da 1º parcela"),
                                  m_primeira.isValid() ? m_primeira : m_plano.sementeVencimento(m_relogio.hoje()));
@@ -109,12 +107,8 @@ frmentrada::frmentrada(const Banco &loja, const Banco &local, const Relogio &rel
     layout->addLayout(total);
 
     auto *botoes = new QHBoxLayout;
-    auto *ok = new QPushButton(QStringLiteral("&Ok"));
-    auto *cancelar = new QPushButton(QStringLiteral("ESC - Cancelar"));
-    for (QPushButton *b : {ok, cancelar}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-    }
+    auto *ok = novoBotao(QStringLiteral("&Ok"));
+    auto *cancelar = novoBotao(QStringLiteral("ESC - Cancelar"));
     connect(ok, &QPushButton::clicked, this, [this] {
         gera();
         accept();

@@ -2,6 +2,7 @@
 
 #include "data/catalogo.h"
 #include "data/funcoes.h"
+#include "ui/componentes.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -209,8 +210,7 @@ void frmfimg::monta()
     m_edtqtde = campoNumerico("edtqtde", "\\d{0,3}");
     m_edtprazo = campoNumerico("edtprazo", "\\d{0,4}");
     m_edtinicio = campoNumerico("edtinicio", "\\d{0,4}");
-    auto *btplano = new QPushButton(QStringLiteral("..."));
-    btplano->setFocusPolicy(Qt::NoFocus);
+    auto *btplano = novoBotao(QStringLiteral("..."));
     connect(btplano, &QPushButton::clicked, this, [this] {
         if (const auto plano = m_fim.planoDoPainel(std::nullopt); plano && !plano->mensal()) {
             m_edtqtde->setText(QString::number(plano->parcelas));
@@ -254,9 +254,7 @@ void frmfimg::monta()
 
     auto *botoes = new QHBoxLayout;
     auto botao = [this, botoes](const QString &texto, auto acao) {
-        auto *b = new QPushButton(texto);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
+        auto *b = novoBotao(texto);
         connect(b, &QPushButton::clicked, this, acao);
         botoes->addWidget(b);
         return b;
@@ -298,9 +296,7 @@ void frmfimg::showEvent(QShowEvent *evento)
     auto *grade = static_cast<QGridLayout *>(m_planos->layout());
     int i = 0;
     for (const PlanoParcelamento &plano : m_fim.planos()) {
-        auto *b = new QPushButton(plano.descricao);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
+        auto *b = novoBotao(plano.descricao);
         b->setEnabled(!m_fim.preVenda());
         connect(b, &QPushButton::clicked, this, [this, codigo = plano.codigo] { depois(m_fim.planoMensal(codigo)); });
         grade->addWidget(b, i / 5, i % 5);

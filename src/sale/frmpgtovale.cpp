@@ -38,12 +38,8 @@ frmpgtovale::frmpgtovale(const Banco &loja, Interacao &interacao, QWidget *pai)
     campos->addRow(QStringLiteral("Valor R$"), m_lbvalor);
     layout->addLayout(campos);
     auto *botoes = new QHBoxLayout;
-    auto *ok = new QPushButton(QStringLiteral("&Ok"));
-    auto *voltar = new QPushButton(QStringLiteral("ESC - Voltar"));
-    for (QPushButton *b : {ok, voltar}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-    }
+    auto *ok = novoBotao(QStringLiteral("&Ok"));
+    auto *voltar = novoBotao(QStringLiteral("ESC - Voltar"));
     connect(ok, &QPushButton::clicked, this, &frmpgtovale::confirma);
     connect(voltar, &QPushButton::clicked, this, &QDialog::reject);
     botoes->addStretch();
