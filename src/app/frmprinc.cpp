@@ -1,6 +1,7 @@
 #include "frmprinc.h"
 
 #include "cores.h"
+#include "frmvendaserv.h"
 #include "modelo_linhas.h"
 
 #include "data/dm.h"
@@ -11,9 +12,8 @@
 #include "data/permissoes.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
-#include "frmvendaserv.h"
-
 #include "sale/fechamento.h"
+#include "ui/componentes.h"
 #include "ui/layout_grade.h"
 
 #include <QAction>
@@ -231,19 +231,13 @@ void frmprinc::montaTela()
         c->installEventFilter(this);
         c->setFocusPolicy(Qt::ClickFocus);
     }
-    auto *btcliente = new QPushButton(QStringLiteral("F2 - Selecionar cliente"));
-    btcliente->setObjectName(QStringLiteral("btcliente"));
-    btcliente->setFocusPolicy(Qt::NoFocus);
+    auto *btcliente = novoBotao(QStringLiteral("F2 - Selecionar cliente"), "btcliente");
     connect(btcliente, &QPushButton::clicked, this, [this] { selecionaCliente(); });
-    auto *btvencimentos = new QPushButton(QStringLiteral("..."));
-    btvencimentos->setObjectName(QStringLiteral("btvencimentos"));
+    auto *btvencimentos = novoBotao(QStringLiteral("..."), "btvencimentos");
     btvencimentos->setToolTip(QStringLiteral("Acessar os vencimentos do cliente selecionado"));
-    btvencimentos->setFocusPolicy(Qt::NoFocus);
     connect(btvencimentos, &QPushButton::clicked, this, [this] { executa([this] { m_comandos->recebimento(); }); });
-    auto *btpagar = new QPushButton(QStringLiteral("Pagar"));
-    btpagar->setObjectName(QStringLiteral("btpagarcliente"));
+    auto *btpagar = novoBotao(QStringLiteral("Pagar"), "btpagarcliente");
     btpagar->setToolTip(QStringLiteral("Realizar pagamento para o cliente"));
-    btpagar->setFocusPolicy(Qt::NoFocus);
     connect(btpagar, &QPushButton::clicked, this, [this] { executa([this] { m_comandos->pagamentoCliente(); }); });
     rodape->addWidget(btcliente);
     rodape->addWidget(m_edtnomecliente, 2);
