@@ -7,6 +7,7 @@
 #include "data/dm.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
+#include "sale/comprovantes_venda.h"
 #include "sale/fechamento.h"
 #include "sale/linhas_venda.h"
 #include "sale/valores_venda.h"
@@ -222,4 +223,82 @@ TEST(ValoresDaVenda, DerivadosDaCabecaEDasLinhas)
     EXPECT_DOUBLE_EQ((ServicoVendido{2, 50, 10}.total_liquido()), 90);
     EXPECT_EQ(situacao_entrega(QVariant()), QStringLiteral("Pendente"));
     EXPECT_EQ(situacao_entrega(2), QStringLiteral("Pronto"));
+}
+
+// The receipt of a closed sale at 40 and 48 columns, read back from the shop's tables.
+TEST_P(FechamentoNoBanco, ComprovanteDaVendaGravada)
+{
+    executa(dm->banco(), QStringLiteral("INSERT INTO funcion (codigo, nome) VALUES (1, 'ANA')"));
+    executa(dm->banco(), QStringLiteral("UPDATE produtos SET ref = 'CB-' || codigo, un = 'UN'"));
+    linha(2, 2, 10);
+    LinhaVenda mouse;
+    mouse.codigo = 3;
+    mouse.qtde = 1;
+    mouse.valor = mouse.preco = 12;
+    mouse.descontop = 10;
+    mouse.liquidou = mouse.liquido = 10.8;
+    mouse.bruto = 12;
+    mouse.descricaoAlternativa = QStringLiteral("MOUSE SEM FIO PRETO");
+    ASSERT_TRUE(LinhasVenda(dm->local()).grava(mouse));
+    pagamento("DINHEIRO", PagamentoCaixa, 25);
+    pagamento("CREDIARIO", PagamentoReceber, 6, QDate(2027, 1, 13));
+    pagamento("PIX", PagamentoPix, 0.5);
+    TotaisFim t;
+    t.bruto = 32;
+    t.descontoProdutos = 1.2;
+    t.liquido = t.total = 30.8;
+    ASSERT_TRUE(fechamento().fecha({}, t, false));
+
+    const auto venda = le_venda(dm->banco(), 42);
+    ASSERT_TRUE(venda);
+    OpcoesComprovante opcoes;
+    opcoes.terminal = QStringLiteral("CAIXA1");
+    // Width 40 (no model) and 48: the separators and the description column follow the width.
+    const auto recibo = [&](int largura, const QString &titulo) {
+        const QString igual(largura, u'='), traco(largura, u'-');
+        const int descricao = largura - 14;
+        return QStringList{
+            titulo,
+            igual,
+            QStringLiteral("Terminal..:CAIXA1"),
+            QStringLiteral("Nro.......:000042"),
+            QStringLiteral("Emitido em:13/12/2026    Hora 15:20:05"),
+            QStringLiteral("Vendedor..:1 - ANA"),
+            QStringLiteral("Cliente...:7 MARIA"),
+            igual,
+            QStringLiteral("2,000   x ") + QStringLiteral("CABO").leftJustified(descricao) + QStringLiteral(" UN"),
+            QStringLiteral("           CB-2 R$        10,000 =        20,00"),
+            QStringLiteral("1,000   x ") + QStringLiteral("MOUSE SEM FIO PRETO").leftJustified(descricao) + QStringLiteral(" UN"),
+            QStringLiteral("           CB-3 R$          12,00 -10,00% =          10,80"),
+            traco,
+            QStringLiteral(" Total           --->          32,00"),
+            QStringLiteral(" Desconto        --->           1,20"),
+            QStringLiteral(" Valor liquido   --->          30,80"),
+            traco,
+            QStringLiteral("  F O R M A   D E   P A G A M E N T O  "),
+            QStringLiteral("======================================="),
+            QStringLiteral("DINHEIRO        *>PAGO<*           25,00"),
+            QStringLiteral("CREDIARIO        13/01/2027            6,00"),
+            // The PIX payment prints no line, yet counts in the payments.
+            traco,
+            QStringLiteral(" Pagamentos -> R$          31,50"),
+            QStringLiteral(" Troco ------> R$           0,70"),
+        };
+    };
+    EXPECT_EQ(comprovante_venda(*venda, ModeloImpressora{}, opcoes), recibo(40, QStringLiteral("COMPROVANTE DE VENDA")));
+    ModeloImpressora largo;
+    largo.valido = true;
+    largo.largura = 48;
+    EXPECT_EQ(comprovante_venda(*venda, largo, opcoes), recibo(48, QStringLiteral("  COMPROVANTE DE VENDA  ")));
+    EXPECT_EQ(copias_comprovante(*venda), 1);
+
+    // Identification and commitment lines close the receipt when set.
+    opcoes.legendaId[0] = QStringLiteral("Mesa");
+    opcoes.termosCupom = {QStringLiteral("TROCAS EM 30 DIAS")};
+    VendaGravada comId = *venda;
+    comId.id[0] = QStringLiteral("12");
+    EXPECT_EQ(comprovante_venda(comId, ModeloImpressora{}, opcoes).mid(24),
+              (QStringList{QString(40, u'-'), QStringLiteral("Mesa 12"), QString(40, u'-'),
+                           QStringLiteral("TROCAS EM 30 DIAS"), QStringLiteral("   "),
+                           QStringLiteral("Ass.:___________________________________"), QStringLiteral("     7 MARIA")}));
 }

@@ -1,0 +1,214 @@
+#include "comprovantes_venda.h"
+
+#include "pagamentos.h"
+
+#include "data/banco.h"
+#include "data/funcoes.h"
+
+namespace orvex {
+
+std::optional<VendaGravada> le_venda(const Banco &loja, qlonglong numero)
+{
+    auto q = loja.consulta(QStringLiteral("SELECT * FROM cupom WHERE numero = ?"), {numero});
+    if (!q || !q->next())
+        return std::nullopt;
+    const QSqlRecord c = q->record();
+    auto d = [&c](const char *campo) { return c.value(QString::fromLatin1(campo)).toDouble(); };
+    VendaGravada v;
+    v.numero = numero;
+    v.data = c.value(QStringLiteral("data")).toDate();
+    v.hora = c.value(QStringLiteral("hora")).toTime();
+    v.cabeca = {d("produtos"), d("servicos"), d("despesas"), d("encargos"), d("desconto"), d("arredondamento"),
+                c.value(QStringLiteral("taxa_desc_total")), c.value(QStringLiteral("estornado")).toBool()};
+    v.total = d("total");
+    v.frete = d("vl_frete");
+    v.vendedor = c.value(QStringLiteral("vendedor")).toInt();
+    if (auto f = loja.consulta(QStringLiteral("SELECT nome FROM funcion WHERE codigo = ?"), {v.vendedor}); f && f->next())
+        v.nomeVendedor = f->value(0).toString();
+    if (auto r = loja.consulta(QStringLiteral("SELECT * FROM cliente WHERE codigo = ?"), {c.value(QStringLiteral("codigo"))});
+        r && r->next())
+        v.cliente = r->record();
+
+    const auto linhas = loja.registros(
+        QStringLiteral("SELECT i.codigo, i.qtde, i.valor, i.desconto, p.ref, p.barra, p.descricao, p.un, "
+                       "a.descricao_alternativa, d.qtde_devolvida FROM cupom1 i "
+                       "LEFT JOIN produtos p ON p.codigo = i.codigo "
+                       "LEFT JOIN cupom13 a ON a.item = i.item AND a.numero = i.numero "
+                       "LEFT JOIN cupom14 d ON d.item = i.item AND d.numero = i.numero "
+                       "WHERE i.numero = ? ORDER BY i.item"),
+        {numero});
+    for (const QSqlRecord &r : linhas.value_or(QList<QSqlRecord>())) {
+        VendaGravada::Linha l;
+        l.codigo = r.value(0).toInt();
+        l.item = {r.value(1).toDouble(), r.value(2).toDouble(), r.value(3).toDouble(), r.value(9).toDouble()};
+        l.ref = r.value(4).toString();
+        l.barra = r.value(5).toString();
+        const QString alternativa = r.value(8).toString();
+        l.descricao = alternativa.isEmpty() ? r.value(6).toString() : alternativa;
+        l.un = r.value(7).toString();
+        v.linhas << l;
+    }
+    const auto pagamentos = loja.registros(
+        QStringLiteral("SELECT p.forma, p.evento, p.venc, p.valor, p.imprimiradicional, f.imprimirtermo FROM cupom2 p "
+                       "LEFT JOIN formas f ON f.descricao = p.forma WHERE p.numero = ? ORDER BY p.dup"),
+        {numero});
+    for (const QSqlRecord &r : pagamentos.value_or(QList<QSqlRecord>()))
+        v.pagamentos << VendaGravada::Pagamento{r.value(0).toString(), r.value(1).toInt(), r.value(2).toDate(),
+                                                r.value(3).toDouble(), r.value(5).toBool(), r.value(4).toBool()};
+    if (auto e = loja.consulta(QStringLiteral("SELECT enderecoentrega, bairroentrega, cidadeentrega, obsentrega FROM cupom10 "
+                                              "WHERE numero = ?"),
+                               {numero});
+        e && e->next())
+        for (int i = 0; i < 4; ++i)
+            if (!e->value(i).toString().trimmed().isEmpty())
+                v.endereco << e->value(i).toString();
+    if (auto ids = loja.consulta(QStringLiteral("SELECT id1, id2, id3, id4 FROM cupom9 WHERE numero = ?"), {numero});
+        ids && ids->next())
+        for (int i = 0; i < 4; ++i)
+            v.id[i] = ids->value(i).toString();
+    return v;
+}
+
+namespace {
+
+QString valor(double v)
+{
+    return formata_valor(v);
+}
+
+// The signature block of a commitment term.
+void assinatura(QStringList &l, const VendaGravada &v)
+{
+    l << QStringLiteral("   ") << QStringLiteral("Ass.:___________________________________")
+      << QStringLiteral("     ") + v.cliente.value(QStringLiteral("codigo")).toString() + u' ' +
+             v.cliente.value(QStringLiteral("nome")).toString();
+}
+
+} // namespace
+
+QStringList comprovante_venda(const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o)
+{
+    const int w = m.largura > 0 ? m.largura : 40;
+    const QString igual(w, u'='), traco(w, u'-');
+    QStringList l;
+    l << m.ativa_expandido + centraliza(QStringLiteral("COMPROVANTE DE VENDA"), w / 2) + m.desativa_expandido << igual;
+    l << QStringLiteral("Terminal..:") + o.terminal;
+    l << QStringLiteral("Nro.......:") + zeros_esquerda(v.numero, 6);
+    l << QStringLiteral("Emitido em:") + v.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("    Hora ") +
+             v.hora.toString(QStringLiteral("hh:mm:ss"));
+    l << QStringLiteral("Vendedor..:") + QString::number(v.vendedor) + QStringLiteral(" - ") + v.nomeVendedor;
+    auto c = [&v](const char *campo) { return v.cliente.value(QString::fromLatin1(campo)).toString().trimmed(); };
+    l << QStringLiteral("Cliente...:") + c("codigo") + u' ' + c("nome");
+    if (!c("endereco").isEmpty())
+        l << c("endereco") + u' ' + c("numero") + u' ' + c("complemento");
+    for (const QString &campo : {c("bairro"), (c("cidade") + u' ' + c("uf")).trimmed(), c("fone")})
+        if (!campo.isEmpty())
+            l << campo;
+    if (!c("cnpj").isEmpty())
+        l << QStringLiteral("CNPJ / CPF ") + c("cnpj");
+    if (!c("ie").isEmpty())
+        l << QStringLiteral("Insc.Estadual / RG ") + c("ie");
+    l << igual;
+
+    for (const VendaGravada::Linha &linha : v.linhas) {
+        const ItemVendido &i = linha.item;
+        const QString codigo = alinha_direita(o.codigoDeBarras ? linha.barra : linha.ref, 15);
+        l << m.ativa_comprimido + alinha_esquerda(formata_qtde(i.qtde).trimmed(), 7) + QStringLiteral(" x ") +
+                 alinha_esquerda(linha.descricao, w - 14) + u' ' + linha.un + m.desativa_comprimido;
+        const double total = (i.valor - i.valor * i.desconto / 100.0) * i.qtde;
+        if (i.desconto > 0)
+            l << m.ativa_comprimido + codigo + QStringLiteral(" R$ ") + valor(i.valor) + QStringLiteral(" -") +
+                     formata_valor(i.desconto).trimmed() + QStringLiteral("% = ") + valor(total) + m.desativa_comprimido;
+        else
+            l << m.ativa_comprimido + codigo + QStringLiteral(" R$") + formata_qtde(i.valor) + QStringLiteral(" = ") +
+                     alinha_direita(formata_valor(total).trimmed(), 12) + m.desativa_comprimido;
+    }
+
+    const CabecaVenda &k = v.cabeca;
+    l << traco << QStringLiteral(" Total           ---> ") + valor(k.produtos);
+    const bool desconto = k.desconto > 0;
+    if (k.servicos > 0)
+        l << QStringLiteral(" Serviços        ---> ") + valor(k.servicos);
+    if (desconto)
+        l << QStringLiteral(" Desconto        ---> ") + valor(k.desconto);
+    if (k.encargos > 0)
+        l << QStringLiteral(" Encargos        ---> ") + valor(k.encargos);
+    if (v.frete > 0)
+        l << QStringLiteral(" Frete           ---> ") + valor(v.frete);
+    if (k.arredondamento > 0)
+        l << QStringLiteral(" Arredondamento  ---> ") + valor(k.arredondamento);
+    if (desconto || v.total > k.produtos)
+        l << QStringLiteral(" Valor liquido   ---> ") + valor(v.total);
+
+    l << traco << QStringLiteral("  F O R M A   D E   P A G A M E N T O  ") << QString(39, u'=');
+    double pagos = 0;
+    for (const VendaGravada::Pagamento &p : v.pagamentos) {
+        pagos += p.valor;
+        const QString forma = alinha_esquerda(p.forma, 15);
+        switch (p.evento) {
+        case PagamentoCaixa:
+            l << forma + QStringLiteral(" *>PAGO<*  ") + valor(p.valor);
+            break;
+        case PagamentoReceber:
+            l << forma + QStringLiteral("  ") + p.venc.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  ") +
+                     valor(p.valor);
+            break;
+        case PagamentoTef:
+        case PagamentoCartaoEncargo:
+        case PagamentoDigitavel:
+            l << forma + QStringLiteral("*>CARTAO<* ") + valor(p.valor);
+            break;
+        case PagamentoVale:
+            l << forma + QStringLiteral(" *>VALE<*  ") + valor(p.valor);
+            break;
+        case PagamentoNenhumaAcao:
+            l << forma + QStringLiteral(" *>TROCA<*  ") + valor(p.valor);
+            break;
+        case PagamentoConvenio:
+            l << forma + QStringLiteral(" >CONVENIO<") + valor(p.valor);
+            break;
+        case PagamentoTroca:
+            l << forma + QStringLiteral(">DEVOLUCAO<") + valor(p.valor);
+            break;
+        default: // Payer and PIX print no line; their value still counts
+            break;
+        }
+    }
+    l << traco;
+    const double pagamentos = arredonda_abnt(pagos, 2), total = arredonda_abnt(v.total, 2);
+    if (pagamentos > total)
+        l << QStringLiteral(" Pagamentos -> R$ ") + valor(pagamentos)
+          << QStringLiteral(" Troco ------> R$ ") + valor(pagamentos - total);
+
+    if (!v.endereco.isEmpty())
+        l << traco << QStringLiteral("       * * * > ENDERECO DE ENTREGA < * * *  ") << traco << v.endereco;
+    if (!(v.id[0] + v.id[1] + v.id[2] + v.id[3]).isEmpty()) {
+        l << traco;
+        for (int i = 0; i < 4; ++i)
+            if (!v.id[i].isEmpty())
+                l << o.legendaId[i] + u' ' + v.id[i];
+        l << traco;
+    }
+    const bool termo = std::any_of(v.pagamentos.begin(), v.pagamentos.end(),
+                                   [](const VendaGravada::Pagamento &p) { return p.imprimeTermo; });
+    if (termo && !o.termo.isEmpty()) {
+        l << QStringLiteral("   ") << QStringLiteral("   ") << QStringLiteral("    T E R M O   D E   C O M P R O M I S S O     ")
+          << QStringLiteral("   ") << o.termo;
+        assinatura(l, v);
+    }
+    if (!o.termosCupom.isEmpty()) {
+        l << o.termosCupom;
+        assinatura(l, v);
+    }
+    return l;
+}
+
+int copias_comprovante(const VendaGravada &venda)
+{
+    return std::any_of(venda.pagamentos.begin(), venda.pagamentos.end(),
+                       [](const VendaGravada::Pagamento &p) { return p.imprimeAdicional; })
+               ? 2
+               : 1;
+}
+
+} // namespace orvex

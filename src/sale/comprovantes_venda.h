@@ -1,0 +1,66 @@
+#pragma once
+
+#include "valores_venda.h"
+
+#include "print/modelo.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <optional>
+
+namespace orvex {
+
+class Banco;
+
+// A stored sale as its documents read it: never the work tables.
+struct VendaGravada {
+    qlonglong numero = 0;
+    QDate data;
+    QTime hora;
+    CabecaVenda cabeca;
+    double total = 0, frete = 0;
+    int vendedor = 0;
+    QString nomeVendedor;
+    QSqlRecord cliente; // the customer's row; empty when unknown
+    struct Linha {
+        int codigo = 0;
+        QString ref, barra, descricao, un;
+        ItemVendido item;
+    };
+    QList<Linha> linhas;
+    struct Pagamento {
+        QString forma;
+        int evento = 0;
+        QDate venc;
+        double valor = 0;
+        bool imprimeTermo = false, imprimeAdicional = false;
+    };
+    QList<Pagamento> pagamentos;
+    QStringList endereco; // delivery address, district, city and note, when given
+    QString id[4];
+};
+
+std::optional<VendaGravada> le_venda(const Banco &loja, qlonglong numero);
+
+// The terminal's choices that shape the receipt.
+struct OpcoesComprovante {
+    QString terminal;          // `nome_computador`
+    bool codigoDeBarras = false; // `OX_Imprimir_Codigo_de_Barra_Comprovante`
+    QString legendaId[4];      // `idpdv1` … `idpdv4`
+    QStringList termo;         // the lines of `termo.txt` of the data folder's "documentos"
+    QStringList termosCupom;   // `OX_termo_cupom80mm_1` … `_4` that are set
+};
+
+// The 40-column sale receipt ("E - Comprovante 80mm Texto"), at the printer
+// model's width.
+QStringList comprovante_venda(const VendaGravada &venda, const ModeloImpressora &modelo,
+                              const OpcoesComprovante &opcoes);
+// One copy, or two when a payment asks for the additional slip.
+int copias_comprovante(const VendaGravada &venda);
+
+} // namespace orvex
