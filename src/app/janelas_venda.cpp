@@ -11,6 +11,7 @@
 #include "sale/frmdetalhes.h"
 #include "sale/frmentrada.h"
 #include "sale/frmfimg.h"
+#include "sale/frmfimvenda.h"
 #include "sale/frmpgtovale.h"
 #include "sale/frmtaxa.h"
 #include "ui/frmbuscacli.h"
@@ -103,10 +104,17 @@ private:
 
 } // namespace
 
+std::optional<QString> JanelasTerminal::documento(const QString &arquivo) const
+{
+    return m_documentos ? m_documentos(arquivo) : std::nullopt;
+}
+
 std::optional<int> JanelasTerminal::pesquisaCliente(int atual)
 {
     const auto cliente =
-        frmbuscacli::escolhe({m_dm.banco(), m_interacao, m_dm.pastaTrabalho(), m_observacao}, atual, {}, m_janela);
+        frmbuscacli::escolhe({m_dm.banco(), m_interacao, m_dm.pastaTrabalho(),
+                              [this](int codigo) { return documento(arquivo_obscli(codigo)); }},
+                             atual, {}, m_janela);
     if (!cliente)
         return std::nullopt;
     return cliente->value(QStringLiteral("codigo")).toInt();
@@ -129,9 +137,16 @@ void JanelasTerminal::fechamento(const PedidoFechamento &pedido, ComandosVenda &
     const Turno semTurno;
     FechamentoDeVenda fechamento({c.dm, c.interacao, c.relogio, c.sessao, c.cabecalho,
                                   c.entrada.turno ? *c.entrada.turno : semTurno, m_terminal, m_ip});
-    frmfimg::executa(ContextoFim{c.dm, c.interacao, c.permissoes, c.relogio, c.sessao, c.log, c.cabecalho,
-                                 c.estado.terminal_consumidor, dialogos, m_eletronico, &fechamento},
-                     pedido, m_janela);
+    const auto venda =
+        frmfimg::executa(ContextoFim{c.dm, c.interacao, c.permissoes, c.relogio, c.sessao, c.log, c.cabecalho,
+                                     c.estado.terminal_consumidor, dialogos, m_eletronico, &fechamento},
+                         pedido, m_janela);
+    // The documents of the sale just recorded.
+    if (venda && (pedido.tipoOperacao == 0 || pedido.tipoOperacao == 4))
+        frmfimvenda::mostra({c.dm, c.interacao, c.impressao, m_terminal,
+                             [this] { return documento(QStringLiteral("termo.txt")).value_or(QString()); }},
+                            venda->numero, frmfimvenda::Pagamento{venda->total, venda->pagamentos, venda->troco}, true,
+                            m_janela);
 }
 
 void JanelasTerminal::suprimento(ComandosVenda &comandos)

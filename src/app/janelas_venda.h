@@ -5,6 +5,8 @@
 #include "sale/fim_venda.h"
 #include "ui/alertas_cliente.h"
 
+#include <functional>
+
 class QWidget;
 
 namespace orvex {
@@ -18,15 +20,18 @@ class JanelasTerminal final : public JanelasVenda
 public:
     // `eletronico` settles card and PIX payments; `terminal` and `ip` name
     // this terminal in the records of a sale.
-    // `observacao` reads a customer's observation file from the data folder.
+    // A text file of the data folder's "documentos" (a customer's notes, the
+    // commitment term); nothing when it could not be read.
+    using LeDocumento = std::function<std::optional<QString>(const QString &arquivo)>;
+
     JanelasTerminal(Dm &dm, Interacao &interacao, ProcessarPagamentoEletronico &eletronico, QString terminal,
-                    QString ip, ObservacaoCliente observacao = {})
+                    QString ip, LeDocumento documentos = {})
         : m_dm(dm)
         , m_interacao(interacao)
         , m_eletronico(eletronico)
         , m_terminal(std::move(terminal))
         , m_ip(std::move(ip))
-        , m_observacao(std::move(observacao))
+        , m_documentos(std::move(documentos))
     {
     }
     void defineJanela(QWidget *janela) { m_janela = janela; }
@@ -38,11 +43,13 @@ public:
     void suprimento(ComandosVenda &comandos) override;
 
 private:
+    std::optional<QString> documento(const QString &arquivo) const;
+
     Dm &m_dm;
     Interacao &m_interacao;
     ProcessarPagamentoEletronico &m_eletronico;
     QString m_terminal, m_ip;
-    ObservacaoCliente m_observacao;
+    LeDocumento m_documentos;
     QWidget *m_janela = nullptr;
 };
 

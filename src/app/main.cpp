@@ -74,8 +74,8 @@ int main(int argc, char **argv)
     SeletorJanelas seletor(dm, interacao, relogio, sessao, pastaDados, terminal);
     // Card and PIX peers are set up by their own modules; until then none approves.
     ProcessarPagamentoEletronico eletronico;
-    JanelasTerminal janelas(dm, interacao, eletronico, terminal, ip_local(), [&pastaDados](int codigo) {
-        return pastaDados.leTexto(QStringLiteral("documentos"), arquivo_obscli(codigo));
+    JanelasTerminal janelas(dm, interacao, eletronico, terminal, ip_local(), [&pastaDados](const QString &arquivo) {
+        return pastaDados.leTexto(QStringLiteral("documentos"), arquivo);
     });
 
     // Raw jobs go to CUPS queues, or to a capture folder for a printer named "captura".

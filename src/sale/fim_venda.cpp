@@ -668,7 +668,7 @@ bool FimDeVenda::ok()
     const auto numero = m_ctx.fechamento->fecha(m_pedido, m_t, adicional);
     if (!numero)
         return false;
-    m_fechou = true;
+    m_fechada = VendaFechada{*numero, m_t.total, m_t.pagamentos, std::max(0.0, dois(m_t.pagamentos - m_t.total))};
     LinhasVenda(m_ctx.dm.local()).limpa_venda();
     m_ctx.cabecalho.novaVenda();
     VendaEmCurso(m_ctx.dm.local(), m_ctx.dm.banco()).grava(m_ctx.cabecalho);

@@ -144,6 +144,12 @@ struct ContextoFim {
     FechamentoVenda *fechamento = nullptr; // none yet: OK stops after the payments
 };
 
+// A sale OK recorded, with what the documents window shows of its payment.
+struct VendaFechada {
+    qlonglong numero = 0;
+    double total = 0, pagamentos = 0, troco = 0;
+};
+
 // Where the payment window puts the focus after a step.
 enum class FocoFim { Cliente, Vendedor, Valor, Total, Ok, Parcelamento };
 
@@ -166,7 +172,8 @@ public:
     QString nomeVendedor() const { return m_nomeVendedor; }
     QString forma() const { return m_forma; }
     bool trocoComoVale() const { return m_trocoComoVale; }
-    bool fechou() const { return m_fechou; } // OK recorded the operation
+    bool fechou() const { return m_fechada.has_value(); } // OK recorded the operation
+    std::optional<VendaFechada> fechada() const { return m_fechada; }
     QList<Pagamento> pagamentos() const;
 
     // The first showing: totals, the returned goods, the focus.
@@ -220,7 +227,7 @@ private:
     bool m_preVenda = false;
     bool m_trocoComoVale = false;
     bool m_juntaDescontos = false;
-    bool m_fechou = false;
+    std::optional<VendaFechada> m_fechada;
     QString m_forma;
     int m_cliente = 0;
     QString m_nomeCliente;

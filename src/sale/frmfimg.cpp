@@ -116,11 +116,11 @@ frmfimg::frmfimg(ContextoFim contexto, PedidoFechamento pedido, QWidget *pai)
 
 frmfimg::~frmfimg() = default;
 
-bool frmfimg::executa(ContextoFim contexto, PedidoFechamento pedido, QWidget *pai)
+std::optional<VendaFechada> frmfimg::executa(ContextoFim contexto, PedidoFechamento pedido, QWidget *pai)
 {
     frmfimg janela(contexto, std::move(pedido), pai);
     janela.exec();
-    return janela.m_fim.fechou();
+    return janela.m_fim.fechada();
 }
 
 QLineEdit *frmfimg::campo(const char *nome) const

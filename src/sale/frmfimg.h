@@ -29,8 +29,8 @@ public:
     frmfimg(ContextoFim contexto, PedidoFechamento pedido, QWidget *pai = nullptr);
     ~frmfimg() override;
 
-    // Shows the window modally; true when the operation was closed.
-    static bool executa(ContextoFim contexto, PedidoFechamento pedido, QWidget *pai = nullptr);
+    // Shows the window modally; the sale when the operation was closed.
+    static std::optional<VendaFechada> executa(ContextoFim contexto, PedidoFechamento pedido, QWidget *pai = nullptr);
 
     FimDeVenda &fim() { return m_fim; }
     QLineEdit *campo(const char *nome) const;

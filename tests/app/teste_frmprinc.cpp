@@ -450,9 +450,15 @@ TEST_F(TelaDeVenda, F5EntregaAVendaAoFechamento)
         QTest::keyClicks(valor, QStringLiteral("d"));
         QTest::keyClick(dlg, Qt::Key_F12);
     });
+    QString titulo;
+    fecha.quando(QStringLiteral("frmfimvenda"), [&titulo](QWidget *dlg) {
+        titulo = dlg->findChild<QLabel *>(QStringLiteral("lbtitulo"))->text();
+        QTest::keyClick(dlg, Qt::Key_Escape);
+    });
     fecha.comeca();
     QTest::keyClick(produto, Qt::Key_F5);
     EXPECT_TRUE(fecha.cumprido());
+    EXPECT_EQ(titulo, QStringLiteral("RECEITA REALIZADA"));
     auto cupom = e->dm.banco().consulta(QStringLiteral("SELECT numero, total FROM cupom"));
     ASSERT_TRUE(cupom && cupom->next());
     EXPECT_EQ(cupom->value(0).toInt(), 1);
