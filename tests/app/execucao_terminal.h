@@ -12,11 +12,14 @@
 #include "data/relogio.h"
 #include "data/sessao.h"
 #include "net/arquivos.h"
+#include "print/impressao.h"
+#include "print/spooler.h"
 #include "ui/interacao_janelas.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +115,8 @@ struct Execucao {
     Turnos turnos;
     ProcessarPagamentoEletronico eletronico;
     JanelasTerminal janelas;
+    SpoolerCaptura captura; // every printed job is a file of the folder "impressos"
+    Impressao impressao;
     frmprinc janela;
     Execucao(const QString &pasta, std::function<bool()> outra)
         : dm(pasta)
@@ -119,8 +124,10 @@ struct Execucao {
         , permissoes(dm.banco(), interacao, sessao)
         , turnos(dm.banco(), relogio, nome_computador(), QStringLiteral("127.0.0.1"))
         , janelas(dm, interacao, eletronico, nome_computador(), QStringLiteral("127.0.0.1"))
+        , captura(QDir(pasta).filePath(QStringLiteral("impressos")))
+        , impressao(dm.local(), dm.banco(), dm.path(), captura, interacao)
         , janela(ContextoTerminal{dm, interacao, relogio, sessao, log, permissoes, turnos, std::move(outra), nullptr,
-                                  &janelas})
+                                  &janelas, &impressao})
     {
     }
 };
