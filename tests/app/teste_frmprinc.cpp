@@ -1,11 +1,11 @@
 // The sale screen's start-up, driven through its real dialogs with keystrokes.
 #include "execucao_terminal.h"
+#include "venda_completa.h"
 #include "support/impressao.h"
 
 #include "admin/loja.h"
 #include "app/frmprinc.h"
 #include "cash/turnos.h"
-#include "data/cp1252.h"
 #include "data/dm.h"
 #include "data/log.h"
 #include "data/maquina.h"
@@ -469,108 +469,18 @@ TEST_F(TelaDeVenda, F5EntregaAVendaAoFechamento)
     EXPECT_EQ(e->janela.campo("edtpgto")->text().trimmed(), QStringLiteral("0,00"));
 }
 
-// A whole cash sale through the real windows: log in, open the shift, choose
-// the customer, scan three products (one weighed label, one with a discount
-// below its minimum under permission), pay part on two instalments and the
-// rest in cash with change, close, and get the receipt from the printer.
+// A whole cash sale through the real windows, on the local shop database.
 TEST_F(TelaDeVenda, VendaCompletaComComprovante)
 {
     {
         Dm dm(terminal);
         ASSERT_TRUE(dm.abre(nullptr));
-        ASSERT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET OX_formaoperacao = 1, OX_formatroco = 'DINHEIRO', "
-                                                      "OX_Imprimir_Cupom_Automatico = ?, OX_Nome_Impressora_80mm = 'captura'"),
-                                       {true}));
-        const Banco &b = dm.banco();
-        ASSERT_TRUE(b.executa(QStringLiteral("UPDATE sistema SET balanca_mascara_leitura = '2CCCCC0TTTTTD'")));
-        ASSERT_TRUE(b.executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 236), (1, 238), (1, 241)")));
-        ASSERT_TRUE(b.executa(QStringLiteral("INSERT INTO cliente (codigo, nome) VALUES (7, 'MARIA')")));
-        ASSERT_TRUE(b.executa(QStringLiteral("INSERT INTO formas (codigo, descricao, evento, atalho) VALUES "
-                                             "(1, 'DINHEIRO', 0, 'D'), (2, 'CREDIARIO', 1, 'R')")));
-        ASSERT_TRUE(b.executa(QStringLiteral(
-            "INSERT INTO produtos (codigo, ref, barra, descricao, un, venda, desconto, qtde, codigo_balanca) VALUES "
-            "(1, 'MART27', '7891000315507', 'MARTELO', 'UN', 40, 5, 10, NULL), "
-            "(2, 'CABO1', '7894900011517', 'CABO USB', 'UN', 10, 0, 10, NULL), "
-            "(3, 'BAN', NULL, 'BANANA', 'KG', 5, 0, 10, 123)")));
+        ASSERT_NO_FATAL_FAILURE(preparaVendaCompleta(dm.banco(), dm.local()));
     }
     Roteiro roteiro;
     roteiro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
     roteiro.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return));
     auto e = executa(roteiro);
     ASSERT_TRUE(e->janela.entrou());
-    QLineEdit *produto = e->janela.campoProduto();
-    auto digita = [produto](const QString &texto) {
-        QTest::keyClicks(produto, texto);
-        QTest::keyClick(produto, Qt::Key_Return);
-    };
-    QTest::keyClicks(produto, QStringLiteral("7"));
-    QTest::keyClick(produto, Qt::Key_F2);
-    digita(QStringLiteral("10-7891000315507")); // 36,00: below the minimum, allowed by Ana's right 236
-    digita(QStringLiteral("2*7894900011517"));  // 20,00
-    digita(QStringLiteral("2001230007355"));    // 7,35 of bananas
-    ASSERT_EQ(e->janela.grade()->model()->rowCount(), 3);
-    EXPECT_EQ(e->janela.campo("edtpgto")->text().trimmed(), QStringLiteral("63,35"));
-
-    const QString impressos = QDir(terminal).filePath(QStringLiteral("impressos"));
-    Roteiro venda;
-    // The sale is below its minimum: the list asks, and Ana may release it (241).
-    venda.quando(QStringLiteral("frmalerta2"), tecla(Qt::Key_Return));
-    venda.quando(QStringLiteral("frmfimg"), [](QWidget *dlg) {
-        auto campo = [dlg](const char *nome) { return dlg->findChild<QLineEdit *>(QString::fromLatin1(nome)); };
-        QLineEdit *valor = campo("edtpgto");
-        valor->selectAll();
-        QTest::keyClicks(valor, QStringLiteral("40r")); // 40,00 on the customer's account
-        QTest::keyClick(campo("edtplano"), Qt::Key_Return);
-        for (const char *nome : {"edtqtde", "edtprazo", "edtinicio"}) {
-            QTest::keyClicks(campo(nome), nome == std::string("edtqtde") ? QStringLiteral("2") : QStringLiteral("30"));
-            QTest::keyClick(campo(nome), Qt::Key_Return);
-        }
-        valor->selectAll();
-        QTest::keyClicks(valor, QStringLiteral("30d")); // the rest in cash: 6,65 change
-        QTest::keyClick(dlg, Qt::Key_F12);
-    });
-    venda.quando(QStringLiteral("frmfimvenda"), [impressos](QWidget *dlg) {
-        QTest::qWaitFor([&] { return !QDir(impressos).entryList(QDir::Files).isEmpty(); }, 5000);
-        QTest::keyClick(dlg, Qt::Key_Escape);
-    });
-    venda.comeca();
-    QTest::keyClick(produto, Qt::Key_F5);
-    EXPECT_TRUE(venda.cumprido());
-
-    // The shop's records of the sale.
-    const Banco &b = e->dm.banco();
-    auto valor = [&b](const QString &sql) {
-        auto q = b.consulta(sql);
-        return q && q->next() ? q->value(0) : QVariant();
-    };
-    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT total FROM cupom WHERE numero = 1")).toDouble(), 63.35);
-    EXPECT_EQ(valor(QStringLiteral("SELECT codigo FROM cupom WHERE numero = 1")).toInt(), 7);
-    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom1 WHERE numero = 1")).toInt(), 3);
-    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT desconto FROM cupom1 WHERE codigo = 1")).toDouble(), 10);
-    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cr WHERE cupom = 1 AND valor = 20")).toInt(), 2);
-    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT entrada FROM pdv1 WHERE status = 1")).toDouble(), 23.35);
-    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 3")).toDouble(), 8.53);
-    EXPECT_TRUE(LinhasVenda(e->dm.local()).linhas().isEmpty());
-
-    // The receipt as the printer got it.
-    const QStringList arquivos = QDir(impressos).entryList(QDir::Files);
-    ASSERT_EQ(arquivos.size(), 1);
-    QFile f(QDir(impressos).filePath(arquivos.first()));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList impresso = de_cp1252(f.readAll()).split(QStringLiteral("\r\n"));
-    const QString vencimento1 = QDate::currentDate().addDays(30).toString(QStringLiteral("dd/MM/yyyy"));
-    const QString vencimento2 = QDate::currentDate().addDays(60).toString(QStringLiteral("dd/MM/yyyy"));
-    for (const QString &linha : {QStringLiteral("Nro.......:000001"), QStringLiteral("Cliente...:7 MARIA"),
-                                 QStringLiteral("1,000   x MARTELO                    UN"),
-                                 QStringLiteral("         MART27 R$          40,00 -10,00% =          36,00"),
-                                 QStringLiteral("1,470   x BANANA                     KG"),
-                                 QStringLiteral(" Total           --->          67,35"),
-                                 QStringLiteral(" Desconto        --->           4,00"),
-                                 QStringLiteral(" Valor liquido   --->          63,35"),
-                                 QStringLiteral("DINHEIRO        *>PAGO<*           30,00"),
-                                 QStringLiteral("CREDIARIO        ") + vencimento1 + QStringLiteral("           20,00"),
-                                 QStringLiteral("CREDIARIO        ") + vencimento2 + QStringLiteral("           20,00"),
-                                 QStringLiteral(" Pagamentos -> R$          70,00"),
-                                 QStringLiteral(" Troco ------> R$           6,65")})
-        EXPECT_TRUE(impresso.contains(linha)) << linha.toStdString() << "\n" << impresso.join(u'\n').toStdString();
+    fazVendaCompleta(*e, terminal);
 }

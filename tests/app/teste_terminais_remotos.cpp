@@ -2,6 +2,7 @@
 // orvex-fileserver. Both start, pass the checks and read each other's files
 // through the server; with the server stopped a terminal says so and ends.
 #include "execucao_terminal.h"
+#include "venda_completa.h"
 #include "support/bancos_teste.h"
 #include "support/servidor_arquivos_teste.h"
 
@@ -119,4 +120,20 @@ TEST_F(TerminaisRemotos, DoisTerminaisLeemOsArquivosUmDoOutroPeloServidor)
     EXPECT_EQ(mensagem, QStringLiteral("O servidor de arquivos não está ativo !"));
     EXPECT_FALSE(t3->janela.entrou());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !t3->janela.isVisible(); }, 2000));
+}
+
+// The whole sale of the local shop, here on PostgreSQL in remote mode.
+TEST_F(TerminaisRemotos, VendaCompletaComComprovante)
+{
+    {
+        Dm dm(pastas[0]);
+        ASSERT_TRUE(dm.abre(nullptr));
+        ASSERT_NO_FATAL_FAILURE(preparaVendaCompleta(dm.banco(), dm.local()));
+    }
+    Roteiro roteiro;
+    roteiro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
+    roteiro.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return));
+    auto e = inicia(0, roteiro);
+    ASSERT_TRUE(e->janela.entrou());
+    fazVendaCompleta(*e, pastas[0]);
 }
