@@ -49,12 +49,16 @@ std::optional<VendaGravada> le_venda(const Banco &loja, qlonglong numero)
         v.linhas << l;
     }
     const auto pagamentos = loja.registros(
-        QStringLiteral("SELECT p.forma, p.evento, p.venc, p.valor, p.imprimiradicional, f.imprimirtermo FROM cupom2 p "
+        QStringLiteral("SELECT p.forma, p.evento, p.venc, p.valor, p.imprimiradicional, f.imprimirtermo, p.dup FROM cupom2 p "
                        "LEFT JOIN formas f ON f.descricao = p.forma WHERE p.numero = ? ORDER BY p.dup"),
         {numero});
     for (const QSqlRecord &r : pagamentos.value_or(QList<QSqlRecord>()))
         v.pagamentos << VendaGravada::Pagamento{r.value(0).toString(), r.value(1).toInt(), r.value(2).toDate(),
-                                                r.value(3).toDouble(), r.value(5).toBool(), r.value(4).toBool()};
+                                                r.value(3).toDouble(), r.value(5).toBool(), r.value(4).toBool(),
+                                                r.value(6).toString()};
+    const auto vales = loja.registros(QStringLiteral("SELECT documento, valor FROM cupom6 WHERE numero = ?"), {numero});
+    for (const QSqlRecord &r : vales.value_or(QList<QSqlRecord>()))
+        v.vales << VendaGravada::Vale{r.value(0).toString(), r.value(1).toDouble()};
     if (auto e = loja.consulta(QStringLiteral("SELECT enderecoentrega, bairroentrega, cidadeentrega, obsentrega FROM cupom10 "
                                               "WHERE numero = ?"),
                                {numero});
@@ -84,14 +88,41 @@ void assinatura(QStringList &l, const VendaGravada &v)
              v.cliente.value(QStringLiteral("nome")).toString();
 }
 
+QString campoCliente(const VendaGravada &v, const char *campo)
+{
+    return v.cliente.value(QString::fromLatin1(campo)).toString().trimmed();
+}
+
+QString titulo(const ModeloImpressora &m, const QString &texto, int largura)
+{
+    return m.ativa_expandido + centraliza(texto, largura / 2) + m.desativa_expandido;
+}
+
+int largura(const ModeloImpressora &m)
+{
+    return m.largura > 0 ? m.largura : 40;
+}
+
+// The commitment term, when a payment's method asks for it and the shop has one.
+void termo(QStringList &l, const VendaGravada &v, const OpcoesComprovante &o)
+{
+    const bool pede = std::any_of(v.pagamentos.begin(), v.pagamentos.end(),
+                                  [](const VendaGravada::Pagamento &p) { return p.imprimeTermo; });
+    if (!pede || o.termo.isEmpty())
+        return;
+    l << QStringLiteral("   ") << QStringLiteral("   ") << QStringLiteral("    T E R M O   D E   C O M P R O M I S S O     ")
+      << QStringLiteral("   ") << o.termo;
+    assinatura(l, v);
+}
+
 } // namespace
 
 QStringList comprovante_venda(const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o)
 {
-    const int w = m.largura > 0 ? m.largura : 40;
+    const int w = largura(m);
     const QString igual(w, u'='), traco(w, u'-');
     QStringList l;
-    l << m.ativa_expandido + centraliza(QStringLiteral("COMPROVANTE DE VENDA"), w / 2) + m.desativa_expandido << igual;
+    l << titulo(m, QStringLiteral("COMPROVANTE DE VENDA"), w) << igual;
     l << QStringLiteral("Terminal..:") + o.terminal;
     l << QStringLiteral("Nro.......:") + zeros_esquerda(v.numero, 6);
     l << QStringLiteral("Emitido em:") + v.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("    Hora ") +
@@ -189,18 +220,81 @@ QStringList comprovante_venda(const VendaGravada &v, const ModeloImpressora &m, 
                 l << o.legendaId[i] + u' ' + v.id[i];
         l << traco;
     }
-    const bool termo = std::any_of(v.pagamentos.begin(), v.pagamentos.end(),
-                                   [](const VendaGravada::Pagamento &p) { return p.imprimeTermo; });
-    if (termo && !o.termo.isEmpty()) {
-        l << QStringLiteral("   ") << QStringLiteral("   ") << QStringLiteral("    T E R M O   D E   C O M P R O M I S S O     ")
-          << QStringLiteral("   ") << o.termo;
-        assinatura(l, v);
-    }
+    termo(l, v, o);
     if (!o.termosCupom.isEmpty()) {
         l << o.termosCupom;
         assinatura(l, v);
     }
     return l;
+}
+
+QStringList carne_pagamento(const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o)
+{
+    const int w = largura(m);
+    const QString igual(w, u'=');
+    QStringList l{QString(), igual, titulo(m, QStringLiteral("CARNE DE PAGAMENTO"), w), igual};
+    l << QStringLiteral("Terminal..:") + o.terminal
+      << QStringLiteral("Venda Nro.:") + zeros_esquerda(v.numero, 6) + QStringLiteral(" Em:") +
+             v.data.toString(QStringLiteral("dd/MM/yyyy")) + u' ' + v.hora.toString(QStringLiteral("hh:mm"))
+      << QStringLiteral("Valor tot.:") + formata_valor(v.total)
+      << campoCliente(v, "codigo") + u' ' + campoCliente(v, "nome")
+      << campoCliente(v, "endereco") + QStringLiteral(", ") + campoCliente(v, "numero") + u' ' + campoCliente(v, "complemento")
+      << campoCliente(v, "bairro")
+      << campoCliente(v, "cidade") + u' ' + campoCliente(v, "uf") + u' ' + campoCliente(v, "cep")
+      << QStringLiteral("CPF/CNPJ:") + campoCliente(v, "cnpj") << QStringLiteral("RG/Insc.Estadual:") + campoCliente(v, "ie");
+    for (int i = 0; i < v.pagamentos.size(); ++i) {
+        const VendaGravada::Pagamento &p = v.pagamentos.at(i);
+        if (p.evento != PagamentoReceber)
+            continue;
+        l << igual << QString() << QStringLiteral("Parcela Nr. ") + zeros_esquerda(i + 1, 3)
+          << QStringLiteral("Documento..: ") + m.ativa_negrito + p.dup.left(12) + m.desativa_negrito
+          << QStringLiteral("Vencimento.: ") + p.venc.toString(QStringLiteral("dd/MM/yyyy"))
+          << QStringLiteral("Valor R$...: ") + formata_valor(p.valor) << m.comando_barras(p.dup);
+    }
+    l << igual;
+    termo(l, v, o);
+    return l;
+}
+
+QStringList vale_compras(const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o)
+{
+    QStringList l;
+    for (const VendaGravada::Vale &vale : v.vales)
+        l << titulo(m, QStringLiteral("VALE COMPRAS"), largura(m)) << QStringLiteral("Terminal..:") + o.terminal
+          << campoCliente(v, "codigo") + u' ' + campoCliente(v, "nome") << QStringLiteral("CPF/CNPJ:") + campoCliente(v, "cnpj")
+          << QStringLiteral("RG/Insc.Estadual:") + campoCliente(v, "ie")
+          << QStringLiteral("Data.....:") + v.data.toString(QStringLiteral("dd/MM/yyyy"))
+          << QStringLiteral("Vale Nro.:") + vale.documento << QStringLiteral("Valor R$.:") + formata_valor(vale.valor)
+          << m.comando_barras(vale.documento);
+    return l;
+}
+
+std::pair<QStringList, QStringList> ticket_retirada(const VendaGravada &v, const ModeloImpressora &m,
+                                                    const OpcoesComprovante &o)
+{
+    const int w = largura(m);
+    const QString numero = QStringLiteral("Nro........: ") + m.ativa_expandido + zeros_esquerda(v.numero, 6).right(3) +
+                           m.desativa_expandido;
+    const QString emitido = QStringLiteral("Emitido em.: ") + v.data.toString(QStringLiteral("dd/MM/yyyy")) +
+                            QStringLiteral("        Hora.:") + v.hora.toString(QStringLiteral("hh:mm:ss"));
+    const QString cabeca = titulo(m, QStringLiteral("TIKET RETIRADA"), w);
+    QStringList primeiro{cabeca, QString(), QStringLiteral("Terminal...:") + o.terminal, numero, emitido};
+    QStringList segundo{cabeca, QString(), numero, emitido};
+    if (campoCliente(v, "codigo") != u"1" && !v.cliente.isEmpty()) {
+        segundo << QStringLiteral("Cliente....: ") + campoCliente(v, "codigo") + u' ' + campoCliente(v, "nome");
+        const QString endereco =
+            (campoCliente(v, "endereco") + u' ' + campoCliente(v, "numero") + u' ' + campoCliente(v, "complemento")).trimmed();
+        for (const QString &linha : {endereco, campoCliente(v, "bairro"),
+                                     (campoCliente(v, "cidade") + u' ' + campoCliente(v, "uf")).trimmed(),
+                                     campoCliente(v, "fone")})
+            if (!linha.isEmpty())
+                segundo << linha;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (!v.id[i].isEmpty())
+            segundo << o.legendaId[i] + u' ' + v.id[i];
+    segundo << QString(w, u'=') << QString();
+    return {primeiro, segundo};
 }
 
 int copias_comprovante(const VendaGravada &venda)

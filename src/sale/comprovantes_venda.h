@@ -39,10 +39,16 @@ struct VendaGravada {
         QDate venc;
         double valor = 0;
         bool imprimeTermo = false, imprimeAdicional = false;
+        QString dup;
     };
     QList<Pagamento> pagamentos;
     QStringList endereco; // delivery address, district, city and note, when given
     QString id[4];
+    struct Vale {
+        QString documento;
+        double valor = 0;
+    };
+    QList<Vale> vales; // store vouchers issued for the change
 };
 
 std::optional<VendaGravada> le_venda(const Banco &loja, qlonglong numero);
@@ -60,6 +66,18 @@ struct OpcoesComprovante {
 // model's width.
 QStringList comprovante_venda(const VendaGravada &venda, const ModeloImpressora &modelo,
                               const OpcoesComprovante &opcoes);
+// The instalment booklet ("S - Carnê de pagamento"): one stub per receivable
+// payment with its document as a bar code the printer draws.
+QStringList carne_pagamento(const VendaGravada &venda, const ModeloImpressora &modelo, const OpcoesComprovante &opcoes);
+
+// The store voucher of the change ("K - Vale compras 80mm"); empty when the sale has none.
+QStringList vale_compras(const VendaGravada &venda, const ModeloImpressora &modelo, const OpcoesComprovante &opcoes);
+
+// The pick-up ticket ("Q - Ticket retirada"): the first slip goes without the
+// store header, the second with it.
+std::pair<QStringList, QStringList> ticket_retirada(const VendaGravada &venda, const ModeloImpressora &modelo,
+                                                    const OpcoesComprovante &opcoes);
+
 // One copy, or two when a payment asks for the additional slip.
 int copias_comprovante(const VendaGravada &venda);
 

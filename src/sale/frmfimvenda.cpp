@@ -1,6 +1,6 @@
 #include "frmfimvenda.h"
 
-#include "comprovantes_venda.h"
+#include "pagamentos.h"
 
 #include "data/dm.h"
 #include "data/funcoes.h"
@@ -49,13 +49,25 @@ frmfimvenda::frmfimvenda(ContextoDocumentos contexto, qlonglong venda, std::opti
         }
         layout->addLayout(painel);
     }
-    auto *comprovante = novoBotao(QStringLiteral("E - Comprovante 80mm Texto"), "btcomprovante");
-    comprovante->setToolTip(QStringLiteral("E - Comprovante 80mm Texto"));
-    connect(comprovante, &QPushButton::clicked, this, [this] {
-        imprimeComprovante();
-        depoisDoDocumento();
-    });
-    layout->addWidget(comprovante);
+    // Each document's key is the letter its caption begins with.
+    const struct {
+        const char *texto;
+        bool (frmfimvenda::*documento)();
+    } documentos[] = {{"E - Comprovante 80mm Texto", &frmfimvenda::imprimeComprovante},
+                      {"K - Vale compras 80mm", &frmfimvenda::imprimeVale},
+                      {"Q - Ticket retirada", &frmfimvenda::imprimeTicket},
+                      {"S - Carnê de pagamento", &frmfimvenda::imprimeCarne}};
+    for (const auto &d : documentos) {
+        const QString texto = QString::fromUtf8(d.texto);
+        auto *botao = novoBotao(texto);
+        botao->setToolTip(texto);
+        connect(botao, &QPushButton::clicked, this, [this, documento = d.documento] {
+            (this->*documento)();
+            depoisDoDocumento();
+        });
+        m_botoes.insert(Qt::Key_A + (texto.at(0).unicode() - u'A'), botao);
+        layout->addWidget(botao);
+    }
     auto *fim = novoBotao(QStringLiteral("ENTER / ESC - FIM"), "btfim");
     connect(fim, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(fim);
@@ -79,7 +91,7 @@ void frmfimvenda::showEvent(QShowEvent *evento)
         QTimer::singleShot(0, this, [this] { imprimeComprovante(); });
 }
 
-bool frmfimvenda::imprimeComprovante()
+bool frmfimvenda::imprime(const Documento &documento)
 {
     const auto venda = le_venda(m_ctx.dm.banco(), m_venda);
     if (!venda || !m_ctx.impressao) {
@@ -101,11 +113,52 @@ bool frmfimvenda::imprimeComprovante()
         if (!termo.trimmed().isEmpty())
             opcoes.termo = termo.split(u'\n');
     }
-    const QStringList linhas = comprovante_venda(*venda, m_ctx.impressao->modelo(), opcoes);
-    bool ok = true;
-    for (int i = 0; i < copias_comprovante(*venda); ++i)
-        ok = m_ctx.impressao->imprime_documento(linhas, true) && ok;
-    return ok;
+    return documento(*venda, m_ctx.impressao->modelo(), opcoes);
+}
+
+bool frmfimvenda::imprimeComprovante()
+{
+    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
+        const QStringList linhas = comprovante_venda(v, m, o);
+        bool ok = true;
+        for (int i = 0; i < copias_comprovante(v); ++i)
+            ok = m_ctx.impressao->imprime_documento(linhas, true) && ok;
+        return ok;
+    });
+}
+
+bool frmfimvenda::imprimeCarne()
+{
+    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
+        const bool parcelas = std::any_of(v.pagamentos.begin(), v.pagamentos.end(),
+                                          [](const VendaGravada::Pagamento &p) { return p.evento == PagamentoReceber; });
+        if (!parcelas) {
+            m_ctx.interacao.alerta(QStringLiteral("Esta receita não possui parcelamento !!"));
+            return false;
+        }
+        return m_ctx.impressao->imprime_documento(carne_pagamento(v, m, o), true);
+    });
+}
+
+bool frmfimvenda::imprimeVale()
+{
+    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
+        const QStringList linhas = vale_compras(v, m, o);
+        if (linhas.isEmpty()) {
+            m_ctx.interacao.alerta(QStringLiteral("Esta receita não possui vale compras !!"));
+            return false;
+        }
+        return m_ctx.impressao->imprime_documento(linhas, true);
+    });
+}
+
+bool frmfimvenda::imprimeTicket()
+{
+    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
+        const auto [primeiro, segundo] = ticket_retirada(v, m, o);
+        // Only the first slip goes without the store header.
+        return m_ctx.impressao->imprime_documento(primeiro, false) && m_ctx.impressao->imprime_documento(segundo, true);
+    });
 }
 
 void frmfimvenda::depoisDoDocumento()
@@ -116,11 +169,11 @@ void frmfimvenda::depoisDoDocumento()
 
 void frmfimvenda::keyPressEvent(QKeyEvent *evento)
 {
-    switch (evento->key()) {
-    case Qt::Key_E:
-        imprimeComprovante();
-        depoisDoDocumento();
+    if (QPushButton *botao = m_botoes.value(evento->key())) {
+        botao->click();
         return;
+    }
+    switch (evento->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "comprovantes_venda.h"
+
 #include <QDialog>
+#include <QHash>
 
 #include <functional>
 #include <optional>
@@ -44,20 +47,28 @@ public:
     static void mostra(ContextoDocumentos contexto, qlonglong venda, std::optional<Pagamento> pagamento,
                        bool operandoVenda, QWidget *pai = nullptr);
 
-    // "E - Comprovante 80mm Texto": false when it could not be printed.
-    bool imprimeComprovante();
+    // The documents by their keys; false when nothing was printed.
+    bool imprimeComprovante(); // "E - Comprovante 80mm Texto"
+    bool imprimeCarne();       // "S - Carnê de pagamento"
+    bool imprimeVale();        // "K - Vale compras 80mm"
+    bool imprimeTicket();      // "Q - Ticket retirada"
 
 protected:
     void keyPressEvent(QKeyEvent *evento) override;
     void showEvent(QShowEvent *evento) override;
 
 private:
+    // Reads the sale and the terminal's choices, then runs the document, which
+    // prints and says whether it did.
+    using Documento = std::function<bool(const VendaGravada &, const ModeloImpressora &, const OpcoesComprovante &)>;
+    bool imprime(const Documento &documento);
     void depoisDoDocumento();
 
     ContextoDocumentos m_ctx;
     qlonglong m_venda;
     bool m_operandoVenda;
     bool m_imprimiu = false;
+    QHash<int, QPushButton *> m_botoes; // the documents by their keys
 };
 
 } // namespace orvex

@@ -70,6 +70,7 @@ inline void fazVendaCompleta(Execucao &execucao, const QString &pasta)
     });
     venda.quando(QStringLiteral("frmfimvenda"), [impressos](QWidget *dlg) {
         QTest::qWaitFor([&] { return !QDir(impressos).entryList(QDir::Files).isEmpty(); }, 5000);
+        QTest::keyClick(dlg, Qt::Key_Q); // the pick-up ticket: two slips
         QTest::keyClick(dlg, Qt::Key_Escape);
     });
     venda.comeca();
@@ -92,11 +93,15 @@ inline void fazVendaCompleta(Execucao &execucao, const QString &pasta)
     EXPECT_TRUE(LinhasVenda(execucao.dm.local()).linhas().isEmpty());
 
     // The receipt as the printer got it.
-    const QStringList arquivos = QDir(impressos).entryList(QDir::Files);
-    ASSERT_EQ(arquivos.size(), 1);
-    QFile f(QDir(impressos).filePath(arquivos.first()));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList impresso = de_cp1252(f.readAll()).split(QStringLiteral("\r\n"));
+    const QStringList arquivos = QDir(impressos).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(arquivos.size(), 3);
+    const auto leImpresso = [&](int i) {
+        QFile f(QDir(impressos).filePath(arquivos.at(i)));
+        return f.open(QIODevice::ReadOnly) ? de_cp1252(f.readAll()).split(QStringLiteral("\r\n")) : QStringList();
+    };
+    EXPECT_TRUE(leImpresso(1).contains(QStringLiteral("Nro........: 001")));
+    EXPECT_TRUE(leImpresso(2).contains(QStringLiteral("Cliente....: 7 MARIA")));
+    const QStringList impresso = leImpresso(0);
     const QString vencimento1 = QDate::currentDate().addDays(30).toString(QStringLiteral("dd/MM/yyyy"));
     const QString vencimento2 = QDate::currentDate().addDays(60).toString(QStringLiteral("dd/MM/yyyy"));
     for (const QString &linha : {QStringLiteral("Nro.......:000001"), QStringLiteral("Cliente...:7 MARIA"),

@@ -155,6 +155,31 @@ TEST_P(FechamentoNoBanco, VendaComDinheiroParcelasEValeDeTroco)
     EXPECT_EQ(f.fecha({}, t, false), 42);
     EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom")).toInt(), 1);
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 2")).toDouble(), 28);
+    // Its booklet and voucher, with their documents as bar codes the printer draws.
+    const auto gravada = le_venda(dm->banco(), 42);
+    ASSERT_TRUE(gravada);
+    ModeloImpressora modelo;
+    modelo.barras = QStringLiteral("\x1dk\x02");
+    const OpcoesComprovante opcoes{QStringLiteral("CAIXA1")};
+    const QStringList carne = carne_pagamento(*gravada, modelo, opcoes);
+    const QString dup = dup_pagamento(42, 3);
+    const int parcela = int(carne.indexOf(QStringLiteral("Parcela Nr. 003")));
+    ASSERT_GE(parcela, 0) << carne.join(u'\n').toStdString();
+    EXPECT_EQ(carne.mid(parcela, 5),
+              (QStringList{QStringLiteral("Parcela Nr. 003"), QStringLiteral("Documento..: ") + dup.left(12),
+                           QStringLiteral("Vencimento.: 13/02/2027"), QStringLiteral("Valor R$...:           6,00"),
+                           QStringLiteral("\x1dk\x02") + dup.left(12) + QChar(0)}));
+    EXPECT_EQ(carne.count(QStringLiteral("Parcela Nr. 002")), 1);
+    EXPECT_EQ(carne.filter(QStringLiteral("Parcela Nr.")).size(), 2); // cash has no stub
+    const QStringList vale = vale_compras(*gravada, modelo, opcoes);
+    EXPECT_TRUE(vale.contains(QStringLiteral("Vale Nro.:") + numero_vale_troco(42)));
+    EXPECT_TRUE(vale.contains(QStringLiteral("Valor R$.:          5,00")));
+    const auto [primeiro, segundo] = ticket_retirada(*gravada, modelo, opcoes);
+    EXPECT_EQ(primeiro, (QStringList{QStringLiteral("   TIKET RETIRADA   "), QString(),
+                                     QStringLiteral("Terminal...:CAIXA1"), QStringLiteral("Nro........: 042"),
+                                     QStringLiteral("Emitido em.: 13/12/2026        Hora.:15:20:05")}));
+    EXPECT_TRUE(segundo.contains(QStringLiteral("Cliente....: 7 MARIA")));
+
     EXPECT_EQ(conclui_venda_gravada(dm->local(), dm->banco(), cabecalho), 42);
     EXPECT_TRUE(LinhasVenda(dm->local()).linhas().isEmpty());
     EXPECT_EQ(cabecalho.cliente, 0);
