@@ -56,6 +56,11 @@ std::optional<VendaGravada> le_venda(const Banco &loja, qlonglong numero)
         v.pagamentos << VendaGravada::Pagamento{r.value(0).toString(), r.value(1).toInt(), r.value(2).toDate(),
                                                 r.value(3).toDouble(), r.value(5).toBool(), r.value(4).toBool(),
                                                 r.value(6).toString()};
+    const auto entregas = loja.registros(QStringLiteral("SELECT qtde, ref, descricao FROM cupom11 WHERE numero = ? "
+                                                        "ORDER BY item"),
+                                         {numero});
+    for (const QSqlRecord &r : entregas.value_or(QList<QSqlRecord>()))
+        v.entregas << VendaGravada::Entrega{r.value(0).toDouble(), r.value(1).toString(), r.value(2).toString()};
     const auto vales = loja.registros(QStringLiteral("SELECT documento, valor FROM cupom6 WHERE numero = ?"), {numero});
     for (const QSqlRecord &r : vales.value_or(QList<QSqlRecord>()))
         v.vales << VendaGravada::Vale{r.value(0).toString(), r.value(1).toDouble()};
@@ -115,32 +120,56 @@ void termo(QStringList &l, const VendaGravada &v, const OpcoesComprovante &o)
     assinatura(l, v);
 }
 
-} // namespace
-
-QStringList comprovante_venda(const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o)
+// The head every sale receipt starts with: title, terminal, number, date,
+// seller, the customer with whatever of their address is known.
+QStringList cabecalhoVenda(const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o)
 {
     const int w = largura(m);
-    const QString igual(w, u'='), traco(w, u'-');
-    QStringList l;
-    l << titulo(m, QStringLiteral("COMPROVANTE DE VENDA"), w) << igual;
+    const QString igual(w, u'=');
+    QStringList l{titulo(m, QStringLiteral("COMPROVANTE DE VENDA"), w), igual};
     l << QStringLiteral("Terminal..:") + o.terminal;
     l << QStringLiteral("Nro.......:") + zeros_esquerda(v.numero, 6);
     l << QStringLiteral("Emitido em:") + v.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("    Hora ") +
              v.hora.toString(QStringLiteral("hh:mm:ss"));
     l << QStringLiteral("Vendedor..:") + QString::number(v.vendedor) + QStringLiteral(" - ") + v.nomeVendedor;
-    auto c = [&v](const char *campo) { return v.cliente.value(QString::fromLatin1(campo)).toString().trimmed(); };
-    l << QStringLiteral("Cliente...:") + c("codigo") + u' ' + c("nome");
-    if (!c("endereco").isEmpty())
-        l << c("endereco") + u' ' + c("numero") + u' ' + c("complemento");
-    for (const QString &campo : {c("bairro"), (c("cidade") + u' ' + c("uf")).trimmed(), c("fone")})
+    l << QStringLiteral("Cliente...:") + campoCliente(v, "codigo") + u' ' + campoCliente(v, "nome");
+    if (!campoCliente(v, "endereco").isEmpty())
+        l << campoCliente(v, "endereco") + u' ' + campoCliente(v, "numero") + u' ' + campoCliente(v, "complemento");
+    for (const QString &campo : {campoCliente(v, "bairro"), (campoCliente(v, "cidade") + u' ' + campoCliente(v, "uf")).trimmed(),
+                                 campoCliente(v, "fone")})
         if (!campo.isEmpty())
             l << campo;
-    if (!c("cnpj").isEmpty())
-        l << QStringLiteral("CNPJ / CPF ") + c("cnpj");
-    if (!c("ie").isEmpty())
-        l << QStringLiteral("Insc.Estadual / RG ") + c("ie");
+    if (!campoCliente(v, "cnpj").isEmpty())
+        l << QStringLiteral("CNPJ / CPF ") + campoCliente(v, "cnpj");
+    if (!campoCliente(v, "ie").isEmpty())
+        l << QStringLiteral("Insc.Estadual / RG ") + campoCliente(v, "ie");
     l << igual;
+    return l;
+}
 
+// The delivery address, when the sale has one.
+void enderecoEntrega(QStringList &l, const VendaGravada &v, const QString &traco)
+{
+    if (!v.endereco.isEmpty())
+        l << traco << QStringLiteral("       * * * > ENDERECO DE ENTREGA < * * *  ") << traco << v.endereco;
+}
+
+// The terminal's own lines at the foot of a receipt, signed.
+void termosCupom(QStringList &l, const VendaGravada &v, const OpcoesComprovante &o)
+{
+    if (o.termosCupom.isEmpty())
+        return;
+    l << o.termosCupom;
+    assinatura(l, v);
+}
+
+} // namespace
+
+QStringList comprovante_venda(const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o)
+{
+    const int w = largura(m);
+    const QString traco(w, u'-');
+    QStringList l = cabecalhoVenda(v, m, o);
     for (const VendaGravada::Linha &linha : v.linhas) {
         const ItemVendido &i = linha.item;
         const QString codigo = alinha_direita(o.codigoDeBarras ? linha.barra : linha.ref, 15);
@@ -211,8 +240,7 @@ QStringList comprovante_venda(const VendaGravada &v, const ModeloImpressora &m, 
         l << QStringLiteral(" Pagamentos -> R$ ") + valor(pagamentos)
           << QStringLiteral(" Troco ------> R$ ") + valor(pagamentos - total);
 
-    if (!v.endereco.isEmpty())
-        l << traco << QStringLiteral("       * * * > ENDERECO DE ENTREGA < * * *  ") << traco << v.endereco;
+    enderecoEntrega(l, v, traco);
     if (!(v.id[0] + v.id[1] + v.id[2] + v.id[3]).isEmpty()) {
         l << traco;
         for (int i = 0; i < 4; ++i)
@@ -221,10 +249,67 @@ QStringList comprovante_venda(const VendaGravada &v, const ModeloImpressora &m, 
         l << traco;
     }
     termo(l, v, o);
-    if (!o.termosCupom.isEmpty()) {
-        l << o.termosCupom;
-        assinatura(l, v);
+    termosCupom(l, v, o);
+    return l;
+}
+
+QStringList comprovante_sem_desconto(const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o)
+{
+    const int w = largura(m);
+    const QString traco(w, u'-');
+    QStringList l = cabecalhoVenda(v, m, o);
+    double liquido = 0;
+    for (const VendaGravada::Linha &linha : v.linhas) {
+        const ItemVendido &i = linha.item;
+        const double total = i.total_liquido(v.cabeca);
+        const double unitario = i.qtde != 0 ? total / i.qtde : 0.0;
+        liquido += total;
+        l << m.ativa_comprimido + alinha_esquerda(formata_qtde(i.qtde).trimmed(), 7) + QStringLiteral(" x ") +
+                 alinha_esquerda(linha.descricao, w - 14) + u' ' + linha.un + m.desativa_comprimido;
+        l << m.ativa_comprimido + alinha_direita(o.codigoDeBarras ? linha.barra : linha.ref, 15) + QStringLiteral("   R$ ") +
+                 formata_valor(unitario) + QStringLiteral(" ==> ") + formata_valor(total) + m.desativa_comprimido;
     }
+    const CabecaVenda &k = v.cabeca;
+    l << traco << QStringLiteral(" Total           ---> ") + formata_valor(liquido);
+    if (k.servicos > 0)
+        l << QStringLiteral(" Serviços        ---> ") + formata_valor(k.servicos);
+    if (k.encargos > 0)
+        l << QStringLiteral(" Encargos        ---> ") + formata_valor(k.encargos);
+    if (v.frete > 0)
+        l << QStringLiteral(" Frete           ---> ") + formata_valor(v.frete);
+    l << QStringLiteral(" Valor Total     ---> ") + formata_valor(v.total);
+    enderecoEntrega(l, v, traco);
+    termo(l, v, o);
+    termosCupom(l, v, o);
+    return l;
+}
+
+QStringList guia_entrega(const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o)
+{
+    if (v.entregas.isEmpty())
+        return {};
+    QStringList l{titulo(m, QStringLiteral("GUIA DE ENTREGA"), largura(m))};
+    l << QStringLiteral("Terminal.:") + o.terminal
+      << QStringLiteral("Venda Nr.:") + zeros_esquerda(v.numero, 6) + QStringLiteral("  Em:") +
+             v.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" T ") + v.hora.toString(QStringLiteral("hh:mm"))
+      << QStringLiteral("Cliente:") + campoCliente(v, "codigo") + u' ' + campoCliente(v, "nome")
+      << QStringLiteral("CPF / CNPJ:") + campoCliente(v, "cnpj") + QStringLiteral("  RG/IE:") + campoCliente(v, "ie")
+      << QStringLiteral("Endereco:") +
+             (campoCliente(v, "endereco") + u' ' + campoCliente(v, "numero") + u' ' + campoCliente(v, "complemento")).trimmed()
+      << QStringLiteral("Bairro:") + campoCliente(v, "bairro")
+      << QStringLiteral("Cidade:") + (campoCliente(v, "cidade") + u' ' + campoCliente(v, "uf")).trimmed()
+      << QStringLiteral("Telefone:") + campoCliente(v, "fone") << QStringLiteral("Email:") + campoCliente(v, "email");
+    if (!v.endereco.isEmpty())
+        l << QStringLiteral("   ==================================   ")
+          << QStringLiteral("   * * * > ENDERECO DE ENTREGA < * * *  ") << v.endereco;
+    l << QStringLiteral(" Qtde     Ref.           Descricao             ")
+      << QStringLiteral("====== ========== =============================");
+    for (const VendaGravada::Entrega &e : v.entregas)
+        l << alinha_esquerda(formata_qtde(e.qtde).trimmed(), 6) + u' ' + alinha_esquerda(e.ref, 10) + u' ' +
+                 alinha_esquerda(e.descricao, 29);
+    l << QString() << QStringLiteral("Recebi o(s) produto(s) acima descritos")
+      << QStringLiteral("em perfeitas condições conforme combinado") << QString()
+      << QStringLiteral("Ass.:___________________________________");
     return l;
 }
 

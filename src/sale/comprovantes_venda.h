@@ -49,6 +49,11 @@ struct VendaGravada {
         double valor = 0;
     };
     QList<Vale> vales; // store vouchers issued for the change
+    struct Entrega {
+        double qtde = 0;
+        QString ref, descricao;
+    };
+    QList<Entrega> entregas; // items still to be delivered
 };
 
 std::optional<VendaGravada> le_venda(const Banco &loja, qlonglong numero);
@@ -66,6 +71,14 @@ struct OpcoesComprovante {
 // model's width.
 QStringList comprovante_venda(const VendaGravada &venda, const ModeloImpressora &modelo,
                               const OpcoesComprovante &opcoes);
+// The receipt without discounts ("R - Comprovante 80mm - s/Desconto"): every
+// line at its net unit value, no payments.
+QStringList comprovante_sem_desconto(const VendaGravada &venda, const ModeloImpressora &modelo,
+                                     const OpcoesComprovante &opcoes);
+
+// The delivery guide ("J - Guia de entrega 80mm"); empty when nothing is to be delivered.
+QStringList guia_entrega(const VendaGravada &venda, const ModeloImpressora &modelo, const OpcoesComprovante &opcoes);
+
 // The instalment booklet ("S - Carnê de pagamento"): one stub per receivable
 // payment with its document as a bar code the printer draws.
 QStringList carne_pagamento(const VendaGravada &venda, const ModeloImpressora &modelo, const OpcoesComprovante &opcoes);

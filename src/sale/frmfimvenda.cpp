@@ -54,8 +54,10 @@ frmfimvenda::frmfimvenda(ContextoDocumentos contexto, qlonglong venda, std::opti
         const char *texto;
         bool (frmfimvenda::*documento)();
     } documentos[] = {{"E - Comprovante 80mm Texto", &frmfimvenda::imprimeComprovante},
+                      {"J - Guia de entrega 80mm", &frmfimvenda::imprimeGuia},
                       {"K - Vale compras 80mm", &frmfimvenda::imprimeVale},
                       {"Q - Ticket retirada", &frmfimvenda::imprimeTicket},
+                      {"R - Comprovante 80mm - s/Desconto", &frmfimvenda::imprimeSemDesconto},
                       {"S - Carnê de pagamento", &frmfimvenda::imprimeCarne}};
     for (const auto &d : documentos) {
         const QString texto = QString::fromUtf8(d.texto);
@@ -146,6 +148,25 @@ bool frmfimvenda::imprimeVale()
         const QStringList linhas = vale_compras(v, m, o);
         if (linhas.isEmpty()) {
             m_ctx.interacao.alerta(QStringLiteral("Esta receita não possui vale compras !!"));
+            return false;
+        }
+        return m_ctx.impressao->imprime_documento(linhas, true);
+    });
+}
+
+bool frmfimvenda::imprimeSemDesconto()
+{
+    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
+        return m_ctx.impressao->imprime_documento(comprovante_sem_desconto(v, m, o), true);
+    });
+}
+
+bool frmfimvenda::imprimeGuia()
+{
+    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
+        const QStringList linhas = guia_entrega(v, m, o);
+        if (linhas.isEmpty()) {
+            m_ctx.interacao.alerta(QStringLiteral("Esta venda não possui programação de entrega !"));
             return false;
         }
         return m_ctx.impressao->imprime_documento(linhas, true);

@@ -52,6 +52,8 @@ public:
     bool imprimeCarne();       // "S - Carnê de pagamento"
     bool imprimeVale();        // "K - Vale compras 80mm"
     bool imprimeTicket();      // "Q - Ticket retirada"
+    bool imprimeSemDesconto(); // "R - Comprovante 80mm - s/Desconto"
+    bool imprimeGuia();        // "J - Guia de entrega 80mm"
 
 protected:
     void keyPressEvent(QKeyEvent *evento) override;

@@ -317,6 +317,27 @@ TEST_P(FechamentoNoBanco, ComprovanteDaVendaGravada)
     EXPECT_EQ(comprovante_venda(*venda, largo, opcoes), recibo(48, QStringLiteral("  COMPROVANTE DE VENDA  ")));
     EXPECT_EQ(copias_comprovante(*venda), 1);
 
+    // Without discounts: each line at its net unit value, no payments.
+    const QStringList semDesconto = comprovante_sem_desconto(*venda, ModeloImpressora{}, opcoes);
+    EXPECT_EQ(semDesconto.mid(8), (QStringList{
+                                      QStringLiteral("2,000   x ") + QStringLiteral("CABO").leftJustified(26) +
+                                          QStringLiteral(" UN"),
+                                      QStringLiteral("           CB-2   R$          10,00 ==>          20,00"),
+                                      QStringLiteral("1,000   x ") + QStringLiteral("MOUSE SEM FIO PRETO").leftJustified(26) +
+                                          QStringLiteral(" UN"),
+                                      QStringLiteral("           CB-3   R$          10,80 ==>          10,80"),
+                                      QString(40, u'-'),
+                                      QStringLiteral(" Total           --->          30,80"),
+                                      QStringLiteral(" Valor Total     --->          30,80"),
+                                  }));
+    // Nothing to deliver: no guide; an item to deliver is listed on it.
+    EXPECT_TRUE(guia_entrega(*venda, ModeloImpressora{}, opcoes).isEmpty());
+    executa(dm->banco(), QStringLiteral("INSERT INTO cupom11 (numero, item, codigo, ref, descricao, qtde, status) "
+                                        "VALUES (42, 42001, 2, 'CB-2', 'CABO', 2, 'A')"));
+    const QStringList guia = guia_entrega(*le_venda(dm->banco(), 42), ModeloImpressora{}, opcoes);
+    EXPECT_TRUE(guia.contains(QStringLiteral("2,000  CB-2       ") + QStringLiteral("CABO").leftJustified(29))) << guia.join(u'\n').toStdString();
+    EXPECT_TRUE(guia.contains(QStringLiteral("Venda Nr.:000042  Em:13/12/2026 T 15:20")));
+
     // Identification and commitment lines close the receipt when set.
     opcoes.legendaId[0] = QStringLiteral("Mesa");
     opcoes.termosCupom = {QStringLiteral("TROCAS EM 30 DIAS")};
