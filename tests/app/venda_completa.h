@@ -69,7 +69,7 @@ inline void fazVendaCompleta(Execucao &execucao, const QString &pasta)
         QTest::keyClick(dlg, Qt::Key_F12);
     });
     venda.quando(QStringLiteral("frmfimvenda"), [impressos](QWidget *dlg) {
-        QTest::qWaitFor([&] { return !QDir(impressos).entryList(QDir::Files).isEmpty(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QDir(impressos).entryList(QDir::Files).isEmpty(); }, 5000));
         QTest::keyClick(dlg, Qt::Key_Q); // the pick-up ticket: two slips
         QTest::keyClick(dlg, Qt::Key_Escape);
     });
