@@ -1,8 +1,7 @@
 // The sale screen's commands: choosing the customer and the seller, the
 // finishing sequence, repeating a sale, services, delivery and the doors
 // that each permission guards.
-#include "support/bancos_teste.h"
-#include "support/interacao_roteirizada.h"
+#include "support/terminal_teste.h"
 
 #include "admin/loja.h"
 #include "app/comandos_venda.h"
@@ -130,18 +129,15 @@ public:
 
 } // namespace
 
-class ComandosNoBanco : public PorMotor
+class ComandosNoBanco : public TerminalPorMotor
 {
 protected:
     void SetUp() override
     {
-        PorMotor::SetUp();
+        TerminalPorMotor::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         QString erro;
-        ASSERT_TRUE(admin::criaTerminal(pasta.path(), descartavel->conexao(), &erro)) << erro.toStdString();
-        dm = std::make_unique<Dm>(pasta.path());
-        ASSERT_TRUE(dm->abre(&erro)) << erro.toStdString();
         const Banco &b = dm->banco();
         executa(b, QStringLiteral("INSERT INTO funcion (codigo, nome, codenome, senha) VALUES "
                                   "(1, 'Ana', 'ANA', '1'), (2, 'Chefe', 'CHEFE', '9'), (3, 'Rui Representante', 'RUI', '3')"));
@@ -180,23 +176,11 @@ protected:
         estado.terminal_consumidor = 1;
         cabecalho.vendedor = 1;
         cabecalho.nomeVendedor = QStringLiteral("Ana");
-        log = std::make_unique<LogDiario>(pasta.path(), relogio, QStringLiteral("CAIXA1"), sessao);
-        permissoes = std::make_unique<Permissoes>(dm->banco(), operador, sessao);
         entrada = std::make_unique<EntradaItem>(*dm, *permissoes, operador, sessao, relogio, *log, seletor);
         entrada->cabecalho = &cabecalho;
         impressao = std::make_unique<Impressao>(dm->local(), dm->banco(), dm->path(), spooler, operador);
         comandos = std::make_unique<ComandosVenda>(ContextoComandos{*dm, operador, *permissoes, relogio, sessao, *log,
                                                                     *entrada, cabecalho, estado, janelas, impressao.get()});
-    }
-    static void executa(const Banco &b, const QString &sql, const QVariantList &v = {})
-    {
-        QString erro;
-        ASSERT_TRUE(b.executa(sql, v, &erro)) << erro.toStdString();
-    }
-    void ajusta(const QString &sql, const QVariantList &v = {})
-    {
-        executa(dm->local(), sql, v);
-        dm->relePath();
     }
     // A product line as the entry writes it.
     void linha(int codigo, double qtde, double valor, double liquidou, double minimo, bool devolucao = false)
@@ -214,21 +198,12 @@ protected:
         l.devolucao = devolucao;
         ASSERT_TRUE(LinhasVenda(dm->local()).grava(l));
     }
-    void senhaDoGerente() { operador.senhas.push_back(QPair<QString, QString>(QStringLiteral("CHEFE"), QStringLiteral("9"))); }
-    QString ultimaMensagem() const { return operador.mensagens.value(operador.mensagens.size() - 1); }
 
-    QTemporaryDir pasta;
-    std::unique_ptr<Dm> dm;
-    RelogioFixo relogio{QDateTime(QDate(2026, 12, 13), QTime(10, 30))};
-    Sessao sessao;
-    InteracaoRoteirizada operador;
     SemSeletor seletor;
     JanelasFalsas janelas;
     SpoolerGravador spooler;
     EstadoTerminal estado;
     CabecalhoVenda cabecalho;
-    std::unique_ptr<LogDiario> log;
-    std::unique_ptr<Permissoes> permissoes;
     std::unique_ptr<EntradaItem> entrada;
     std::unique_ptr<Impressao> impressao;
     std::unique_ptr<ComandosVenda> comandos;

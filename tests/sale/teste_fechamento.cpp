@@ -1,7 +1,6 @@
 // Closing a sale: every record in one transaction, the document numbers, a
 // sale never closed twice, and a voucher settled elsewhere failing cleanly.
-#include "support/bancos_teste.h"
-#include "support/interacao_roteirizada.h"
+#include "support/terminal_teste.h"
 
 #include "admin/loja.h"
 #include "data/dm.h"
@@ -28,20 +27,16 @@ TEST(NumerosDaVenda, DocumentosEChavesDeLinha)
     EXPECT_EQ(item_entrega(42, 3), 42003);
 }
 
-class FechamentoNoBanco : public PorMotor
+class FechamentoNoBanco : public TerminalPorMotor
 {
 protected:
     void SetUp() override
     {
-        PorMotor::SetUp();
+        TerminalPorMotor::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QString erro;
-        ASSERT_TRUE(admin::criaTerminal(pasta.path(), descartavel->conexao(), &erro)) << erro.toStdString();
-        dm = std::make_unique<Dm>(pasta.path());
-        ASSERT_TRUE(dm->abre(&erro)) << erro.toStdString();
-        executa(dm->local(), QStringLiteral("UPDATE path SET OX_formatroco = 'DINHEIRO'"));
-        dm->relePath();
+        relogio.ajusta(QDateTime(QDate(2026, 12, 13), QTime(15, 20, 5)));
+        ajusta(QStringLiteral("UPDATE path SET OX_formatroco = 'DINHEIRO'"));
         const Banco &b = dm->banco();
         executa(b, QStringLiteral("INSERT INTO sistema (codigo, filial, ccvenda, mora, multa, tolerancia, movimento, "
                                   "CUPOM_Numero_sequencial, CR_Numero_sequencial) VALUES (1, 2, 5, 1, 2, 3, 100, 41, 7)"));
@@ -56,16 +51,6 @@ protected:
         cabecalho.cliente = 7;
         cabecalho.nomeCliente = QStringLiteral("MARIA");
         cabecalho.vendedor = 1;
-    }
-    static void executa(const Banco &b, const QString &sql, const QVariantList &v = {})
-    {
-        QString erro;
-        ASSERT_TRUE(b.executa(sql, v, &erro)) << erro.toStdString();
-    }
-    QVariant valor(const QString &sql) const
-    {
-        auto q = dm->banco().consulta(sql);
-        return q && q->next() ? q->value(0) : QVariant();
     }
     void linha(int codigo, double qtde, double valor, const QString &serie = {}, int vendedor = 1)
     {
@@ -96,11 +81,6 @@ protected:
                                   QStringLiteral("10.0.0.5")});
     }
 
-    QTemporaryDir pasta;
-    std::unique_ptr<Dm> dm;
-    RelogioFixo relogio{QDateTime(QDate(2026, 12, 13), QTime(15, 20, 5))};
-    Sessao sessao;
-    InteracaoRoteirizada operador;
     CabecalhoVenda cabecalho;
     Turno turno;
 };

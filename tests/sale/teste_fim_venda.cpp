@@ -1,8 +1,7 @@
 // The payment window's decisions: payments by shortcut, change and voucher
 // change, instalments, discounts, the credit limit, electronic payments
 // settled and reversed, and OK reaching the closing.
-#include "support/bancos_teste.h"
-#include "support/interacao_roteirizada.h"
+#include "support/terminal_teste.h"
 
 #include "fim_teste.h"
 
@@ -49,18 +48,15 @@ public:
 
 } // namespace
 
-class FimNoBanco : public PorMotor
+class FimNoBanco : public TerminalPorMotor
 {
 protected:
     void SetUp() override
     {
-        PorMotor::SetUp();
+        TerminalPorMotor::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QString erro;
-        ASSERT_TRUE(admin::criaTerminal(pasta.path(), descartavel->conexao(), &erro)) << erro.toStdString();
-        dm = std::make_unique<Dm>(pasta.path());
-        ASSERT_TRUE(dm->abre(&erro)) << erro.toStdString();
+        relogio.ajusta(QDateTime(QDate(2026, 12, 13), QTime(11, 0)));
         ajusta(QStringLiteral("UPDATE path SET OX_formatroco = 'DINHEIRO', OX_formatroca = 'TROCA'"));
         const Banco &b = dm->banco();
         executa(b, QStringLiteral("INSERT INTO sistema (codigo, juro) VALUES (1, 3)"));
@@ -81,19 +77,7 @@ protected:
         sessao.atendente = 1;
         sessao.quemfez = 1;
         dialogos.cabecalho = &cabecalho;
-        log = std::make_unique<LogDiario>(pasta.path(), relogio, QStringLiteral("CAIXA1"), sessao);
-        permissoes = std::make_unique<Permissoes>(dm->banco(), operador, sessao);
         eletronico.definePeer(PagamentoTef, &tef);
-    }
-    static void executa(const Banco &b, const QString &sql, const QVariantList &v = {})
-    {
-        QString erro;
-        ASSERT_TRUE(b.executa(sql, v, &erro)) << erro.toStdString();
-    }
-    void ajusta(const QString &sql)
-    {
-        executa(dm->local(), sql);
-        dm->relePath();
     }
     std::unique_ptr<FimDeVenda> fim(double bruto, double desconto = 0, double devolucoes = 0)
     {
@@ -107,21 +91,12 @@ protected:
         f->ativa();
         return f;
     }
-    void senhaDoGerente() { operador.senhas.push_back(QPair<QString, QString>(QStringLiteral("CHEFE"), QStringLiteral("9"))); }
-    QString ultimaMensagem() const { return operador.mensagens.value(operador.mensagens.size() - 1); }
 
-    QTemporaryDir pasta;
-    std::unique_ptr<Dm> dm;
-    RelogioFixo relogio{QDateTime(QDate(2026, 12, 13), QTime(11, 0))};
-    Sessao sessao;
-    InteracaoRoteirizada operador;
     CabecalhoVenda cabecalho;
     DialogosFalsos dialogos;
     PeerFalso tef;
     ProcessarPagamentoEletronico eletronico;
     FechamentoFalso fechamento;
-    std::unique_ptr<LogDiario> log;
-    std::unique_ptr<Permissoes> permissoes;
 };
 
 TEST_P(FimNoBanco, DinheiroComTrocoEDivididoEmFormas)
