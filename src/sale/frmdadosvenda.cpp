@@ -177,30 +177,48 @@ void frmdadosvenda::entregaDoCadastro()
     campo("edtobsentrega")->setText(t("fone"));
 }
 
+std::optional<QString> aplica_dados_venda(const DadosVenda &d, CabecalhoVenda &c)
+{
+    if (d.cliente.isEmpty())
+        return QStringLiteral("Selecione um cliente ou crie o cadastro !");
+    c.cliente = d.cliente.value(QStringLiteral("codigo")).toInt();
+    c.nomeCliente = d.cliente.value(QStringLiteral("nome")).toString();
+    for (int i = 0; i < 4; ++i)
+        c.id[i] = d.id[i].trimmed();
+    c.enderecoEntrega = d.enderecoEntrega;
+    c.bairroEntrega = d.bairroEntrega;
+    c.cidadeEntrega = d.cidadeEntrega;
+    c.obsEntrega = d.obsEntrega;
+    c.codigoServico = d.codigoServico;
+    c.descricaoServico = d.codigoServico > 0 ? d.descricaoServico : QString();
+    c.valorServico = d.codigoServico > 0 ? arredonda_abnt(d.valorServico, 2) : 0;
+    if (d.vendedor > 0) {
+        c.vendedor = d.vendedor;
+        c.nomeVendedor = d.nomeVendedor;
+    }
+    return std::nullopt;
+}
+
 void frmdadosvenda::confirma()
 {
-    if (m_cliente.isEmpty()) {
+    DadosVenda d;
+    d.cliente = m_cliente;
+    for (int i = 0; i < 4; ++i)
+        d.id[i] = campo(camposId[i])->text();
+    d.enderecoEntrega = campo("edtenderecoentrega")->text();
+    d.bairroEntrega = campo("edtbairroentrega")->text();
+    d.cidadeEntrega = campo("edtcidadeentrega")->text();
+    d.obsEntrega = campo("edtobsentrega")->text();
+    d.codigoServico = campo("edtservico")->text().toInt();
+    d.descricaoServico = campo("edtdescricaoservico")->text();
+    d.valorServico = texto_para_valor(campo("edtvalorservico")->text());
+    d.vendedor = campo("edtvendedor")->text().toInt();
+    d.nomeVendedor = m_lbvendedor->text();
+    if (const auto recusa = aplica_dados_venda(d, m_cabecalho)) {
         m_ctx.interacao.bipe();
-        m_ctx.interacao.alerta(QStringLiteral("Selecione um cliente ou crie o cadastro !"));
+        m_ctx.interacao.alerta(*recusa);
         campo("edtcliente")->setFocus();
         return;
-    }
-    CabecalhoVenda &c = m_cabecalho;
-    c.cliente = m_cliente.value(QStringLiteral("codigo")).toInt();
-    c.nomeCliente = m_cliente.value(QStringLiteral("nome")).toString();
-    for (int i = 0; i < 4; ++i)
-        c.id[i] = campo(camposId[i])->text().trimmed();
-    c.enderecoEntrega = campo("edtenderecoentrega")->text();
-    c.bairroEntrega = campo("edtbairroentrega")->text();
-    c.cidadeEntrega = campo("edtcidadeentrega")->text();
-    c.obsEntrega = campo("edtobsentrega")->text();
-    c.codigoServico = campo("edtservico")->text().toInt();
-    c.descricaoServico = c.codigoServico > 0 ? campo("edtdescricaoservico")->text() : QString();
-    c.valorServico = c.codigoServico > 0 ? arredonda_abnt(texto_para_valor(campo("edtvalorservico")->text()), 2) : 0;
-    // An empty seller field keeps the sale's seller.
-    if (const int vendedor = campo("edtvendedor")->text().toInt(); vendedor > 0) {
-        c.vendedor = vendedor;
-        c.nomeVendedor = m_lbvendedor->text();
     }
     accept();
 }

@@ -8,10 +8,12 @@
 #include "data/sessao.h"
 #include "sale/comprovantes_venda.h"
 #include "sale/fechamento.h"
+#include "sale/frmdadosvenda.h"
 #include "sale/linhas_venda.h"
 #include "sale/valores_venda.h"
 
 #include <QDir>
+#include <QSqlField>
 #include <QTemporaryDir>
 
 using namespace orvex;
@@ -327,4 +329,36 @@ TEST_P(FechamentoNoBanco, ComprovanteDaVendaGravada)
               (QStringList{QString(40, u'-'), QStringLiteral("Mesa 12"), QString(40, u'-'),
                            QStringLiteral("TROCAS EM 30 DIAS"), QStringLiteral("   "),
                            QStringLiteral("Ass.:___________________________________"), QStringLiteral("     7 MARIA")}));
+}
+
+TEST(DadosDaVenda, SemClienteNadaMudaEOVendedorVazioFica)
+{
+    CabecalhoVenda c;
+    c.vendedor = 3;
+    c.nomeVendedor = QStringLiteral("RUI");
+    DadosVenda d;
+    d.id[0] = QStringLiteral(" MESA 4 ");
+    EXPECT_EQ(aplica_dados_venda(d, c), QStringLiteral("Selecione um cliente ou crie o cadastro !"));
+    EXPECT_TRUE(c.id[0].isEmpty());
+
+    QSqlRecord cliente;
+    cliente.append(QSqlField(QStringLiteral("codigo"), QMetaType(QMetaType::Int)));
+    cliente.append(QSqlField(QStringLiteral("nome"), QMetaType(QMetaType::QString)));
+    cliente.setValue(0, 7);
+    cliente.setValue(1, QStringLiteral("MARIA"));
+    d.cliente = cliente;
+    d.descricaoServico = QStringLiteral("TAXA"); // no service code: no fee
+    d.valorServico = 9;
+    EXPECT_FALSE(aplica_dados_venda(d, c));
+    EXPECT_EQ(c.cliente, 7);
+    EXPECT_EQ(c.id[0], QStringLiteral("MESA 4"));
+    EXPECT_EQ(c.vendedor, 3);
+    EXPECT_DOUBLE_EQ(c.valorServico, 0);
+    d.codigoServico = 4;
+    d.valorServico = 6.499;
+    d.vendedor = 2;
+    d.nomeVendedor = QStringLiteral("BIA");
+    EXPECT_FALSE(aplica_dados_venda(d, c));
+    EXPECT_DOUBLE_EQ(c.valorServico, 6.5);
+    EXPECT_EQ(c.nomeVendedor, QStringLiteral("BIA"));
 }
