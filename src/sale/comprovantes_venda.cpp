@@ -23,18 +23,21 @@ std::optional<VendaGravada> le_venda(const Banco &loja, qlonglong numero)
     v.total = d("total");
     v.frete = d("vl_frete");
     v.vendedor = c.value(QStringLiteral("vendedor")).toInt();
-    if (auto f = loja.consulta(QStringLiteral("SELECT nome FROM funcion WHERE codigo = ?"), {v.vendedor}); f && f->next())
-        v.nomeVendedor = f->value(0).toString();
+    v.atendente = c.value(QStringLiteral("atendente")).toInt();
+    for (auto [codigo, nome] : {std::pair{v.vendedor, &v.nomeVendedor}, std::pair{v.atendente, &v.nomeAtendente}})
+        if (auto f = loja.consulta(QStringLiteral("SELECT nome FROM funcion WHERE codigo = ?"), {codigo}); f && f->next())
+            *nome = f->value(0).toString();
     if (auto r = loja.consulta(QStringLiteral("SELECT * FROM cliente WHERE codigo = ?"), {c.value(QStringLiteral("codigo"))});
         r && r->next())
         v.cliente = r->record();
 
     const auto linhas = loja.registros(
         QStringLiteral("SELECT i.codigo, i.qtde, i.valor, i.desconto, p.ref, p.barra, p.descricao, p.un, "
-                       "a.descricao_alternativa, d.qtde_devolvida FROM cupom1 i "
+                       "a.descricao_alternativa, "
+                       "(SELECT SUM(d.qtde_devolvida) FROM cupom14 d WHERE d.numero = i.numero AND d.item = i.item), "
+                       "i.item, p.marca FROM cupom1 i "
                        "LEFT JOIN produtos p ON p.codigo = i.codigo "
                        "LEFT JOIN cupom13 a ON a.item = i.item AND a.numero = i.numero "
-                       "LEFT JOIN cupom14 d ON d.item = i.item AND d.numero = i.numero "
                        "WHERE i.numero = ? ORDER BY i.item"),
         {numero});
     for (const QSqlRecord &r : linhas.value_or(QList<QSqlRecord>())) {
@@ -46,8 +49,32 @@ std::optional<VendaGravada> le_venda(const Banco &loja, qlonglong numero)
         const QString alternativa = r.value(8).toString();
         l.descricao = alternativa.isEmpty() ? r.value(6).toString() : alternativa;
         l.un = r.value(7).toString();
+        l.numeroItem = r.value(10).toLongLong();
+        l.marca = r.value(11).toString();
         v.linhas << l;
     }
+    // Each return row with the sold line of its item.
+    const auto devolucoes = loja.registros(QStringLiteral("SELECT item, qtde_devolvida FROM cupom14 WHERE numero = ? "
+                                                          "ORDER BY item"),
+                                           {numero});
+    for (const QSqlRecord &r : devolucoes.value_or(QList<QSqlRecord>())) {
+        const qlonglong item = r.value(0).toLongLong();
+        const auto linha = std::find_if(v.linhas.cbegin(), v.linhas.cend(),
+                                        [item](const VendaGravada::Linha &l) { return l.numeroItem == item; });
+        VendaGravada::Devolucao d;
+        d.qtde = r.value(1).toDouble();
+        if (linha != v.linhas.cend()) {
+            d.ref = linha->ref;
+            d.descricao = linha->descricao;
+            d.marca = linha->marca;
+            d.valor = linha->item.valor;
+        }
+        v.devolucoes << d;
+    }
+    const auto servicos = loja.registros(QStringLiteral("SELECT codigo, descricao, vlliquido FROM cupom3 WHERE numero = ?"),
+                                         {numero});
+    for (const QSqlRecord &r : servicos.value_or(QList<QSqlRecord>()))
+        v.servicos << VendaGravada::Servico{r.value(0).toInt(), r.value(1).toString(), r.value(2).toDouble()};
     const auto pagamentos = loja.registros(
         QStringLiteral("SELECT p.forma, p.evento, p.venc, p.valor, p.imprimiradicional, f.imprimirtermo, p.dup FROM cupom2 p "
                        "LEFT JOIN formas f ON f.descricao = p.forma WHERE p.numero = ? ORDER BY p.dup"),
@@ -56,11 +83,34 @@ std::optional<VendaGravada> le_venda(const Banco &loja, qlonglong numero)
         v.pagamentos << VendaGravada::Pagamento{r.value(0).toString(), r.value(1).toInt(), r.value(2).toDate(),
                                                 r.value(3).toDouble(), r.value(5).toBool(), r.value(4).toBool(),
                                                 r.value(6).toString()};
-    const auto entregas = loja.registros(QStringLiteral("SELECT qtde, ref, descricao FROM cupom11 WHERE numero = ? "
-                                                        "ORDER BY item"),
+    const auto entregas = loja.registros(QStringLiteral("SELECT qtde, ref, descricao, un, marca, data_para_entregar, "
+                                                        "hora_para_entrega FROM cupom11 WHERE numero = ? ORDER BY item"),
                                          {numero});
     for (const QSqlRecord &r : entregas.value_or(QList<QSqlRecord>()))
-        v.entregas << VendaGravada::Entrega{r.value(0).toDouble(), r.value(1).toString(), r.value(2).toString()};
+        v.entregas << VendaGravada::Entrega{r.value(0).toDouble(), r.value(1).toString(), r.value(2).toString(),
+                                            r.value(3).toString(),  r.value(4).toString(), r.value(5).toDate(),
+                                            r.value(6).toTime()};
+    const auto titulos = loja.registros(
+        QStringLiteral("SELECT t.data, t.vencimento, t.dtbaixa, t.documento, t.nome, c.cnpj, c.ie, t.valor, t.juro, "
+                       "t.jurop, t.multa, t.multap, t.vlpgto, t.baixado FROM cupom16 p JOIN cr t ON t.nro = p.cr_nro "
+                       "LEFT JOIN cliente c ON c.codigo = t.codigo WHERE p.numero = ? ORDER BY t.nro"),
+        {numero});
+    for (const QSqlRecord &r : titulos.value_or(QList<QSqlRecord>())) {
+        VendaGravada::Titulo t;
+        t.data = r.value(0).toDate();
+        t.vencimento = r.value(1).toDate();
+        t.dtbaixa = r.value(2).toDate();
+        t.documento = r.value(3).toString();
+        t.nome = r.value(4).toString();
+        t.cnpj = r.value(5).toString();
+        t.ie = r.value(6).toString();
+        double *valores[] = {&t.valor, &t.juro, &t.jurop, &t.multa, &t.multap, &t.vlpgto};
+        int coluna = 7;
+        for (double *d : valores)
+            *d = r.value(coluna++).toDouble();
+        t.baixado = r.value(13).toBool();
+        v.titulos << t;
+    }
     const auto vales = loja.registros(QStringLiteral("SELECT documento, valor FROM cupom6 WHERE numero = ?"), {numero});
     for (const QSqlRecord &r : vales.value_or(QList<QSqlRecord>()))
         v.vales << VendaGravada::Vale{r.value(0).toString(), r.value(1).toDouble()};

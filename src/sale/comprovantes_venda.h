@@ -24,15 +24,27 @@ struct VendaGravada {
     QTime hora;
     CabecaVenda cabeca;
     double total = 0, frete = 0;
-    int vendedor = 0;
-    QString nomeVendedor;
+    int vendedor = 0, atendente = 0;
+    QString nomeVendedor, nomeAtendente;
     QSqlRecord cliente; // the customer's row; empty when unknown
     struct Linha {
+        qlonglong numeroItem = 0; // `cupom1.item`
         int codigo = 0;
-        QString ref, barra, descricao, un;
+        QString ref, barra, descricao, un, marca;
         ItemVendido item;
     };
     QList<Linha> linhas;
+    struct Servico {
+        int codigo = 0;
+        QString descricao;
+        double vlliquido = 0;
+    };
+    QList<Servico> servicos; // `cupom3`
+    struct Devolucao {
+        QString ref, descricao, marca;
+        double qtde = 0, valor = 0; // returned quantity, the sold line's unit price
+    };
+    QList<Devolucao> devolucoes; // `cupom14`, with their sold lines
     struct Pagamento {
         QString forma;
         int evento = 0;
@@ -51,9 +63,18 @@ struct VendaGravada {
     QList<Vale> vales; // store vouchers issued for the change
     struct Entrega {
         double qtde = 0;
-        QString ref, descricao;
+        QString ref, descricao, un, marca;
+        QDate data;
+        QTime hora;
     };
     QList<Entrega> entregas; // items still to be delivered
+    struct Titulo {
+        QDate data, vencimento, dtbaixa;
+        QString documento, nome, cnpj, ie;
+        double valor = 0, juro = 0, jurop = 0, multa = 0, multap = 0, vlpgto = 0;
+        bool baixado = false;
+    };
+    QList<Titulo> titulos; // receivable titles paid in the sale (`cupom16`)
 };
 
 std::optional<VendaGravada> le_venda(const Banco &loja, qlonglong numero);
