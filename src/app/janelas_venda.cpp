@@ -21,6 +21,11 @@
 #include "ui/frmbuscaserv.h"
 #include "ui/frmselecionadata.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
 namespace orvex {
 
 namespace {
@@ -104,6 +109,32 @@ private:
 
 } // namespace
 
+ContextoDocumentos JanelasTerminal::contextoDocumentos(Dm &dm, Permissoes &permissoes, Impressao *impressao) const
+{
+    return {dm,
+            m_interacao,
+            permissoes,
+            impressao,
+            m_terminal,
+            [this] { return documento(QStringLiteral("termo.txt")).value_or(QString()); },
+            [this](const QString &ini) { return abreProgramaNfe(ini); }};
+}
+
+// The separate NF-e program is installed next to the terminal's.
+bool JanelasTerminal::abreProgramaNfe(const QString &ini) const
+{
+    const QString programa = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orvex-nfe"));
+    if (!QFileInfo(programa).isExecutable()) {
+        m_interacao.alerta(QStringLiteral("O programa de NF-e não está instalado neste terminal !"), 0, programa);
+        return false;
+    }
+    if (!QProcess::startDetached(programa, {ini}, QFileInfo(ini).absolutePath())) {
+        m_interacao.alerta(QStringLiteral("Não foi possível abrir o programa de NF-e !"), 0, programa);
+        return false;
+    }
+    return true;
+}
+
 std::optional<QString> JanelasTerminal::documento(const QString &arquivo) const
 {
     return m_documentos ? m_documentos(arquivo) : std::nullopt;
@@ -143,8 +174,7 @@ void JanelasTerminal::fechamento(const PedidoFechamento &pedido, ComandosVenda &
                          pedido, m_janela);
     // The documents of the sale just recorded.
     if (venda && (pedido.tipoOperacao == 0 || pedido.tipoOperacao == 4))
-        frmfimvenda::mostra({c.dm, c.interacao, c.impressao, m_terminal,
-                             [this] { return documento(QStringLiteral("termo.txt")).value_or(QString()); }},
+        frmfimvenda::mostra(contextoDocumentos(c.dm, c.permissoes, c.impressao),
                             venda->numero, frmfimvenda::Pagamento{venda->total, venda->pagamentos, venda->troco}, true,
                             m_janela);
 }

@@ -2,6 +2,7 @@
 
 #include "comandos_venda.h"
 
+#include "sale/documentos_venda.h"
 #include "sale/fim_venda.h"
 #include "ui/alertas_cliente.h"
 
@@ -42,8 +43,12 @@ public:
     void fechamento(const PedidoFechamento &pedido, ComandosVenda &comandos) override;
     void suprimento(ComandosVenda &comandos) override;
 
+    // What the documents of a stored sale are produced with on this terminal.
+    ContextoDocumentos contextoDocumentos(Dm &dm, Permissoes &permissoes, Impressao *impressao) const;
+
 private:
     std::optional<QString> documento(const QString &arquivo) const;
+    bool abreProgramaNfe(const QString &ini) const;
 
     Dm &m_dm;
     Interacao &m_interacao;

@@ -61,15 +61,15 @@ std::optional<VendaGravada> le_venda(const Banco &loja, qlonglong numero)
         const qlonglong item = r.value(0).toLongLong();
         const auto linha = std::find_if(v.linhas.cbegin(), v.linhas.cend(),
                                         [item](const VendaGravada::Linha &l) { return l.numeroItem == item; });
-        VendaGravada::Devolucao d;
-        d.qtde = r.value(1).toDouble();
+        VendaGravada::Devolucao devolvido;
+        devolvido.qtde = r.value(1).toDouble();
         if (linha != v.linhas.cend()) {
-            d.ref = linha->ref;
-            d.descricao = linha->descricao;
-            d.marca = linha->marca;
-            d.valor = linha->item.valor;
+            devolvido.ref = linha->ref;
+            devolvido.descricao = linha->descricao;
+            devolvido.marca = linha->marca;
+            devolvido.valor = linha->item.valor;
         }
-        v.devolucoes << d;
+        v.devolucoes << devolvido;
     }
     const auto servicos = loja.registros(QStringLiteral("SELECT codigo, descricao, vlliquido FROM cupom3 WHERE numero = ?"),
                                          {numero});
@@ -106,8 +106,8 @@ std::optional<VendaGravada> le_venda(const Banco &loja, qlonglong numero)
         t.ie = r.value(6).toString();
         double *valores[] = {&t.valor, &t.juro, &t.jurop, &t.multa, &t.multap, &t.vlpgto};
         int coluna = 7;
-        for (double *d : valores)
-            *d = r.value(coluna++).toDouble();
+        for (double *campo : valores)
+            *campo = r.value(coluna++).toDouble();
         t.baixado = r.value(13).toBool();
         v.titulos << t;
     }
@@ -430,6 +430,58 @@ std::pair<QStringList, QStringList> ticket_retirada(const VendaGravada &v, const
             segundo << o.legendaId[i] + u' ' + v.id[i];
     segundo << QString(w, u'=') << QString();
     return {primeiro, segundo};
+}
+
+QStringList recibo_devolucao(const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o)
+{
+    if (v.devolucoes.isEmpty())
+        return {};
+    const int w = largura(m);
+    QStringList l{QStringLiteral("                D E V O L U C A O               ")};
+    l << QStringLiteral("Terminal..:") + o.terminal << QStringLiteral("Nro.......:") + zeros_esquerda(v.numero, 6)
+      << QStringLiteral("Emitido em:") + v.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("     Hora ") +
+             v.hora.toString(QStringLiteral("hh:mm:ss"))
+      << QStringLiteral("Vendedor..:") + QString::number(v.vendedor) + QStringLiteral(" - ") + v.nomeVendedor
+      << QStringLiteral("Cliente...:") + campoCliente(v, "codigo") + u' ' + campoCliente(v, "nome") << QString(w, u'=');
+    double soma = 0;
+    for (const VendaGravada::Devolucao &d : v.devolucoes) {
+        const double total = d.qtde * d.valor;
+        soma += total;
+        l << alinha_esquerda(d.ref + u' ' + d.descricao, w);
+        if (!d.marca.trimmed().isEmpty())
+            l << alinha_esquerda(d.marca, w);
+        // The fixed condensed codes, as every receipt printer of the shop understands them.
+        l << QStringLiteral("\017") + formata_qtde(d.qtde).trimmed() + QStringLiteral(" x ") + QStringLiteral("    R$ ") +
+                 formata_valor(d.valor) + QStringLiteral(" ==> ") + formata_valor(total) + QStringLiteral("\022");
+    }
+    l << QString(w, u'-') << QStringLiteral("        Total          ---> ") + formata_valor(soma);
+    return l;
+}
+
+QStringList comprovante_pagamento(const VendaGravada &v, const OpcoesComprovante &o)
+{
+    const auto data = [](const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); };
+    QStringList l;
+    for (const VendaGravada::Titulo &t : v.titulos) {
+        if (!l.isEmpty())
+            l << QString() << QString();
+        const double encargos = t.juro + t.multa;
+        l << QStringLiteral("        COMPROVANTE DE PAGAMENTO        ") << QString(40, u'-')
+          << QStringLiteral("Terminal.........:") + o.terminal << QStringLiteral("Data do documento:") + data(t.data)
+          << QStringLiteral("Documento.......:") + t.documento << QStringLiteral("Valor........R$.:") + formata_valor(t.valor)
+          << QStringLiteral("Encargos ....R$.:") + formata_valor(encargos)
+          << QStringLiteral("Vl.Corrigido R$.:") + formata_valor(t.valor + encargos)
+          << QStringLiteral("Vencimento :") + data(t.vencimento) << QStringLiteral("Nominal a ") + t.nome
+          << QStringLiteral("CPF / CNPJ :") + t.cnpj + QStringLiteral(" RG/IE:") + t.ie
+          << QStringLiteral("Juro......:") + formata_valor(t.juro) + QStringLiteral(" (") +
+                 formata_valor(t.jurop).trimmed() + QStringLiteral("% ao Mes)")
+          << QStringLiteral("Multa.....:") + formata_valor(t.multa) + QStringLiteral(" (") +
+                 formata_valor(t.multap).trimmed() + QStringLiteral(" %)")
+          << QStringLiteral("Data Pgto.:") + data(t.dtbaixa) << QStringLiteral("Vl. Pgto..:") + formata_valor(t.vlpgto);
+        if (!t.baixado)
+            l << QStringLiteral("* * * > Pagamento parcial < * * *");
+    }
+    return l;
 }
 
 int copias_comprovante(const VendaGravada &venda)

@@ -112,6 +112,13 @@ QStringList vale_compras(const VendaGravada &venda, const ModeloImpressora &mode
 std::pair<QStringList, QStringList> ticket_retirada(const VendaGravada &venda, const ModeloImpressora &modelo,
                                                     const OpcoesComprovante &opcoes);
 
+// The return slip ("H - Recibo de devolução 80mm"); empty when nothing was returned.
+QStringList recibo_devolucao(const VendaGravada &venda, const ModeloImpressora &modelo, const OpcoesComprovante &opcoes);
+
+// The receipt of the titles paid in the sale ("T - Comprovante de pagamento"),
+// one block per title; empty when the sale paid none.
+QStringList comprovante_pagamento(const VendaGravada &venda, const OpcoesComprovante &opcoes);
+
 // One copy, or two when a payment asks for the additional slip.
 int copias_comprovante(const VendaGravada &venda);
 

@@ -20,8 +20,7 @@ namespace orvex {
 frmfimvenda::frmfimvenda(ContextoDocumentos contexto, qlonglong venda, std::optional<Pagamento> pagamento,
                          bool operandoVenda, QWidget *pai)
     : QDialog(pai)
-    , m_ctx(std::move(contexto))
-    , m_venda(venda)
+    , m_documentos(std::move(contexto), venda)
     , m_operandoVenda(operandoVenda)
 {
     setObjectName(QStringLiteral("frmfimvenda"));
@@ -50,29 +49,39 @@ frmfimvenda::frmfimvenda(ContextoDocumentos contexto, qlonglong venda, std::opti
         layout->addLayout(painel);
     }
     // Each document's key is the letter its caption begins with.
-    const struct {
-        const char *texto;
-        bool (frmfimvenda::*documento)();
-    } documentos[] = {{"E - Comprovante 80mm Texto", &frmfimvenda::imprimeComprovante},
-                      {"J - Guia de entrega 80mm", &frmfimvenda::imprimeGuia},
-                      {"K - Vale compras 80mm", &frmfimvenda::imprimeVale},
-                      {"Q - Ticket retirada", &frmfimvenda::imprimeTicket},
-                      {"R - Comprovante 80mm - s/Desconto", &frmfimvenda::imprimeSemDesconto},
-                      {"S - Carnê de pagamento", &frmfimvenda::imprimeCarne}};
-    for (const auto &d : documentos) {
-        const QString texto = QString::fromUtf8(d.texto);
+    using Documento = bool (DocumentosVenda::*)();
+    const std::pair<const char *, Documento> documentos[] = {
+        {"E - Comprovante 80mm Texto", &DocumentosVenda::comprovante},
+        {"H - Recibo de devolução 80mm", &DocumentosVenda::devolucao},
+        {"J - Guia de entrega 80mm", &DocumentosVenda::guia},
+        {"K - Vale compras 80mm", &DocumentosVenda::vale},
+        {"Q - Ticket retirada", &DocumentosVenda::ticket},
+        {"R - Comprovante 80mm - s/Desconto", &DocumentosVenda::semDesconto},
+        {"S - Carnê de pagamento", &DocumentosVenda::carne},
+        {"T - Comprovante de pagamento", &DocumentosVenda::pagamentos},
+        {"D - NF-e - Nota Fiscal Eletrônica", &DocumentosVenda::notaFiscal}};
+    auto *grade = new QGridLayout;
+    int n = 0;
+    for (const auto &[caption, documento] : documentos) {
+        const QString texto = QString::fromUtf8(caption);
         auto *botao = novoBotao(texto);
         botao->setToolTip(texto);
-        connect(botao, &QPushButton::clicked, this, [this, documento = d.documento] {
-            (this->*documento)();
-            depoisDoDocumento();
+        connect(botao, &QPushButton::clicked, this, [this, documento = documento] {
+            produz([documento](DocumentosVenda &d) { return (d.*documento)(); });
         });
         m_botoes.insert(Qt::Key_A + (texto.at(0).unicode() - u'A'), botao);
-        layout->addWidget(botao);
+        grade->addWidget(botao, n / 2, n % 2);
+        ++n;
     }
-    auto *fim = novoBotao(QStringLiteral("ENTER / ESC - FIM"), "btfim");
-    connect(fim, &QPushButton::clicked, this, &QDialog::accept);
-    layout->addWidget(fim);
+    // Only by the button: freeing the NFC-e number is never a slip of the keyboard.
+    auto *reseta = novoBotao(QStringLiteral("Resetar NFC-e"), "btresetanfce");
+    connect(reseta, &QPushButton::clicked, this, [this] { m_documentos.resetaNfce(); });
+    grade->addWidget(reseta, n / 2, n % 2);
+    layout->addLayout(grade);
+    m_fim = novoBotao(QStringLiteral("ENTER / ESC - FIM"), "btfim");
+    connect(m_fim, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(m_fim);
+    m_fim->setFocus();
 }
 
 void frmfimvenda::mostra(ContextoDocumentos contexto, qlonglong venda, std::optional<Pagamento> pagamento,
@@ -89,107 +98,40 @@ void frmfimvenda::showEvent(QShowEvent *evento)
     if (!m_operandoVenda || m_imprimiu)
         return;
     m_imprimiu = true;
-    if (m_ctx.dm.path().booleano(QStringLiteral("OX_Imprimir_Cupom_Automatico")))
-        QTimer::singleShot(0, this, [this] { imprimeComprovante(); });
+    if (m_documentos.contexto().dm.path().booleano(QStringLiteral("OX_Imprimir_Cupom_Automatico")))
+        QTimer::singleShot(0, this, [this] {
+            m_processando = true;
+            m_documentos.comprovante();
+            m_processando = false;
+        });
 }
 
-bool frmfimvenda::imprime(const Documento &documento)
+void frmfimvenda::produz(const std::function<bool(DocumentosVenda &)> &documento)
 {
-    const auto venda = le_venda(m_ctx.dm.banco(), m_venda);
-    if (!venda || !m_ctx.impressao) {
-        m_ctx.interacao.alerta(QStringLiteral("Não é possível imprimir o movimento !!"));
-        return false;
-    }
-    const ConfigTerminal &path = m_ctx.dm.path();
-    OpcoesComprovante opcoes;
-    opcoes.terminal = m_ctx.terminal;
-    opcoes.codigoDeBarras = path.booleano(QStringLiteral("OX_Imprimir_Codigo_de_Barra_Comprovante"));
-    for (int i = 0; i < 4; ++i) {
-        opcoes.legendaId[i] = path.texto(QStringLiteral("idpdv%1").arg(i + 1));
-        const QString termo = path.texto(QStringLiteral("OX_termo_cupom80mm_%1").arg(i + 1));
-        if (!termo.isEmpty())
-            opcoes.termosCupom << termo;
-    }
-    if (m_ctx.termo) {
-        const QString termo = m_ctx.termo();
-        if (!termo.trimmed().isEmpty())
-            opcoes.termo = termo.split(u'\n');
-    }
-    return documento(*venda, m_ctx.impressao->modelo(), opcoes);
-}
-
-bool frmfimvenda::imprimeComprovante()
-{
-    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
-        const QStringList linhas = comprovante_venda(v, m, o);
-        bool ok = true;
-        for (int i = 0; i < copias_comprovante(v); ++i)
-            ok = m_ctx.impressao->imprime_documento(linhas, true) && ok;
-        return ok;
-    });
-}
-
-bool frmfimvenda::imprimeCarne()
-{
-    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
-        const bool parcelas = std::any_of(v.pagamentos.begin(), v.pagamentos.end(),
-                                          [](const VendaGravada::Pagamento &p) { return p.evento == PagamentoReceber; });
-        if (!parcelas) {
-            m_ctx.interacao.alerta(QStringLiteral("Esta receita não possui parcelamento !!"));
-            return false;
-        }
-        return m_ctx.impressao->imprime_documento(carne_pagamento(v, m, o), true);
-    });
-}
-
-bool frmfimvenda::imprimeVale()
-{
-    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
-        const QStringList linhas = vale_compras(v, m, o);
-        if (linhas.isEmpty()) {
-            m_ctx.interacao.alerta(QStringLiteral("Esta receita não possui vale compras !!"));
-            return false;
-        }
-        return m_ctx.impressao->imprime_documento(linhas, true);
-    });
-}
-
-bool frmfimvenda::imprimeSemDesconto()
-{
-    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
-        return m_ctx.impressao->imprime_documento(comprovante_sem_desconto(v, m, o), true);
-    });
-}
-
-bool frmfimvenda::imprimeGuia()
-{
-    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
-        const QStringList linhas = guia_entrega(v, m, o);
-        if (linhas.isEmpty()) {
-            m_ctx.interacao.alerta(QStringLiteral("Esta venda não possui programação de entrega !"));
-            return false;
-        }
-        return m_ctx.impressao->imprime_documento(linhas, true);
-    });
-}
-
-bool frmfimvenda::imprimeTicket()
-{
-    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
-        const auto [primeiro, segundo] = ticket_retirada(v, m, o);
-        // Only the first slip goes without the store header.
-        return m_ctx.impressao->imprime_documento(primeiro, false) && m_ctx.impressao->imprime_documento(segundo, true);
-    });
-}
-
-void frmfimvenda::depoisDoDocumento()
-{
-    if (m_ctx.dm.path().booleano(QStringLiteral("OX_Fechar_Tela_Documentos")))
+    if (m_processando)
+        return;
+    m_processando = true;
+    m_fim->setEnabled(false);
+    documento(m_documentos);
+    m_fim->setEnabled(true);
+    m_processando = false;
+    if (m_documentos.contexto().dm.path().booleano(QStringLiteral("OX_Fechar_Tela_Documentos")))
         accept();
+}
+
+void frmfimvenda::reject()
+{
+    if (!m_processando)
+        QDialog::reject();
 }
 
 void frmfimvenda::keyPressEvent(QKeyEvent *evento)
 {
+    if (m_processando) {
+        m_documentos.contexto().interacao.mensagem(
+            QStringLiteral("Tenha paciência. Sua solicitação está sendo processada !"));
+        return;
+    }
     if (QPushButton *botao = m_botoes.value(evento->key())) {
         botao->click();
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comprovantes_venda.h"
+#include "documentos_venda.h"
 
 #include <QDialog>
 #include <QHash>
@@ -13,25 +13,10 @@ class QPushButton;
 
 namespace orvex {
 
-class Dm;
-class Impressao;
-class Interacao;
-
-// What the documents window is opened with.
-struct ContextoDocumentos {
-    Dm &dm;
-    Interacao &interacao;
-    Impressao *impressao = nullptr; // none: the text documents cannot be printed
-    QString terminal;               // `nome_computador`
-    // The text of "termo.txt" of the data folder's "documentos" (empty when none).
-    std::function<QString()> termo;
-};
-
 // "Venda finalizada" (title "RECEITA REALIZADA"): the documents of a stored
-// sale. Right after a closing it prints the receipt by itself when the
-// terminal asks for it; "E" prints the 40-column receipt; Enter or Esc closes.
-// Documents of other parts (graphic receipts, NFC-e, booklet, slips, e-mail)
-// join it as they are built.
+// sale, each on the key of the letter its caption begins with. Right after a
+// closing it prints the receipt by itself when the terminal asks for it;
+// Enter or Esc closes.
 class frmfimvenda final : public QDialog
 {
     Q_OBJECT
@@ -47,29 +32,22 @@ public:
     static void mostra(ContextoDocumentos contexto, qlonglong venda, std::optional<Pagamento> pagamento,
                        bool operandoVenda, QWidget *pai = nullptr);
 
-    // The documents by their keys; false when nothing was printed.
-    bool imprimeComprovante(); // "E - Comprovante 80mm Texto"
-    bool imprimeCarne();       // "S - Carnê de pagamento"
-    bool imprimeVale();        // "K - Vale compras 80mm"
-    bool imprimeTicket();      // "Q - Ticket retirada"
-    bool imprimeSemDesconto(); // "R - Comprovante 80mm - s/Desconto"
-    bool imprimeGuia();        // "J - Guia de entrega 80mm"
+    DocumentosVenda &documentos() { return m_documentos; }
 
 protected:
     void keyPressEvent(QKeyEvent *evento) override;
     void showEvent(QShowEvent *evento) override;
+    void reject() override;
 
 private:
-    // Reads the sale and the terminal's choices, then runs the document, which
-    // prints and says whether it did.
-    using Documento = std::function<bool(const VendaGravada &, const ModeloImpressora &, const OpcoesComprovante &)>;
-    bool imprime(const Documento &documento);
-    void depoisDoDocumento();
+    // Runs one document; the window waits for it, then closes when the terminal asks for it.
+    void produz(const std::function<bool(DocumentosVenda &)> &documento);
 
-    ContextoDocumentos m_ctx;
-    qlonglong m_venda;
+    DocumentosVenda m_documentos;
     bool m_operandoVenda;
     bool m_imprimiu = false;
+    bool m_processando = false;
+    QPushButton *m_fim = nullptr;
     QHash<int, QPushButton *> m_botoes; // the documents by their keys
 };
 

@@ -4,9 +4,13 @@
 
 #include "admin/loja.h"
 #include "data/dm.h"
+#include "data/permissoes.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
+#include "print/impressao.h"
+#include "print/spooler.h"
 #include "sale/comprovantes_venda.h"
+#include "sale/documentos_venda.h"
 #include "sale/fechamento.h"
 #include "sale/frmdadosvenda.h"
 #include "sale/linhas_venda.h"
@@ -329,6 +333,148 @@ TEST_P(FechamentoNoBanco, ComprovanteDaVendaGravada)
               (QStringList{QString(40, u'-'), QStringLiteral("Mesa 12"), QString(40, u'-'),
                            QStringLiteral("TROCAS EM 30 DIAS"), QStringLiteral("   "),
                            QStringLiteral("Ass.:___________________________________"), QStringLiteral("     7 MARIA")}));
+}
+
+TEST_P(FechamentoNoBanco, DevolucaoETitulosPagos)
+{
+    executa(dm->banco(), QStringLiteral("INSERT INTO funcion (codigo, nome) VALUES (1, 'ANA')"));
+    executa(dm->banco(), QStringLiteral("UPDATE produtos SET ref = 'CB-' || codigo, marca = 'ACME'"));
+    linha(2, 3, 10);
+    pagamento("DINHEIRO", PagamentoCaixa, 30);
+    TotaisFim t;
+    t.bruto = t.liquido = t.total = t.pagamentos = 30;
+    ASSERT_TRUE(fechamento().fecha({}, t, false));
+    OpcoesComprovante opcoes;
+    opcoes.terminal = QStringLiteral("CAIXA1");
+    // Nothing returned, no title paid: no slip.
+    const auto antes = le_venda(dm->banco(), 42);
+    ASSERT_TRUE(antes);
+    EXPECT_TRUE(recibo_devolucao(*antes, ModeloImpressora{}, opcoes).isEmpty());
+    EXPECT_TRUE(comprovante_pagamento(*antes, opcoes).isEmpty());
+
+    // Two returns of the same line: each is listed, and the line's returned quantity is their sum.
+    executa(dm->banco(), QStringLiteral("INSERT INTO cupom14 (numero, item, qtde_devolvida) VALUES (42, 4201, 1), "
+                                        "(42, 4201, 0.5)"));
+    executa(dm->banco(), QStringLiteral("INSERT INTO cliente (codigo, nome, cnpj, ie) VALUES (8, 'JOSE', '123', 'RG9')"));
+    executa(dm->banco(),
+            QStringLiteral("INSERT INTO cr (nro, documento, nome, data, vencimento, valor, juro, jurop, multa, multap, "
+                           "dtbaixa, vlpgto, baixado, codigo) VALUES "
+                           "(70, '5140000001011', 'JOSE', ?, ?, 100, 3, 1.5, 2, 2, ?, 105, true, 8), "
+                           "(71, '5140000001012', 'JOSE', ?, ?, 50, 0, 0, 0, 0, ?, 20, false, 8)"),
+            {QDate(2026, 10, 1), QDate(2026, 11, 1), QDate(2026, 12, 13), QDate(2026, 10, 1), QDate(2026, 12, 1),
+             QDate(2026, 12, 13)});
+    executa(dm->banco(), QStringLiteral("INSERT INTO cupom16 (numero, cr_nro) VALUES (42, 70), (42, 71)"));
+    const auto venda = le_venda(dm->banco(), 42);
+    ASSERT_TRUE(venda);
+    ASSERT_EQ(venda->linhas.size(), 1);
+    EXPECT_DOUBLE_EQ(venda->linhas.at(0).item.qtdeDevolvida, 1.5);
+
+    EXPECT_EQ(recibo_devolucao(*venda, ModeloImpressora{}, opcoes),
+              (QStringList{QStringLiteral("                D E V O L U C A O               "),
+                           QStringLiteral("Terminal..:CAIXA1"),
+                           QStringLiteral("Nro.......:000042"),
+                           QStringLiteral("Emitido em:13/12/2026     Hora 15:20:05"),
+                           QStringLiteral("Vendedor..:1 - ANA"),
+                           QStringLiteral("Cliente...:7 MARIA"),
+                           QString(40, u'='),
+                           QStringLiteral("CB-2 CABO").leftJustified(40),
+                           QStringLiteral("ACME").leftJustified(40),
+                           QStringLiteral("\0171,000 x     R$          10,00 ==>          10,00\022"),
+                           QStringLiteral("CB-2 CABO").leftJustified(40),
+                           QStringLiteral("ACME").leftJustified(40),
+                           QStringLiteral("\0170,500 x     R$          10,00 ==>           5,00\022"),
+                           QString(40, u'-'),
+                           QStringLiteral("        Total          --->          15,00")}));
+
+    const QStringList pago = comprovante_pagamento(*venda, opcoes);
+    EXPECT_EQ(pago.mid(0, 16),
+              (QStringList{QStringLiteral("        COMPROVANTE DE PAGAMENTO        "),
+                           QString(40, u'-'),
+                           QStringLiteral("Terminal.........:CAIXA1"),
+                           QStringLiteral("Data do documento:01/10/2026"),
+                           QStringLiteral("Documento.......:5140000001011"),
+                           QStringLiteral("Valor........R$.:        100,00"),
+                           QStringLiteral("Encargos ....R$.:          5,00"),
+                           QStringLiteral("Vl.Corrigido R$.:        105,00"),
+                           QStringLiteral("Vencimento :01/11/2026"),
+                           QStringLiteral("Nominal a JOSE"),
+                           QStringLiteral("CPF / CNPJ :123 RG/IE:RG9"),
+                           QStringLiteral("Juro......:          3,00 (1,50% ao Mes)"),
+                           QStringLiteral("Multa.....:          2,00 (2,00 %)"),
+                           QStringLiteral("Data Pgto.:13/12/2026"),
+                           QStringLiteral("Vl. Pgto..:        105,00"),
+                           QString()}));
+    // The second title stays open: its receipt says the payment was partial.
+    EXPECT_EQ(pago.count(QStringLiteral("        COMPROVANTE DE PAGAMENTO        ")), 2);
+    EXPECT_EQ(pago.last(), QStringLiteral("* * * > Pagamento parcial < * * *"));
+    EXPECT_EQ(pago.count(QStringLiteral("* * * > Pagamento parcial < * * *")), 1);
+}
+
+TEST_P(FechamentoNoBanco, DocumentosDaJanelaDeFim)
+{
+    const Banco &b = dm->banco();
+    executa(b, QStringLiteral("INSERT INTO funcion (codigo, nome, codenome, senha) VALUES (1, 'ANA', 'ANA', '1'), "
+                              "(2, 'Chefe', 'CHEFE', '9')"));
+    executa(b, QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (2, 246)"));
+    linha(2, 1, 10);
+    pagamento("DINHEIRO", PagamentoCaixa, 10);
+    TotaisFim t;
+    t.bruto = t.liquido = t.total = t.pagamentos = 10;
+    ASSERT_TRUE(fechamento().fecha({}, t, false));
+
+    const QString impressos = pasta.filePath(QStringLiteral("impressos"));
+    SpoolerCaptura captura(impressos);
+    Impressao impressao(dm->local(), b, dm->path(), captura, operador);
+    QStringList programa;
+    DocumentosVenda documentos({*dm, operador, *permissoes, &impressao, QStringLiteral("CAIXA1"), {},
+                                [&programa](const QString &ini) {
+                                    programa << ini;
+                                    return true;
+                                }},
+                               42);
+
+    // A plain cash sale has none of these: the operator is told and nothing is printed.
+    const std::pair<bool (DocumentosVenda::*)(), const char *> faltas[] = {
+        {&DocumentosVenda::carne, "Esta receita não possui parcelamento !!"},
+        {&DocumentosVenda::vale, "Esta receita não possui vale compras !!"},
+        {&DocumentosVenda::guia, "Esta venda não possui programação de entrega !"},
+        {&DocumentosVenda::devolucao, "Esta receita não possui devoluções !!"},
+        {&DocumentosVenda::pagamentos, "Este movimento não possui pagamentos !!"},
+    };
+    for (const auto &[documento, mensagem] : faltas) {
+        EXPECT_FALSE((documentos.*documento)()) << mensagem;
+        EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(mensagem));
+    }
+    EXPECT_TRUE(QDir(impressos).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(documentos.comprovante());
+    EXPECT_EQ(QDir(impressos).entryList(QDir::Files).size(), 1);
+
+    // A sale that does not exist prints nothing.
+    DocumentosVenda outra({*dm, operador, *permissoes, &impressao, QStringLiteral("CAIXA1")}, 99);
+    EXPECT_FALSE(outra.comprovante());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Não é possível imprimir o movimento !!"));
+
+    // The NF-e program gets the hand-off file naming the sale.
+    EXPECT_TRUE(documentos.notaFiscal());
+    ASSERT_EQ(programa.size(), 1);
+    QFile ini(programa.at(0));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QFileInfo(ini).fileName(), QStringLiteral("nfe_cupom.ini"));
+    EXPECT_EQ(ini.readAll(), QByteArray("[NFE]\r\nCupom=42\r\nTerminal=CAIXA1\r\n"));
+
+    // Freeing the sale's NFC-e number: permission 246, then the confirmation.
+    executa(b, QStringLiteral("UPDATE cupom SET nfce_numero = 5 WHERE numero = 42"));
+    EXPECT_FALSE(documentos.resetaNfce());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("(246) Não autorizado !"));
+    senhaDoGerente();
+    operador.respostas = {false};
+    EXPECT_FALSE(documentos.resetaNfce());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("A NFCe definida para esta receita será resetada !"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero = 42")).toInt(), 5);
+    senhaDoGerente();
+    operador.respostas = {true};
+    EXPECT_TRUE(documentos.resetaNfce());
+    EXPECT_TRUE(valor(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero = 42")).isNull());
 }
 
 TEST(DadosDaVenda, SemClienteNadaMudaEOVendedorVazioFica)

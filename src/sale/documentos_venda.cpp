@@ -1,0 +1,153 @@
+#include "documentos_venda.h"
+
+#include "pagamentos.h"
+
+#include "data/cp1252.h"
+#include "data/dm.h"
+#include "data/funcoes.h"
+#include "data/interacao.h"
+#include "data/permissoes.h"
+#include "print/impressao.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace orvex {
+
+DocumentosVenda::DocumentosVenda(ContextoDocumentos contexto, qlonglong venda)
+    : m_ctx(std::move(contexto))
+    , m_venda(venda)
+{
+}
+
+bool DocumentosVenda::imprime(const Texto &documento)
+{
+    const auto venda = le_venda(m_ctx.dm.banco(), m_venda);
+    if (!venda || !m_ctx.impressao) {
+        m_ctx.interacao.alerta(QStringLiteral("Não é possível imprimir o movimento !!"));
+        return false;
+    }
+    const ConfigTerminal &path = m_ctx.dm.path();
+    OpcoesComprovante opcoes;
+    opcoes.terminal = m_ctx.terminal;
+    opcoes.codigoDeBarras = path.booleano(QStringLiteral("OX_Imprimir_Codigo_de_Barra_Comprovante"));
+    for (int i = 0; i < 4; ++i) {
+        opcoes.legendaId[i] = path.texto(QStringLiteral("idpdv%1").arg(i + 1));
+        const QString termo = path.texto(QStringLiteral("OX_termo_cupom80mm_%1").arg(i + 1));
+        if (!termo.isEmpty())
+            opcoes.termosCupom << termo;
+    }
+    if (m_ctx.termo) {
+        const QString termo = m_ctx.termo();
+        if (!termo.trimmed().isEmpty())
+            opcoes.termo = termo.split(u'\n');
+    }
+    return documento(*venda, m_ctx.impressao->modelo(), opcoes);
+}
+
+// An empty document means the sale has nothing of the kind: the operator is told.
+bool DocumentosVenda::imprimeLinhas(const QStringList &linhas, const QString &falta)
+{
+    if (linhas.isEmpty()) {
+        m_ctx.interacao.alerta(falta);
+        return false;
+    }
+    return m_ctx.impressao->imprime_documento(linhas, true);
+}
+
+bool DocumentosVenda::comprovante()
+{
+    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
+        const QStringList linhas = comprovante_venda(v, m, o);
+        bool ok = true;
+        for (int i = 0; i < copias_comprovante(v); ++i)
+            ok = m_ctx.impressao->imprime_documento(linhas, true) && ok;
+        return ok;
+    });
+}
+
+bool DocumentosVenda::semDesconto()
+{
+    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
+        return m_ctx.impressao->imprime_documento(comprovante_sem_desconto(v, m, o), true);
+    });
+}
+
+bool DocumentosVenda::carne()
+{
+    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
+        const bool parcelas = std::any_of(v.pagamentos.begin(), v.pagamentos.end(),
+                                          [](const VendaGravada::Pagamento &p) { return p.evento == PagamentoReceber; });
+        return imprimeLinhas(parcelas ? carne_pagamento(v, m, o) : QStringList(),
+                             QStringLiteral("Esta receita não possui parcelamento !!"));
+    });
+}
+
+bool DocumentosVenda::vale()
+{
+    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
+        return imprimeLinhas(vale_compras(v, m, o), QStringLiteral("Esta receita não possui vale compras !!"));
+    });
+}
+
+bool DocumentosVenda::guia()
+{
+    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
+        return imprimeLinhas(guia_entrega(v, m, o), QStringLiteral("Esta venda não possui programação de entrega !"));
+    });
+}
+
+bool DocumentosVenda::devolucao()
+{
+    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
+        return imprimeLinhas(recibo_devolucao(v, m, o), QStringLiteral("Esta receita não possui devoluções !!"));
+    });
+}
+
+bool DocumentosVenda::pagamentos()
+{
+    return imprime([this](const VendaGravada &v, const ModeloImpressora &, const OpcoesComprovante &o) {
+        return imprimeLinhas(comprovante_pagamento(v, o), QStringLiteral("Este movimento não possui pagamentos !!"));
+    });
+}
+
+bool DocumentosVenda::ticket()
+{
+    return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
+        const auto [primeiro, segundo] = ticket_retirada(v, m, o);
+        // Only the first slip goes without the store header.
+        return m_ctx.impressao->imprime_documento(primeiro, false) && m_ctx.impressao->imprime_documento(segundo, true);
+    });
+}
+
+bool DocumentosVenda::notaFiscal()
+{
+    // The NF-e program reads the sale from the shop's database; the file only names it.
+    const QString arquivo = QDir(m_ctx.dm.pastaTrabalho()).filePath(QStringLiteral("nfe_cupom.ini"));
+    const QString texto = QStringLiteral("[NFE]\r\nCupom=%1\r\nTerminal=%2\r\n").arg(m_venda).arg(m_ctx.terminal);
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(para_cp1252(texto)) < 0 || !f.commit()) {
+        m_ctx.interacao.alerta(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, f.errorString()));
+        return false;
+    }
+    return m_ctx.programaNfe && m_ctx.programaNfe(arquivo);
+}
+
+bool DocumentosVenda::resetaNfce()
+{
+    if (!m_ctx.permissoes.autorizado(246)) {
+        m_ctx.interacao.alerta(QStringLiteral("(246) Não autorizado !"));
+        return false;
+    }
+    if (!m_ctx.interacao.alerta(QStringLiteral("A NFCe definida para esta receita será resetada !"), 1))
+        return false;
+    QString erro;
+    if (!m_ctx.dm.banco().executa(QStringLiteral("UPDATE cupom SET nfce_numero = NULL WHERE numero = ?"), {m_venda},
+                                  &erro)) {
+        m_ctx.interacao.alerta(QStringLiteral("Não foi possível resetar a NFCe da receita: %1").arg(erro));
+        return false;
+    }
+    return true;
+}
+
+} // namespace orvex

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "comprovantes_venda.h"
+
+#include <functional>
+
+namespace orvex {
+
+class Dm;
+class Impressao;
+class ImpressaoGrafica;
+class Interacao;
+class Permissoes;
+
+// What the documents of a stored sale are produced with.
+struct ContextoDocumentos {
+    Dm &dm;
+    Interacao &interacao;
+    Permissoes &permissoes;
+    Impressao *impressao = nullptr; // none: the text documents cannot be printed
+    QString terminal;               // `nome_computador`
+    // The text of "termo.txt" of the data folder's "documentos" (empty when none).
+    std::function<QString()> termo;
+    // Starts the separate NF-e program with its hand-off file; false when it could not be started.
+    std::function<bool(const QString &arquivoIni)> programaNfe;
+};
+
+// The documents of one stored sale, each read again from the shop's tables
+// when asked for. Each says whether it printed; a sale without what a
+// document shows is told to the operator and nothing is printed.
+class DocumentosVenda
+{
+public:
+    DocumentosVenda(ContextoDocumentos contexto, qlonglong venda);
+
+    bool comprovante();  // "E - Comprovante 80mm Texto", twice when a payment asks for it
+    bool semDesconto();  // "R - Comprovante 80mm - s/Desconto"
+    bool carne();        // "S - Carnê de pagamento"
+    bool vale();         // "K - Vale compras 80mm"
+    bool ticket();       // "Q - Ticket retirada"
+    bool guia();         // "J - Guia de entrega 80mm"
+    bool devolucao();    // "H - Recibo de devolução 80mm"
+    bool pagamentos();   // "T - Comprovante de pagamento"
+    // "D - NF-e": the hand-off file "nfe_cupom.ini" in the working folder, then the NF-e program.
+    bool notaFiscal();
+    // Frees the sale's NFC-e number (permission 246, confirmed).
+    bool resetaNfce();
+
+    const ContextoDocumentos &contexto() const { return m_ctx; }
+
+private:
+    using Texto = std::function<bool(const VendaGravada &, const ModeloImpressora &, const OpcoesComprovante &)>;
+    // Reads the sale and the terminal's choices, then runs the document.
+    bool imprime(const Texto &documento);
+    bool imprimeLinhas(const QStringList &linhas, const QString &falta);
+
+    ContextoDocumentos m_ctx;
+    qlonglong m_venda;
+};
+
+} // namespace orvex
