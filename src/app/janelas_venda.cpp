@@ -117,7 +117,8 @@ ContextoDocumentos JanelasTerminal::contextoDocumentos(Dm &dm, Permissoes &permi
             impressao,
             m_terminal,
             [this] { return documento(QStringLiteral("termo.txt")).value_or(QString()); },
-            [this](const QString &ini) { return abreProgramaNfe(ini); }};
+            [this](const QString &ini) { return abreProgramaNfe(ini); },
+            {}};
 }
 
 // The separate NF-e program is installed next to the terminal's.

@@ -2,6 +2,7 @@
 
 #include "pagamentos.h"
 
+#include "data/banco.h"
 #include "data/cp1252.h"
 #include "data/dm.h"
 #include "data/funcoes.h"
@@ -131,6 +132,36 @@ bool DocumentosVenda::notaFiscal()
         return false;
     }
     return m_ctx.programaNfe && m_ctx.programaNfe(arquivo);
+}
+
+bool DocumentosVenda::editaEnderecoEntrega()
+{
+    static const QStringList colunas{QStringLiteral("enderecoentrega"), QStringLiteral("bairroentrega"),
+                                     QStringLiteral("cidadeentrega"), QStringLiteral("obsentrega")};
+    const Banco &loja = m_ctx.dm.banco();
+    QString erro;
+    auto q = loja.consulta(QStringLiteral("SELECT %1 FROM cupom10 WHERE numero = ?").arg(colunas.join(u',')), {m_venda},
+                           &erro);
+    if (!q) {
+        m_ctx.interacao.alerta(QStringLiteral("Não foi possível ler o endereço de entrega: %1").arg(erro));
+        return false;
+    }
+    const bool existe = q->next();
+    QStringList atual;
+    for (int i = 0; i < colunas.size(); ++i)
+        atual << (existe ? q->value(i).toString() : QString());
+    const auto novo = m_ctx.editaEndereco ? m_ctx.editaEndereco(atual) : std::nullopt;
+    if (!novo)
+        return false;
+    Valores valores;
+    for (int i = 0; i < colunas.size(); ++i)
+        valores.push_back({colunas.at(i), novo->value(i)});
+    const bool ok = existe ? loja.atualiza(QStringLiteral("cupom10"), valores, QStringLiteral("numero = ?"), {m_venda}, &erro)
+                           : loja.insere(QStringLiteral("cupom10"),
+                                         Valores{{QStringLiteral("numero"), m_venda}} + valores, &erro);
+    if (!ok)
+        m_ctx.interacao.alerta(QStringLiteral("O endereço de entrega não foi gravado: %1").arg(erro));
+    return ok;
 }
 
 bool DocumentosVenda::resetaNfce()

@@ -23,6 +23,8 @@ struct ContextoDocumentos {
     std::function<QString()> termo;
     // Starts the separate NF-e program with its hand-off file; false when it could not be started.
     std::function<bool(const QString &arquivoIni)> programaNfe;
+    // The operator corrects the delivery address (address, district, city, note); nothing when left.
+    std::function<std::optional<QStringList>(const QStringList &atual)> editaEndereco;
 };
 
 // The documents of one stored sale, each read again from the shop's tables
@@ -43,6 +45,8 @@ public:
     bool pagamentos();   // "T - Comprovante de pagamento"
     // "D - NF-e": the hand-off file "nfe_cupom.ini" in the working folder, then the NF-e program.
     bool notaFiscal();
+    // "P - Editar endereço de entrega": the stored delivery address, corrected.
+    bool editaEnderecoEntrega();
     // Frees the sale's NFC-e number (permission 246, confirmed).
     bool resetaNfce();
 

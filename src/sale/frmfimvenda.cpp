@@ -1,6 +1,6 @@
 #include "frmfimvenda.h"
 
-#include "pagamentos.h"
+#include "frmendentrega.h"
 
 #include "data/dm.h"
 #include "data/funcoes.h"
@@ -17,10 +17,22 @@
 
 namespace orvex {
 
+namespace {
+
+// The address dialog opens over the documents window unless the caller brings its own.
+ContextoDocumentos comEditor(ContextoDocumentos contexto, QWidget *janela)
+{
+    if (!contexto.editaEndereco)
+        contexto.editaEndereco = [janela](const QStringList &atual) { return edita_endereco_entrega(atual, janela); };
+    return contexto;
+}
+
+} // namespace
+
 frmfimvenda::frmfimvenda(ContextoDocumentos contexto, qlonglong venda, std::optional<Pagamento> pagamento,
                          bool operandoVenda, QWidget *pai)
     : QDialog(pai)
-    , m_documentos(std::move(contexto), venda)
+    , m_documentos(comEditor(std::move(contexto), this), venda)
     , m_operandoVenda(operandoVenda)
 {
     setObjectName(QStringLiteral("frmfimvenda"));
@@ -55,6 +67,7 @@ frmfimvenda::frmfimvenda(ContextoDocumentos contexto, qlonglong venda, std::opti
         {"H - Recibo de devolução 80mm", &DocumentosVenda::devolucao},
         {"J - Guia de entrega 80mm", &DocumentosVenda::guia},
         {"K - Vale compras 80mm", &DocumentosVenda::vale},
+        {"P - Editar endereço de entrega", &DocumentosVenda::editaEnderecoEntrega},
         {"Q - Ticket retirada", &DocumentosVenda::ticket},
         {"R - Comprovante 80mm - s/Desconto", &DocumentosVenda::semDesconto},
         {"S - Carnê de pagamento", &DocumentosVenda::carne},

@@ -426,10 +426,18 @@ TEST_P(FechamentoNoBanco, DocumentosDaJanelaDeFim)
     SpoolerCaptura captura(impressos);
     Impressao impressao(dm->local(), b, dm->path(), captura, operador);
     QStringList programa;
+    QList<QStringList> enderecos; // what the address dialog was shown
     DocumentosVenda documentos({*dm, operador, *permissoes, &impressao, QStringLiteral("CAIXA1"), {},
                                 [&programa](const QString &ini) {
                                     programa << ini;
                                     return true;
+                                },
+                                [&enderecos](const QStringList &atual) -> std::optional<QStringList> {
+                                    enderecos << atual;
+                                    return enderecos.size() > 1 ? std::optional(QStringList{
+                                                                      QStringLiteral("RUA B, %1").arg(enderecos.size()),
+                                                                      {}, QStringLiteral("OSASCO"), {}})
+                                                                : std::nullopt;
                                 }},
                                42);
 
@@ -450,7 +458,7 @@ TEST_P(FechamentoNoBanco, DocumentosDaJanelaDeFim)
     EXPECT_EQ(QDir(impressos).entryList(QDir::Files).size(), 1);
 
     // A sale that does not exist prints nothing.
-    DocumentosVenda outra({*dm, operador, *permissoes, &impressao, QStringLiteral("CAIXA1")}, 99);
+    DocumentosVenda outra({*dm, operador, *permissoes, &impressao, QStringLiteral("CAIXA1"), {}, {}, {}}, 99);
     EXPECT_FALSE(outra.comprovante());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Não é possível imprimir o movimento !!"));
 
@@ -461,6 +469,16 @@ TEST_P(FechamentoNoBanco, DocumentosDaJanelaDeFim)
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_EQ(QFileInfo(ini).fileName(), QStringLiteral("nfe_cupom.ini"));
     EXPECT_EQ(ini.readAll(), QByteArray("[NFE]\r\nCupom=42\r\nTerminal=CAIXA1\r\n"));
+
+    // The delivery address: left unchanged, then given (a new row), then corrected (the same row).
+    EXPECT_FALSE(documentos.editaEnderecoEntrega());
+    EXPECT_TRUE(documentos.editaEnderecoEntrega());
+    EXPECT_TRUE(documentos.editaEnderecoEntrega());
+    ASSERT_EQ(enderecos.size(), 3);
+    EXPECT_EQ(enderecos.at(0), QStringList(4, QString()));
+    EXPECT_EQ(enderecos.at(2), (QStringList{QStringLiteral("RUA B, 2"), {}, QStringLiteral("OSASCO"), {}}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM cupom10 WHERE numero = 42")).toInt(), 1);
+    EXPECT_EQ(le_venda(b, 42)->endereco, (QStringList{QStringLiteral("RUA B, 3"), QStringLiteral("OSASCO")}));
 
     // Freeing the sale's NFC-e number: permission 246, then the confirmation.
     executa(b, QStringLiteral("UPDATE cupom SET nfce_numero = 5 WHERE numero = 42"));
