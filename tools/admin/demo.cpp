@@ -438,7 +438,8 @@ bool preencheTerminal(const Banco &local, QString *erro)
     Transacao t(local);
     // Settings that make sense together: change and exchange credit name real
     // payment methods, the receipt and DANFCe printers are the capture folder
-    // ("captura" in the terminal's folder), the receipt printer's model is 1.
+    // ("captura" in the terminal's folder), the receipt printer's model is 1,
+    // graphic documents are shown on screen (a demo machine has no page printer).
     t.executa(QStringLiteral("UPDATE path SET id = ?, idpdv1 = ?, OX_formatroco = ?, OX_formatroca = ?, "
                              "OX_Nome_Impressora_80mm = ?, OX_Impressora_modelo = ?, OS_Nome_Impressora_80mm = ?, "
                              "OS_Impressora_modelo = ?, OX_formaoperacao = ?, OX_Habilitar_Range_Codigo_de_Barras = ?, "
@@ -446,7 +447,7 @@ bool preencheTerminal(const Banco &local, QString *erro)
                              "OX_Solicitar_Vendedor = ?, OX_Solicitar_Cliente = ?, alerta_aniver = ?, preview = ?, "
                              "OX_termo_cupom80mm_1 = ?, OX_termo_cupom80mm_2 = ?, NFCE_Nome_impressora_padrao = ?"),
               {QStringLiteral("CAIXA 01"), QStringLiteral("01"), QStringLiteral("DINHEIRO"), QStringLiteral("VALE TROCA"),
-               impressoraCaptura, 1, impressoraCaptura, 1, 0, true, true, false, false, false, 1, false,
+               impressoraCaptura, 1, impressoraCaptura, 1, 0, true, true, false, false, false, 1, true,
                QStringLiteral("Trocas em até 30 dias com este cupom."), QStringLiteral("Obrigado pela preferência!"),
                impressoraCaptura});
     if (!t.commit()) {

@@ -1,0 +1,95 @@
+// The documents window of a stored sale driven with keystrokes: each key
+// its document, what the sale lacks told, the address dialog, and closing.
+#include "support/ao_abrir.h"
+#include "support/terminal_teste.h"
+
+#include "print/impressao.h"
+#include "print/spooler.h"
+#include "sale/frmfimvenda.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace orvex;
+using namespace orvex::teste;
+
+namespace {
+
+class JanelaDocumentos : public TerminalPorMotor
+{
+protected:
+    void SetUp() override
+    {
+        TerminalPorMotor::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const Banco &b = dm->banco();
+        executa(b, QStringLiteral("INSERT INTO cliente (codigo, nome) VALUES (7, 'MARIA')"));
+        executa(b, QStringLiteral("INSERT INTO produtos (codigo, ref, descricao, un, venda) VALUES (2, 'CB', 'CABO', 'UN', 10)"));
+        executa(b, QStringLiteral("INSERT INTO cupom (numero, data, hora, codigo, produtos, total, vendedor) "
+                                  "VALUES (42, ?, ?, 7, 20, 20, 1)"),
+                {QDate(2026, 12, 13), QTime(10, 30)});
+        executa(b, QStringLiteral("INSERT INTO cupom1 (numero, item, codigo, qtde, valor, desconto) "
+                                  "VALUES (42, 4201, 2, 2, 10, 0)"));
+        executa(b, QStringLiteral("INSERT INTO cupom2 (numero, forma, evento, valor, dup) VALUES (42, 'DINHEIRO', 0, 20, '5140000042015')"));
+        impressao = std::make_unique<Impressao>(dm->local(), b, dm->path(), captura, operador);
+    }
+    std::unique_ptr<frmfimvenda> janela()
+    {
+        auto j = std::make_unique<frmfimvenda>(ContextoDocumentos{*dm, operador, *permissoes, impressao.get(),
+                                                                  QStringLiteral("CAIXA1"), {}, {}, {}},
+                                               42, frmfimvenda::Pagamento{20, 20, 0}, false);
+        j->show();
+        QApplication::processEvents();
+        return j;
+    }
+    QStringList impressos() const { return QDir(pasta.filePath(QStringLiteral("impressos"))).entryList(QDir::Files); }
+
+    SpoolerCaptura captura{pasta.filePath(QStringLiteral("impressos"))};
+    std::unique_ptr<Impressao> impressao;
+};
+
+} // namespace
+
+TEST_P(JanelaDocumentos, CadaTeclaSeuDocumento)
+{
+    auto j = janela();
+    // A letter without a document, then documents the sale lacks: told, nothing printed.
+    QTest::keyClick(j.get(), Qt::Key_W);
+    QTest::keyClick(j.get(), Qt::Key_H);
+    QTest::keyClick(j.get(), Qt::Key_S, Qt::ShiftModifier);
+    EXPECT_EQ(operador.mensagens, (QStringList{QStringLiteral("Esta receita não possui devoluções !!"),
+                                               QStringLiteral("Esta receita não possui parcelamento !!")}));
+    EXPECT_TRUE(impressos().isEmpty());
+    // "e" prints the receipt, "q" the two slips of the pick-up ticket; the window stays.
+    QTest::keyClick(j.get(), Qt::Key_E);
+    QTest::keyClick(j.get(), Qt::Key_Q);
+    EXPECT_EQ(impressos().size(), 3);
+    EXPECT_TRUE(j->isVisible());
+
+    // The delivery address typed in its dialog is stored with the sale.
+    AoAbrir endereco(QStringLiteral("frmendentrega"), [](QDialog *d) {
+        QTest::keyClicks(d->findChild<QLineEdit *>(QStringLiteral("edtentrega1")), QStringLiteral("rua b, 10"));
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    QTest::keyClick(j.get(), Qt::Key_P);
+    EXPECT_TRUE(endereco.abriu());
+    EXPECT_EQ(valor(QStringLiteral("SELECT enderecoentrega FROM cupom10 WHERE numero = 42")).toString(),
+              QStringLiteral("RUA B, 10"));
+
+    QTest::keyClick(j.get(), Qt::Key_Escape);
+    EXPECT_FALSE(j->isVisible());
+}
+
+TEST_P(JanelaDocumentos, FechaDepoisDoDocumentoQuandoOTerminalPede)
+{
+    ajusta(QStringLiteral("UPDATE path SET OX_Fechar_Tela_Documentos = ?"), {true});
+    auto j = janela();
+    QTest::keyClick(j.get(), Qt::Key_R);
+    EXPECT_EQ(impressos().size(), 1);
+    EXPECT_FALSE(j->isVisible());
+    EXPECT_EQ(j->result(), QDialog::Accepted);
+}
+
+ORVEX_NOS_DOIS_MOTORES(JanelaDocumentos);
