@@ -7,6 +7,7 @@
 
 #include "admin/loja.h"
 #include "data/dm.h"
+#include "data/funcoes.h"
 #include "data/log.h"
 #include "data/permissoes.h"
 #include "data/relogio.h"
@@ -62,7 +63,7 @@ protected:
         executa(b, QStringLiteral("INSERT INTO sistema (codigo, juro) VALUES (1, 3)"));
         executa(b, QStringLiteral("INSERT INTO funcion (codigo, nome, codenome, senha) VALUES (1, 'Ana', 'ANA', '1'), "
                                   "(2, 'Chefe', 'CHEFE', '9')"));
-        executa(b, QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (2, 236), (2, 237)"));
+        executa(b, QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (2, 236), (2, 237), (2, 220)"));
         executa(b, QStringLiteral("INSERT INTO formas (codigo, descricao, evento, atalho, taxa_encargo) VALUES "
                                   "(1, 'DINHEIRO', 0, 'D', 0), (2, 'CREDIARIO', 1, 'R', 0), (3, 'CARTAO TEF', 2, 'T', 0), "
                                   "(4, 'CARTAO POS', 3, 'P', 5), (5, 'VALE', 5, 'V', 0), (6, 'CONVENIO', 7, 'C', 0)"));
@@ -273,6 +274,50 @@ TEST_P(FimNoBanco, FaltaPagamentoNaoFecha)
     EXPECT_FALSE(f->ok());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Falta pagamento para a venda !"));
     EXPECT_TRUE(fechamento.fechados.isEmpty());
+}
+
+TEST_P(FimNoBanco, FaltaDeEstoqueEFechamentoAutomatico)
+{
+    ajusta(QStringLiteral("UPDATE path SET OX_Senha_Vender_Sem_Estoque = ?"), {true});
+    LinhaVenda linha;
+    linha.codigo = 2;
+    linha.ref = QStringLiteral("CB-2");
+    linha.descricao = QStringLiteral("CABO");
+    linha.qtde = 3;
+    linha.estoque = 1;
+    linha.valor = linha.liquidou = 10;
+    linha.liquido = linha.bruto = 30;
+    ASSERT_TRUE(LinhasVenda(dm->local()).grava(linha));
+    auto f = fim(30);
+    f->atalho(u'D');
+    EXPECT_EQ(f->entra(30), FocoFim::Ok);
+    // The shortage is listed; going on needs permission 220.
+    operador.respostas = {true};
+    EXPECT_FALSE(f->ok());
+    EXPECT_TRUE(operador.mensagens.contains(QStringLiteral("Falta estoque para realizar a venda !\n"
+                                                           "Os produtos abaixo não possuem estoque disponível para "
+                                                           "finalizar a operação.\n") +
+                                            alinha_esquerda(QStringLiteral("CB-2"), 15) + u' ' +
+                                            alinha_esquerda(QStringLiteral("CABO"), 35) + QStringLiteral(" 2,000")))
+        << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(operador.permissoesPedidas, QList<int>{220});
+    EXPECT_TRUE(fechamento.fechados.isEmpty());
+    operador.respostas = {true};
+    senhaDoGerente();
+    EXPECT_TRUE(f->ok());
+    EXPECT_EQ(fechamento.fechados.size(), 1);
+
+    // Paid in full with automatic closing on: the amount alone closes the sale.
+    ajusta(QStringLiteral("UPDATE path SET OX_Senha_Vender_Sem_Estoque = ?, OX_Fechar_Tela_de_Fim_Automatico = ?"),
+           {false, true});
+    PagamentosVenda(dm->local()).limpa();
+    auto g = fim(30);
+    g->atalho(u'D');
+    g->entra(20);
+    EXPECT_EQ(fechamento.fechados.size(), 1);
+    g->atalho(u'D');
+    g->entra(10);
+    EXPECT_EQ(fechamento.fechados.size(), 2);
 }
 
 TEST_P(FimNoBanco, TefAprovadoNaoECobradoDuasVezes)
