@@ -13,7 +13,7 @@ struct ModeloImpressora;
 
 // The shop's data that heads the printed documents (the row of `sistema`).
 struct DadosLoja {
-    QString fantasia, razao, endereco_completo, bairro, cidade, uf, telefone, cnpj, ie;
+    QString fantasia, razao, endereco_completo, bairro, cidade, uf, telefone, cnpj, ie, email;
 };
 
 // Read again for every document, so a change in the back office shows on the next one.

@@ -79,7 +79,8 @@ inline Valores sistemaTeste()
             {QStringLiteral("uf"), QStringLiteral("SP")},
             {QStringLiteral("telefone"), QStringLiteral("3232-1000")},
             {QStringLiteral("cnpj"), QStringLiteral("11.222.333/0001-81")},
-            {QStringLiteral("ie"), QStringLiteral("110042490114")}};
+            {QStringLiteral("ie"), QStringLiteral("110042490114")},
+            {QStringLiteral("email"), QStringLiteral("loja@boa.com.br")}};
 }
 
 // A 20-column model with every code of a framed document: initialise, bold,

@@ -74,7 +74,8 @@ TEST_F(DocumentoEmoldurado, ComCabecalhoDaLoja)
 {
     const DadosLoja loja{QStringLiteral("Loja Boa"), QStringLiteral("Boa Ltda"), QStringLiteral("Rua A, 1"),
                          QStringLiteral("Centro"),   QStringLiteral("Campinas"), QStringLiteral("SP"),
-                         QStringLiteral("3232-1000"), QStringLiteral("11.222.333/0001-81"), QStringLiteral("110042490114")};
+                         QStringLiteral("3232-1000"), QStringLiteral("11.222.333/0001-81"), QStringLiteral("110042490114"),
+                         QStringLiteral("loja@boa.com.br")};
     EXPECT_EQ(bytes_das_linhas(documento_emoldurado(linhasTeste(), le_modelo(terminal.local, 1), &loja)).toHex(' '),
               documentoTesteCompleto().toHex(' '));
 }
@@ -123,6 +124,20 @@ TEST_P(ImpressaoNosDoisMotores, CabecalhoDaLojaRelidoACadaDocumento)
     ASSERT_EQ(semRazaoETelefone.count("\r\n"), documentoTesteCompleto().count("\r\n") - 2);
     EXPECT_EQ(le(pasta + QStringLiteral("/000002-Orvex.prn")), semRazaoETelefone);
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'\n').toStdString();
+}
+
+// Every column of `sistema` lands in its own field, the e-mail of the graphic documents included.
+TEST_P(ImpressaoNosDoisMotores, DadosDaLojaDoSistema)
+{
+    QString erro;
+    const auto d = le_dados_loja(*banco, &erro);
+    ASSERT_TRUE(d) << erro.toStdString();
+    EXPECT_EQ((QStringList{d->fantasia, d->razao, d->endereco_completo, d->bairro, d->cidade, d->uf, d->telefone,
+                           d->cnpj, d->ie, d->email}),
+              (QStringList{QStringLiteral("Loja Boa"), QStringLiteral("Boa Ltda"), QStringLiteral("Rua A, 1"),
+                           QStringLiteral("Centro"), QStringLiteral("Campinas"), QStringLiteral("SP"),
+                           QStringLiteral("3232-1000"), QStringLiteral("11.222.333/0001-81"),
+                           QStringLiteral("110042490114"), QStringLiteral("loja@boa.com.br")}));
 }
 
 ORVEX_NOS_DOIS_MOTORES(ImpressaoNosDoisMotores);
