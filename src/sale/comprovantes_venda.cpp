@@ -76,13 +76,14 @@ std::optional<VendaGravada> le_venda(const Banco &loja, qlonglong numero)
     for (const QSqlRecord &r : servicos.value_or(QList<QSqlRecord>()))
         v.servicos << VendaGravada::Servico{r.value(0).toInt(), r.value(1).toString(), r.value(2).toDouble()};
     const auto pagamentos = loja.registros(
-        QStringLiteral("SELECT p.forma, p.evento, p.venc, p.valor, p.imprimiradicional, f.imprimirtermo, p.dup FROM cupom2 p "
+        QStringLiteral("SELECT p.forma, p.evento, p.venc, p.valor, p.imprimiradicional, f.imprimirtermo, p.dup, "
+                       "p.numero_do_vale FROM cupom2 p "
                        "LEFT JOIN formas f ON f.descricao = p.forma WHERE p.numero = ? ORDER BY p.dup"),
         {numero});
     for (const QSqlRecord &r : pagamentos.value_or(QList<QSqlRecord>()))
         v.pagamentos << VendaGravada::Pagamento{r.value(0).toString(), r.value(1).toInt(), r.value(2).toDate(),
                                                 r.value(3).toDouble(), r.value(5).toBool(), r.value(4).toBool(),
-                                                r.value(6).toString()};
+                                                r.value(6).toString(),  r.value(7).toString()};
     const auto entregas = loja.registros(QStringLiteral("SELECT qtde, ref, descricao, un, marca, data_para_entregar, "
                                                         "hora_para_entrega FROM cupom11 WHERE numero = ? ORDER BY item"),
                                          {numero});
@@ -119,13 +120,21 @@ std::optional<VendaGravada> le_venda(const Banco &loja, qlonglong numero)
                                {numero});
         e && e->next())
         for (int i = 0; i < 4; ++i)
-            if (!e->value(i).toString().trimmed().isEmpty())
-                v.endereco << e->value(i).toString();
+            v.entrega[i] = e->value(i).toString();
     if (auto ids = loja.consulta(QStringLiteral("SELECT id1, id2, id3, id4 FROM cupom9 WHERE numero = ?"), {numero});
         ids && ids->next())
         for (int i = 0; i < 4; ++i)
             v.id[i] = ids->value(i).toString();
     return v;
+}
+
+QStringList VendaGravada::endereco() const
+{
+    QStringList preenchidas;
+    for (const QString &campo : entrega)
+        if (!campo.trimmed().isEmpty())
+            preenchidas << campo;
+    return preenchidas;
 }
 
 namespace {
@@ -200,8 +209,8 @@ QStringList cabecalhoVenda(const VendaGravada &v, const ModeloImpressora &m, con
 // The delivery address, when the sale has one.
 void enderecoEntrega(QStringList &l, const VendaGravada &v, const QString &traco)
 {
-    if (!v.endereco.isEmpty())
-        l << traco << QStringLiteral("       * * * > ENDERECO DE ENTREGA < * * *  ") << traco << v.endereco;
+    if (const QStringList endereco = v.endereco(); !endereco.isEmpty())
+        l << traco << QStringLiteral("       * * * > ENDERECO DE ENTREGA < * * *  ") << traco << endereco;
 }
 
 // The terminal's own lines at the foot of a receipt, signed.
@@ -349,9 +358,9 @@ QStringList guia_entrega(const VendaGravada &v, const ModeloImpressora &m, const
       << QStringLiteral("Bairro:") + campoCliente(v, "bairro")
       << QStringLiteral("Cidade:") + (campoCliente(v, "cidade") + u' ' + campoCliente(v, "uf")).trimmed()
       << QStringLiteral("Telefone:") + campoCliente(v, "fone") << QStringLiteral("Email:") + campoCliente(v, "email");
-    if (!v.endereco.isEmpty())
+    if (const QStringList endereco = v.endereco(); !endereco.isEmpty())
         l << QStringLiteral("   ==================================   ")
-          << QStringLiteral("   * * * > ENDERECO DE ENTREGA < * * *  ") << v.endereco;
+          << QStringLiteral("   * * * > ENDERECO DE ENTREGA < * * *  ") << endereco;
     l << QStringLiteral(" Qtde     Ref.           Descricao             ")
       << QStringLiteral("====== ========== =============================");
     for (const VendaGravada::Entrega &e : v.entregas)

@@ -52,9 +52,12 @@ struct VendaGravada {
         double valor = 0;
         bool imprimeTermo = false, imprimeAdicional = false;
         QString dup;
+        QString numeroVale; // the store voucher taken, for a voucher payment
     };
     QList<Pagamento> pagamentos;
-    QStringList endereco; // delivery address, district, city and note, when given
+    QString entrega[4]; // delivery address, district, city and note (`cupom10`)
+    // The delivery address's lines that are filled in.
+    QStringList endereco() const;
     QString id[4];
     struct Vale {
         QString documento;

@@ -33,21 +33,6 @@ QHash<int, QList<Componente>> composicoes_da_venda(const Banco &loja, const Vend
     return composicoes;
 }
 
-void le_dados_graficos(const Banco &loja, const VendaGravada &venda, OpcoesGraficas &opcoes)
-{
-    opcoes.composicoes = composicoes_da_venda(loja, venda);
-    if (auto e = loja.consulta(QStringLiteral("SELECT enderecoentrega, bairroentrega, cidadeentrega, obsentrega FROM cupom10 "
-                                              "WHERE numero = ?"),
-                               {venda.numero});
-        e && e->next())
-        for (int i = 0; i < 4; ++i)
-            opcoes.entrega[i] = e->value(i).toString().trimmed();
-    const auto vales = loja.registros(QStringLiteral("SELECT dup, numero_do_vale FROM cupom2 WHERE numero = ? AND evento = ?"),
-                                      {venda.numero, int(PagamentoVale)});
-    for (const QSqlRecord &r : vales.value_or(QList<QSqlRecord>()))
-        opcoes.numerosVale.insert(r.value(0).toString(), r.value(1).toString());
-}
-
 namespace {
 
 QString data(const QDate &d)
@@ -155,15 +140,11 @@ QList<LinhaCampos> cabecalhoVenda(const VendaGravada &v, const OpcoesGraficas &o
     for (int i = 0; i < 4; ++i)
         ids << campoOpcional(o.legendaId[i], v.id[i]);
     l << ids;
-    if (!v.endereco.isEmpty()) {
-        const bool porCampo = !(o.entrega[0] + o.entrega[1] + o.entrega[2] + o.entrega[3]).isEmpty();
-        if (porCampo)
-            l << LinhaCampos{campo(QStringLiteral("Endereço de entrega.:"), o.entrega[0], 3.5),
-                             campo(QStringLiteral("Cidade:"), o.entrega[2], 2), campo(QStringLiteral("Bairro:"), o.entrega[1], 2),
-                             campo(QStringLiteral("Obs.:"), o.entrega[3], 2.5)};
-        else // read without the fields apart: the lines as the sale keeps them
-            l << LinhaCampos{campo(QStringLiteral("Endereço de entrega.:"), v.endereco.join(QStringLiteral(" - ")))};
-    }
+    if (!v.endereco().isEmpty())
+        l << LinhaCampos{campo(QStringLiteral("Endereço de entrega.:"), v.entrega[0].trimmed(), 3.5),
+                         campo(QStringLiteral("Cidade:"), v.entrega[2].trimmed(), 2),
+                         campo(QStringLiteral("Bairro:"), v.entrega[1].trimmed(), 2),
+                         campo(QStringLiteral("Obs.:"), v.entrega[3].trimmed(), 2.5)};
     return l;
 }
 
@@ -263,7 +244,7 @@ RelatorioGrafico comCanhoto(const VendaGravada &v, const DadosLoja &loja, const 
     RelatorioGrafico r = completo(letraMaior ? QStringLiteral("Comprovante gráfico com canhoto letra maior")
                                              : QStringLiteral("Comprovante gráfico com canhoto"),
                                   v, loja, o, true);
-    const bool entrega = !v.endereco.isEmpty();
+    const bool entrega = !v.endereco().isEmpty();
     if (letraMaior) {
         r.escala = 1.25;
         r.alturaCabecalho = mm_de_pixels(entrega ? 358 : 300);
@@ -328,7 +309,7 @@ RelatorioGrafico simplificado(const VendaGravada &v, const DadosLoja &loja, cons
             r.texto << simples(" Sem efeito    ", 37);
             break;
         case PagamentoVale:
-            r.texto << QStringLiteral(" VALE COMPRAS  ") + forma + u' ' + alinha_esquerda(o.numerosVale.value(p.dup), 13) +
+            r.texto << QStringLiteral(" VALE COMPRAS  ") + forma + u' ' + alinha_esquerda(p.numeroVale, 13) +
                            QString(21, u' ') + vl;
             break;
         case PagamentoConvenio:
@@ -352,7 +333,7 @@ RelatorioGrafico simplificado(const VendaGravada &v, const DadosLoja &loja, cons
 RelatorioGrafico composicao(const VendaGravada &v, const DadosLoja &loja, const OpcoesGraficas &o)
 {
     RelatorioGrafico r = completo(QStringLiteral("Comprovante com composição"), v, loja, o, false);
-    r.alturaCabecalho = mm_de_pixels(v.endereco.isEmpty() ? 272 : 334);
+    r.alturaCabecalho = mm_de_pixels(v.endereco().isEmpty() ? 272 : 334);
     // The dashes line up under the quantity, reference, description, unit and brand of the components.
     const QString separador = QString(20, u' ') + QString(12, u'-') + QString(3, u' ') + QString(15, u'-') + u' ' +
                               QString(45, u'-') + u' ' + QString(2, u'-') + u' ' + QString(25, u'-');
@@ -415,8 +396,8 @@ RelatorioGrafico guiaEntrega(const VendaGravada &v, const DadosLoja &loja, const
     for (const VendaGravada::Entrega &e : v.entregas)
         r.linhas << QStringList{e.ref, e.descricao, e.un, e.marca, qtde(e.qtde), data(e.data),
                                 e.hora.toString(QStringLiteral("hh:mm"))};
-    if (!v.endereco.isEmpty())
-        r.blocos = {BlocoTexto{QStringLiteral("LOCAL DE ENTREGA"), v.endereco}};
+    if (!v.endereco().isEmpty())
+        r.blocos = {BlocoTexto{QStringLiteral("LOCAL DE ENTREGA"), v.endereco()}};
     return r;
 }
 

@@ -38,17 +38,10 @@ struct OpcoesGraficas {
     QString legendaId[4];                      // captions of the identification values (`idpdv1`..`idpdv4` settings)
     QString logo;                              // path of "logo.bmp" when the file exists, else empty
     QHash<int, QList<Componente>> composicoes; // kit components by sold product code (for Composicao)
-    // What the stored sale does not carry, read by le_dados_graficos:
-    QString entrega[4];                  // `cupom10` by field: address, district, city, note
-    QHash<QString, QString> numerosVale; // `cupom2.numero_do_vale` of each voucher payment, by its `dup`
 };
 
 // The kit composition (`prod1` rows whose `produto` is the sold product's code) of every product of the sale that still exists.
 QHash<int, QList<Componente>> composicoes_da_venda(const Banco &loja, const VendaGravada &venda);
-
-// Fills what the graphic documents read from the shop besides the stored
-// sale: the compositions, the delivery address by field and the voucher numbers.
-void le_dados_graficos(const Banco &loja, const VendaGravada &venda, OpcoesGraficas &opcoes);
 
 // The reports the document is drawn from (the voucher: one per voucher of the sale).
 QList<RelatorioGrafico> relatorios_graficos(ComprovanteGrafico modelo, const VendaGravada &venda, const DadosLoja &loja,

@@ -478,7 +478,7 @@ TEST_P(FechamentoNoBanco, DocumentosDaJanelaDeFim)
     EXPECT_EQ(enderecos.at(0), QStringList(4, QString()));
     EXPECT_EQ(enderecos.at(2), (QStringList{QStringLiteral("RUA B, 2"), {}, QStringLiteral("OSASCO"), {}}));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM cupom10 WHERE numero = 42")).toInt(), 1);
-    EXPECT_EQ(le_venda(b, 42)->endereco, (QStringList{QStringLiteral("RUA B, 3"), QStringLiteral("OSASCO")}));
+    EXPECT_EQ(le_venda(b, 42)->endereco(), (QStringList{QStringLiteral("RUA B, 3"), QStringLiteral("OSASCO")}));
 
     // Freeing the sale's NFC-e number: permission 246, then the confirmation.
     executa(b, QStringLiteral("UPDATE cupom SET nfce_numero = 5 WHERE numero = 42"));

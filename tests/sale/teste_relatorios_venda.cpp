@@ -53,7 +53,7 @@ VendaGravada::Linha linha(int codigo, const char *ref, const char *descricao, do
 
 VendaGravada::Pagamento pagamento(const QString &forma, int evento, double valor, const QString &dup = {})
 {
-    return VendaGravada::Pagamento{forma, evento, QDate(2027, 1, 13), valor, false, false, dup};
+    return VendaGravada::Pagamento{forma, evento, QDate(2027, 1, 13), valor, false, false, dup, {}};
 }
 
 // Two lines, the second with 10% off; paid in cash and on credit.
@@ -208,7 +208,7 @@ TEST(RelatoriosDaVenda, SimplificadoEmTextoComCadaFormaDePagamento)
         const QString dup = QStringLiteral("51400000420%1").arg(i + 1, 2, 10, QLatin1Char('0'));
         v.pagamentos << pagamento(c.forma, c.evento, 1.5, c.evento == PagamentoReceber ? QStringLiteral("5140000042026") : dup);
         if (c.evento == PagamentoVale)
-            o.numerosVale.insert(dup, QStringLiteral("5340000000125"));
+            v.pagamentos.last().numeroVale = QStringLiteral("5340000000125");
         esperadas << (c.linha.isEmpty() ? QString() : rotulos.at(i) + QString::fromLatin1(c.forma).leftJustified(35) + c.linha);
         ++i;
     }
@@ -338,13 +338,12 @@ TEST(RelatoriosDaVenda, CabecalhoTabelaEFaixaDoCabecalho)
 {
     VendaGravada v = vendaTeste();
     v.id[0] = QStringLiteral("12");
-    v.endereco = {QStringLiteral("Rua C, 5"), QStringLiteral("Vila Nova"), QStringLiteral("Valinhos")};
+    v.entrega[0] = QStringLiteral("Rua C, 5");
+    v.entrega[1] = QStringLiteral("Vila Nova");
+    v.entrega[2] = QStringLiteral("Valinhos");
     OpcoesGraficas o;
     o.legendaId[0] = QStringLiteral("Mesa");
     o.legendaId[1] = QStringLiteral("Senha");
-    o.entrega[0] = QStringLiteral("Rua C, 5");
-    o.entrega[1] = QStringLiteral("Vila Nova");
-    o.entrega[2] = QStringLiteral("Valinhos");
 
     const RelatorioGrafico a = relatorio(ComprovanteGrafico::Padrao, v, o);
     EXPECT_EQ(a.fantasia, QStringLiteral("Loja Boa"));
@@ -391,7 +390,7 @@ TEST(RelatoriosDaVenda, CabecalhoTabelaEFaixaDoCabecalho)
     for (const Caso &c : casos) {
         EXPECT_NEAR(relatorio(c.modelo, v, o).alturaCabecalho, c.comEntrega, 0.05) << int(c.modelo);
         VendaGravada semEntrega = v;
-        semEntrega.endereco.clear();
+        std::fill(std::begin(semEntrega.entrega), std::end(semEntrega.entrega), QString());
         EXPECT_NEAR(relatorio(c.modelo, semEntrega, o).alturaCabecalho, c.semEntrega, 0.05) << int(c.modelo);
     }
 }
@@ -399,7 +398,8 @@ TEST(RelatoriosDaVenda, CabecalhoTabelaEFaixaDoCabecalho)
 TEST(RelatoriosDaVenda, GuiaDeEntregaEVale)
 {
     VendaGravada v = vendaTeste();
-    v.endereco = {QStringLiteral("Rua C, 5"), QStringLiteral("Valinhos")};
+    v.entrega[0] = QStringLiteral("Rua C, 5");
+    v.entrega[2] = QStringLiteral("Valinhos");
     v.entregas = {VendaGravada::Entrega{2, QStringLiteral("CB-2"), QStringLiteral("CABO"), QStringLiteral("UN"),
                                         QStringLiteral("ACME"), QDate(2026, 12, 20), QTime(14, 0)}};
     const RelatorioGrafico guia = relatorio(ComprovanteGrafico::GuiaEntrega, v);
@@ -409,7 +409,7 @@ TEST(RelatoriosDaVenda, GuiaDeEntregaEVale)
                                                  QStringLiteral("14:00")}}));
     ASSERT_EQ(guia.blocos.size(), 1);
     EXPECT_EQ(guia.blocos.first().titulo, QStringLiteral("LOCAL DE ENTREGA"));
-    EXPECT_EQ(guia.blocos.first().linhas, v.endereco);
+    EXPECT_EQ(guia.blocos.first().linhas, (QStringList{QStringLiteral("Rua C, 5"), QStringLiteral("Valinhos")}));
 
     // One page per voucher, its number also as the bar code.
     v.vales = {VendaGravada::Vale{QStringLiteral("5340000000422"), 4.2}, VendaGravada::Vale{QStringLiteral("V-9"), 1}};
@@ -462,19 +462,21 @@ TEST_P(DadosGraficosNoBanco, ComposicaoSoDeProdutoQueExiste)
 
 TEST_P(DadosGraficosNoBanco, EnderecoDeEntregaPorCampoENumerosDosVales)
 {
+    ASSERT_NO_FATAL_FAILURE(executa(QStringLiteral("INSERT INTO cupom (numero, total) VALUES (42, 12)")));
     ASSERT_NO_FATAL_FAILURE(executa(QStringLiteral("INSERT INTO cupom10 (numero, enderecoentrega, bairroentrega, cidadeentrega, "
                                                    "obsentrega) VALUES (42, 'Rua C, 5', '', 'Valinhos', 'Portão azul')")));
     ASSERT_NO_FATAL_FAILURE(executa(QStringLiteral("INSERT INTO cupom2 (numero, dup, evento, forma, valor, numero_do_vale) VALUES "
                                                    "(42, '5140000042015', 5, 'VALE', 3, '5340000000125'), "
                                                    "(42, '5140000042026', 0, 'DINHEIRO', 9, NULL), "
                                                    "(43, '5140000043011', 5, 'VALE', 1, '5340000000999')")));
-    VendaGravada v;
-    v.numero = 42;
-    OpcoesGraficas o;
-    le_dados_graficos(*banco, v, o);
-    EXPECT_EQ((QStringList{o.entrega[0], o.entrega[1], o.entrega[2], o.entrega[3]}),
+    const auto v = le_venda(*banco, 42);
+    ASSERT_TRUE(v);
+    EXPECT_EQ((QStringList{v->entrega[0], v->entrega[1], v->entrega[2], v->entrega[3]}),
               (QStringList{QStringLiteral("Rua C, 5"), QString(), QStringLiteral("Valinhos"), QStringLiteral("Portão azul")}));
-    EXPECT_EQ(o.numerosVale, (QHash<QString, QString>{{QStringLiteral("5140000042015"), QStringLiteral("5340000000125")}}));
+    EXPECT_EQ(v->endereco(), (QStringList{QStringLiteral("Rua C, 5"), QStringLiteral("Valinhos"), QStringLiteral("Portão azul")}));
+    ASSERT_EQ(v->pagamentos.size(), 2);
+    EXPECT_EQ(v->pagamentos.at(0).numeroVale, QStringLiteral("5340000000125"));
+    EXPECT_TRUE(v->pagamentos.at(1).numeroVale.isEmpty());
 }
 
 ORVEX_NOS_DOIS_MOTORES(DadosGraficosNoBanco);
