@@ -28,6 +28,18 @@
 
 namespace orvex {
 
+JanelasTerminal::JanelasTerminal(Dm &dm, Interacao &interacao, ProcessarPagamentoEletronico &eletronico,
+                                 QString terminal, QString ip, LeDocumento documentos)
+    : m_dm(dm)
+    , m_interacao(interacao)
+    , m_eletronico(eletronico)
+    , m_terminal(std::move(terminal))
+    , m_ip(std::move(ip))
+    , m_documentos(std::move(documentos))
+    , m_grafica(dm.path(), dm.pastaTrabalho(), m_visualizacao, interacao)
+{
+}
+
 namespace {
 
 std::optional<Usuario> escolheFuncionario(const Banco &banco, QWidget *pai)
@@ -115,6 +127,7 @@ ContextoDocumentos JanelasTerminal::contextoDocumentos(Dm &dm, Permissoes &permi
             m_interacao,
             permissoes,
             impressao,
+            &m_grafica,
             m_terminal,
             [this] { return documento(QStringLiteral("termo.txt")).value_or(QString()); },
             [this](const QString &ini) { return abreProgramaNfe(ini); },

@@ -2,6 +2,7 @@
 
 #include "comandos_venda.h"
 
+#include "print/visualizacao_janela.h"
 #include "sale/documentos_venda.h"
 #include "sale/fim_venda.h"
 #include "ui/alertas_cliente.h"
@@ -26,15 +27,7 @@ public:
     using LeDocumento = std::function<std::optional<QString>(const QString &arquivo)>;
 
     JanelasTerminal(Dm &dm, Interacao &interacao, ProcessarPagamentoEletronico &eletronico, QString terminal,
-                    QString ip, LeDocumento documentos = {})
-        : m_dm(dm)
-        , m_interacao(interacao)
-        , m_eletronico(eletronico)
-        , m_terminal(std::move(terminal))
-        , m_ip(std::move(ip))
-        , m_documentos(std::move(documentos))
-    {
-    }
+                    QString ip, LeDocumento documentos = {});
     void defineJanela(QWidget *janela) { m_janela = janela; }
 
     std::optional<int> pesquisaCliente(int atual) override;
@@ -55,6 +48,8 @@ private:
     ProcessarPagamentoEletronico &m_eletronico;
     QString m_terminal, m_ip;
     LeDocumento m_documentos;
+    VisualizacaoJanela m_visualizacao;
+    mutable ImpressaoGrafica m_grafica;
     QWidget *m_janela = nullptr;
 };
 

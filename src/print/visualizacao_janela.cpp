@@ -1,5 +1,6 @@
 #include "visualizacao_janela.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -11,7 +12,8 @@ void VisualizacaoJanela::visualiza(const DocumentoGrafico &documento)
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(documento.titulo());
     printer.setPageLayout(documento.pagina());
-    QPrintPreviewDialog janela(&printer, m_pai);
+    // Over whichever window asked for it when no parent was given.
+    QPrintPreviewDialog janela(&printer, m_pai ? m_pai : QApplication::activeModalWidget());
     janela.setWindowTitle(documento.titulo());
     QObject::connect(&janela, &QPrintPreviewDialog::paintRequested, &janela, [&documento](QPrinter *p) {
         QPainter pintor(p);

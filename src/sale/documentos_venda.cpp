@@ -8,9 +8,12 @@
 #include "data/funcoes.h"
 #include "data/interacao.h"
 #include "data/permissoes.h"
+#include "print/documento.h"
+#include "print/grafico.h"
 #include "print/impressao.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace orvex {
@@ -21,19 +24,44 @@ DocumentosVenda::DocumentosVenda(ContextoDocumentos contexto, qlonglong venda)
 {
 }
 
+namespace {
+
+// What a sale may lack, as the operator is told.
+const QString semDevolucoes = QStringLiteral("Esta receita não possui devoluções !!");
+const QString semVale = QStringLiteral("Esta receita não possui vale compras !!");
+const QString semEntrega = QStringLiteral("Esta venda não possui programação de entrega !");
+
+void legendas(const ConfigTerminal &path, QString (&legenda)[4])
+{
+    for (int i = 0; i < 4; ++i)
+        legenda[i] = path.texto(QStringLiteral("idpdv%1").arg(i + 1));
+}
+
+} // namespace
+
+std::optional<VendaGravada> DocumentosVenda::venda()
+{
+    auto venda = le_venda(m_ctx.dm.banco(), m_venda);
+    if (!venda)
+        m_ctx.interacao.alerta(QStringLiteral("Não é possível imprimir o movimento !!"));
+    return venda;
+}
+
 bool DocumentosVenda::imprime(const Texto &documento)
 {
-    const auto venda = le_venda(m_ctx.dm.banco(), m_venda);
-    if (!venda || !m_ctx.impressao) {
+    if (!m_ctx.impressao) {
         m_ctx.interacao.alerta(QStringLiteral("Não é possível imprimir o movimento !!"));
         return false;
     }
+    const auto venda = this->venda();
+    if (!venda)
+        return false;
     const ConfigTerminal &path = m_ctx.dm.path();
     OpcoesComprovante opcoes;
     opcoes.terminal = m_ctx.terminal;
     opcoes.codigoDeBarras = path.booleano(QStringLiteral("OX_Imprimir_Codigo_de_Barra_Comprovante"));
+    legendas(path, opcoes.legendaId);
     for (int i = 0; i < 4; ++i) {
-        opcoes.legendaId[i] = path.texto(QStringLiteral("idpdv%1").arg(i + 1));
         const QString termo = path.texto(QStringLiteral("OX_termo_cupom80mm_%1").arg(i + 1));
         if (!termo.isEmpty())
             opcoes.termosCupom << termo;
@@ -87,21 +115,21 @@ bool DocumentosVenda::carne()
 bool DocumentosVenda::vale()
 {
     return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
-        return imprimeLinhas(vale_compras(v, m, o), QStringLiteral("Esta receita não possui vale compras !!"));
+        return imprimeLinhas(vale_compras(v, m, o), semVale);
     });
 }
 
 bool DocumentosVenda::guia()
 {
     return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
-        return imprimeLinhas(guia_entrega(v, m, o), QStringLiteral("Esta venda não possui programação de entrega !"));
+        return imprimeLinhas(guia_entrega(v, m, o), semEntrega);
     });
 }
 
 bool DocumentosVenda::devolucao()
 {
     return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
-        return imprimeLinhas(recibo_devolucao(v, m, o), QStringLiteral("Esta receita não possui devoluções !!"));
+        return imprimeLinhas(recibo_devolucao(v, m, o), semDevolucoes);
     });
 }
 
@@ -110,6 +138,40 @@ bool DocumentosVenda::pagamentos()
     return imprime([this](const VendaGravada &v, const ModeloImpressora &, const OpcoesComprovante &o) {
         return imprimeLinhas(comprovante_pagamento(v, o), QStringLiteral("Este movimento não possui pagamentos !!"));
     });
+}
+
+bool DocumentosVenda::grafico(ComprovanteGrafico modelo)
+{
+    if (!m_ctx.grafica) {
+        m_ctx.interacao.alerta(QStringLiteral("Não é possível imprimir o movimento !!"));
+        return false;
+    }
+    const auto venda = this->venda();
+    if (!venda)
+        return false;
+    const std::pair<bool, QString> faltas[] = {
+        {modelo == ComprovanteGrafico::Devolucao && venda->devolucoes.isEmpty(), semDevolucoes},
+        {modelo == ComprovanteGrafico::Vale && venda->vales.isEmpty(), semVale},
+        {modelo == ComprovanteGrafico::GuiaEntrega && venda->entregas.isEmpty(), semEntrega}};
+    for (const auto &[falta, mensagem] : faltas)
+        if (falta) {
+            m_ctx.interacao.alerta(mensagem);
+            return false;
+        }
+    const Banco &loja = m_ctx.dm.banco();
+    QString erro;
+    const auto dadosLoja = le_dados_loja(loja, &erro);
+    if (!dadosLoja) {
+        m_ctx.interacao.alerta(QStringLiteral("Não foi possível ler os dados da loja: %1").arg(erro));
+        return false;
+    }
+    OpcoesGraficas opcoes;
+    legendas(m_ctx.dm.path(), opcoes.legendaId);
+    if (const QString logo = QDir(m_ctx.dm.pastaTrabalho()).filePath(QStringLiteral("logo.bmp")); QFileInfo::exists(logo))
+        opcoes.logo = logo;
+    if (modelo == ComprovanteGrafico::Composicao)
+        opcoes.composicoes = composicoes_da_venda(loja, *venda);
+    return m_ctx.grafica->imprime(*comprovante_grafico(modelo, *venda, *dadosLoja, opcoes));
 }
 
 bool DocumentosVenda::ticket()

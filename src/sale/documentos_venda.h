@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comprovantes_venda.h"
+#include "relatorios_venda.h"
 
 #include <functional>
 
@@ -18,6 +19,7 @@ struct ContextoDocumentos {
     Interacao &interacao;
     Permissoes &permissoes;
     Impressao *impressao = nullptr; // none: the text documents cannot be printed
+    ImpressaoGrafica *grafica = nullptr; // none: the graphic documents cannot be printed
     QString terminal;               // `nome_computador`
     // The text of "termo.txt" of the data folder's "documentos" (empty when none).
     std::function<QString()> termo;
@@ -43,6 +45,8 @@ public:
     bool guia();         // "J - Guia de entrega 80mm"
     bool devolucao();    // "H - Recibo de devolução 80mm"
     bool pagamentos();   // "T - Comprovante de pagamento"
+    // The graphic documents, on screen or on the page printer; "logo.bmp" of the working folder heads them.
+    bool grafico(ComprovanteGrafico modelo);
     // "D - NF-e": the hand-off file "nfe_cupom.ini" in the working folder, then the NF-e program.
     bool notaFiscal();
     // "P - Editar endereço de entrega": the stored delivery address, corrected.
@@ -54,6 +58,7 @@ public:
 
 private:
     using Texto = std::function<bool(const VendaGravada &, const ModeloImpressora &, const OpcoesComprovante &)>;
+    std::optional<VendaGravada> venda();
     // Reads the sale and the terminal's choices, then runs the document.
     bool imprime(const Texto &documento);
     bool imprimeLinhas(const QStringList &linhas, const QString &falta);

@@ -60,29 +60,43 @@ frmfimvenda::frmfimvenda(ContextoDocumentos contexto, qlonglong venda, std::opti
         }
         layout->addLayout(painel);
     }
-    // Each document's key is the letter its caption begins with.
-    using Documento = bool (DocumentosVenda::*)();
+    // Each document's key is the letter its caption begins with ("E - …").
+    using Documento = std::function<bool(DocumentosVenda &)>;
+    const auto texto = [](bool (DocumentosVenda::*documento)()) {
+        return Documento([documento](DocumentosVenda &d) { return (d.*documento)(); });
+    };
+    const auto grafico = [](ComprovanteGrafico modelo) {
+        return Documento([modelo](DocumentosVenda &d) { return d.grafico(modelo); });
+    };
+    using enum ComprovanteGrafico;
     const std::pair<const char *, Documento> documentos[] = {
-        {"E - Comprovante 80mm Texto", &DocumentosVenda::comprovante},
-        {"H - Recibo de devolução 80mm", &DocumentosVenda::devolucao},
-        {"J - Guia de entrega 80mm", &DocumentosVenda::guia},
-        {"K - Vale compras 80mm", &DocumentosVenda::vale},
-        {"P - Editar endereço de entrega", &DocumentosVenda::editaEnderecoEntrega},
-        {"Q - Ticket retirada", &DocumentosVenda::ticket},
-        {"R - Comprovante 80mm - s/Desconto", &DocumentosVenda::semDesconto},
-        {"S - Carnê de pagamento", &DocumentosVenda::carne},
-        {"T - Comprovante de pagamento", &DocumentosVenda::pagamentos},
-        {"D - NF-e - Nota Fiscal Eletrônica", &DocumentosVenda::notaFiscal}};
+        {"A - Comprovante gráfico padrão", grafico(Padrao)},
+        {"B - Comprovante gráfico simplificado", grafico(Simplificado)},
+        {"C - Comprovante Gráfico com canhoto", grafico(Canhoto)},
+        {"Comprovante com canhoto - letra maior", grafico(CanhotoLetraMaior)},
+        {"D - NF-e - Nota Fiscal Eletrônica", texto(&DocumentosVenda::notaFiscal)},
+        {"E - Comprovante 80mm Texto", texto(&DocumentosVenda::comprovante)},
+        {"F - Comprovante com composição", grafico(Composicao)},
+        {"G - Recibo de devolução grafico", grafico(Devolucao)},
+        {"H - Recibo de devolução 80mm", texto(&DocumentosVenda::devolucao)},
+        {"J - Guia de entrega 80mm", texto(&DocumentosVenda::guia)},
+        {"K - Vale compras 80mm", texto(&DocumentosVenda::vale)},
+        {"L - Vale compras gráfico", grafico(Vale)},
+        {"O - Guia de Entrega gráfico", grafico(GuiaEntrega)},
+        {"P - Editar endereço de entrega", texto(&DocumentosVenda::editaEnderecoEntrega)},
+        {"Q - Ticket retirada", texto(&DocumentosVenda::ticket)},
+        {"R - Comprovante 80mm - s/Desconto", texto(&DocumentosVenda::semDesconto)},
+        {"S - Carnê de pagamento", texto(&DocumentosVenda::carne)},
+        {"T - Comprovante de pagamento", texto(&DocumentosVenda::pagamentos)}};
     auto *grade = new QGridLayout;
     int n = 0;
     for (const auto &[caption, documento] : documentos) {
-        const QString texto = QString::fromUtf8(caption);
-        auto *botao = novoBotao(texto);
-        botao->setToolTip(texto);
-        connect(botao, &QPushButton::clicked, this, [this, documento = documento] {
-            produz([documento](DocumentosVenda &d) { return (d.*documento)(); });
-        });
-        m_botoes.insert(Qt::Key_A + (texto.at(0).unicode() - u'A'), botao);
+        const QString rotulo = QString::fromUtf8(caption);
+        auto *botao = novoBotao(rotulo);
+        botao->setToolTip(rotulo);
+        connect(botao, &QPushButton::clicked, this, [this, documento = documento] { produz(documento); });
+        if (rotulo.mid(1, 3) == u" - ")
+            m_botoes.insert(Qt::Key_A + (rotulo.at(0).unicode() - u'A'), botao);
         grade->addWidget(botao, n / 2, n % 2);
         ++n;
     }

@@ -427,7 +427,7 @@ TEST_P(FechamentoNoBanco, DocumentosDaJanelaDeFim)
     Impressao impressao(dm->local(), b, dm->path(), captura, operador);
     QStringList programa;
     QList<QStringList> enderecos; // what the address dialog was shown
-    DocumentosVenda documentos({*dm, operador, *permissoes, &impressao, QStringLiteral("CAIXA1"), {},
+    DocumentosVenda documentos({*dm, operador, *permissoes, &impressao, nullptr, QStringLiteral("CAIXA1"), {},
                                 [&programa](const QString &ini) {
                                     programa << ini;
                                     return true;
@@ -458,7 +458,7 @@ TEST_P(FechamentoNoBanco, DocumentosDaJanelaDeFim)
     EXPECT_EQ(QDir(impressos).entryList(QDir::Files).size(), 1);
 
     // A sale that does not exist prints nothing.
-    DocumentosVenda outra({*dm, operador, *permissoes, &impressao, QStringLiteral("CAIXA1"), {}, {}, {}}, 99);
+    DocumentosVenda outra({*dm, operador, *permissoes, &impressao, nullptr, QStringLiteral("CAIXA1"), {}, {}, {}}, 99);
     EXPECT_FALSE(outra.comprovante());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Não é possível imprimir o movimento !!"));
 

@@ -3,18 +3,27 @@
 #include "support/ao_abrir.h"
 #include "support/terminal_teste.h"
 
+#include "print/grafico.h"
 #include "print/impressao.h"
 #include "print/spooler.h"
 #include "sale/frmfimvenda.h"
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace orvex;
 using namespace orvex::teste;
 
 namespace {
+
+class VisualizacaoGravada final : public Visualizacao
+{
+public:
+    QStringList titulos;
+    void visualiza(const DocumentoGrafico &documento) override { titulos << documento.titulo(); }
+};
 
 class JanelaDocumentos : public TerminalPorMotor
 {
@@ -34,11 +43,12 @@ protected:
                                   "VALUES (42, 4201, 2, 2, 10, 0)"));
         executa(b, QStringLiteral("INSERT INTO cupom2 (numero, forma, evento, valor, dup) VALUES (42, 'DINHEIRO', 0, 20, '5140000042015')"));
         impressao = std::make_unique<Impressao>(dm->local(), b, dm->path(), captura, operador);
+        grafica = std::make_unique<ImpressaoGrafica>(dm->path(), pasta.path(), tela, operador);
     }
     std::unique_ptr<frmfimvenda> janela()
     {
         auto j = std::make_unique<frmfimvenda>(ContextoDocumentos{*dm, operador, *permissoes, impressao.get(),
-                                                                  QStringLiteral("CAIXA1"), {}, {}, {}},
+                                                                  grafica.get(), QStringLiteral("CAIXA1"), {}, {}, {}},
                                                42, frmfimvenda::Pagamento{20, 20, 0}, false);
         j->show();
         QApplication::processEvents();
@@ -48,6 +58,8 @@ protected:
 
     SpoolerCaptura captura{pasta.filePath(QStringLiteral("impressos"))};
     std::unique_ptr<Impressao> impressao;
+    VisualizacaoGravada tela;
+    std::unique_ptr<ImpressaoGrafica> grafica;
 };
 
 } // namespace
@@ -90,6 +102,39 @@ TEST_P(JanelaDocumentos, FechaDepoisDoDocumentoQuandoOTerminalPede)
     EXPECT_EQ(impressos().size(), 1);
     EXPECT_FALSE(j->isVisible());
     EXPECT_EQ(j->result(), QDialog::Accepted);
+}
+
+TEST_P(JanelaDocumentos, GraficosNaTelaQuandoHaVisualizacao)
+{
+    ajusta(QStringLiteral("UPDATE path SET preview = ?"), {true});
+    auto j = janela();
+    QTest::keyClick(j.get(), Qt::Key_A);
+    QTest::keyClick(j.get(), Qt::Key_F);
+    // The larger stub receipt has a button and no key.
+    for (QPushButton *b : j->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Comprovante com canhoto - letra maior"))
+            b->click();
+    EXPECT_EQ(tela.titulos.size(), 3);
+    // The return receipt and the delivery guide need what this sale lacks.
+    QTest::keyClick(j.get(), Qt::Key_G);
+    QTest::keyClick(j.get(), Qt::Key_O);
+    QTest::keyClick(j.get(), Qt::Key_L);
+    EXPECT_EQ(tela.titulos.size(), 3);
+    EXPECT_EQ(operador.mensagens, (QStringList{QStringLiteral("Esta receita não possui devoluções !!"),
+                                               QStringLiteral("Esta venda não possui programação de entrega !"),
+                                               QStringLiteral("Esta receita não possui vale compras !!")}));
+    EXPECT_TRUE(impressos().isEmpty());
+
+    // Once the sale has them, each shows.
+    const Banco &b = dm->banco();
+    executa(b, QStringLiteral("INSERT INTO cupom14 (numero, item, qtde_devolvida) VALUES (42, 4201, 1)"));
+    executa(b, QStringLiteral("INSERT INTO cupom11 (numero, item, codigo, ref, descricao, qtde) VALUES (42, 42001, 2, 'CB', 'CABO', 1)"));
+    executa(b, QStringLiteral("INSERT INTO cupom6 (numero, documento, valor) VALUES (42, '5340000000422', 5)"));
+    QTest::keyClick(j.get(), Qt::Key_G);
+    QTest::keyClick(j.get(), Qt::Key_O);
+    QTest::keyClick(j.get(), Qt::Key_L);
+    EXPECT_EQ(tela.titulos.size(), 6);
+    EXPECT_EQ(operador.mensagens.size(), 3);
 }
 
 ORVEX_NOS_DOIS_MOTORES(JanelaDocumentos);
