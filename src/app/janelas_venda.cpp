@@ -131,6 +131,7 @@ ContextoDocumentos JanelasTerminal::contextoDocumentos(Dm &dm, Permissoes &permi
             m_terminal,
             [this] { return documento(QStringLiteral("termo.txt")).value_or(QString()); },
             [this](const QString &ini) { return abreProgramaNfe(ini); },
+            {},
             {}};
 }
 

@@ -140,6 +140,37 @@ bool DocumentosVenda::pagamentos()
     });
 }
 
+// The graphic document of the stored sale; nothing (the operator told why) when it cannot be made.
+std::unique_ptr<DocumentoGrafico> DocumentosVenda::documentoGrafico(ComprovanteGrafico modelo,
+                                                                   const VendaGravada &venda, DadosLoja *dadosLoja)
+{
+    const std::pair<bool, QString> faltas[] = {
+        {modelo == ComprovanteGrafico::Devolucao && venda.devolucoes.isEmpty(), semDevolucoes},
+        {modelo == ComprovanteGrafico::Vale && venda.vales.isEmpty(), semVale},
+        {modelo == ComprovanteGrafico::GuiaEntrega && venda.entregas.isEmpty(), semEntrega}};
+    for (const auto &[falta, mensagem] : faltas)
+        if (falta) {
+            m_ctx.interacao.alerta(mensagem);
+            return nullptr;
+        }
+    const Banco &loja = m_ctx.dm.banco();
+    QString erro;
+    const auto lidos = le_dados_loja(loja, &erro);
+    if (!lidos) {
+        m_ctx.interacao.alerta(QStringLiteral("Não foi possível ler os dados da loja: %1").arg(erro));
+        return nullptr;
+    }
+    if (dadosLoja)
+        *dadosLoja = *lidos;
+    OpcoesGraficas opcoes;
+    legendas(m_ctx.dm.path(), opcoes.legendaId);
+    if (const QString logo = QDir(m_ctx.dm.pastaTrabalho()).filePath(QStringLiteral("logo.bmp")); QFileInfo::exists(logo))
+        opcoes.logo = logo;
+    if (modelo == ComprovanteGrafico::Composicao)
+        opcoes.composicoes = composicoes_da_venda(loja, venda);
+    return comprovante_grafico(modelo, venda, *lidos, opcoes);
+}
+
 bool DocumentosVenda::grafico(ComprovanteGrafico modelo)
 {
     if (!m_ctx.grafica) {
@@ -147,31 +178,41 @@ bool DocumentosVenda::grafico(ComprovanteGrafico modelo)
         return false;
     }
     const auto venda = this->venda();
-    if (!venda)
+    const auto documento = venda ? documentoGrafico(modelo, *venda) : nullptr;
+    return documento && m_ctx.grafica->imprime(*documento);
+}
+
+bool DocumentosVenda::email()
+{
+    if (!m_ctx.enviaEmail)
         return false;
-    const std::pair<bool, QString> faltas[] = {
-        {modelo == ComprovanteGrafico::Devolucao && venda->devolucoes.isEmpty(), semDevolucoes},
-        {modelo == ComprovanteGrafico::Vale && venda->vales.isEmpty(), semVale},
-        {modelo == ComprovanteGrafico::GuiaEntrega && venda->entregas.isEmpty(), semEntrega}};
-    for (const auto &[falta, mensagem] : faltas)
-        if (falta) {
-            m_ctx.interacao.alerta(mensagem);
-            return false;
-        }
-    const Banco &loja = m_ctx.dm.banco();
+    const auto venda = this->venda();
+    DadosLoja loja;
+    const auto documento = venda ? documentoGrafico(ComprovanteGrafico::Padrao, *venda, &loja) : nullptr;
+    if (!documento)
+        return false;
+    // The shop's folder for the PDFs it mails, or the terminal's "temp".
+    QString pasta;
+    if (auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT pasta FROM confignf")); q && q->next())
+        pasta = q->value(0).toString().trimmed();
+    if (pasta.isEmpty())
+        pasta = QDir(m_ctx.dm.pastaTrabalho()).filePath(QStringLiteral("temp"));
     QString erro;
-    const auto dadosLoja = le_dados_loja(loja, &erro);
-    if (!dadosLoja) {
-        m_ctx.interacao.alerta(QStringLiteral("Não foi possível ler os dados da loja: %1").arg(erro));
+    const QString arquivo = QDir(pasta).filePath(QStringLiteral("PD-%1.pdf").arg(m_venda));
+    if (!QDir().mkpath(pasta) || !grava_pdf(*documento, arquivo, &erro)) {
+        m_ctx.interacao.alerta(erro.isEmpty() ? QStringLiteral("Não foi possível criar a pasta %1").arg(pasta) : erro);
         return false;
     }
-    OpcoesGraficas opcoes;
-    legendas(m_ctx.dm.path(), opcoes.legendaId);
-    if (const QString logo = QDir(m_ctx.dm.pastaTrabalho()).filePath(QStringLiteral("logo.bmp")); QFileInfo::exists(logo))
-        opcoes.logo = logo;
-    if (modelo == ComprovanteGrafico::Composicao)
-        opcoes.composicoes = composicoes_da_venda(loja, *venda);
-    return m_ctx.grafica->imprime(*comprovante_grafico(modelo, *venda, *dadosLoja, opcoes));
+    EmailDocumento email;
+    email.assunto = QStringLiteral("Venda ") + loja.fantasia;
+    email.corpo << QStringLiteral("Venda Nr.:") + zeros_esquerda(m_venda, 6)
+                << QStringLiteral("Data.:") + venda->data.toString(formatoData) + QStringLiteral("  Hora.:") +
+                       venda->hora.toString(QStringLiteral("hh:mm:ss"));
+    email.cliente = venda->cliente.value(QStringLiteral("codigo")).toInt();
+    if (email.cliente != 1 && !venda->cliente.isEmpty())
+        email.corpo << QStringLiteral("Nome.:") + venda->cliente.value(QStringLiteral("nome")).toString();
+    email.anexos << arquivo;
+    return m_ctx.enviaEmail(email);
 }
 
 bool DocumentosVenda::ticket()

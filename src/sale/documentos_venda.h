@@ -13,6 +13,14 @@ class ImpressaoGrafica;
 class Interacao;
 class Permissoes;
 
+// A document sent by e-mail, as the e-mail window takes it.
+struct EmailDocumento {
+    QString assunto;
+    QStringList corpo;
+    QStringList anexos; // files
+    int cliente = 0;    // whose address is proposed
+};
+
 // What the documents of a stored sale are produced with.
 struct ContextoDocumentos {
     Dm &dm;
@@ -27,6 +35,8 @@ struct ContextoDocumentos {
     std::function<bool(const QString &arquivoIni)> programaNfe;
     // The operator corrects the delivery address (address, district, city, note); nothing when left.
     std::function<std::optional<QStringList>(const QStringList &atual)> editaEndereco;
+    // The e-mail window; none: the terminal sends no e-mail.
+    std::function<bool(const EmailDocumento &)> enviaEmail;
 };
 
 // The documents of one stored sale, each read again from the shop's tables
@@ -47,6 +57,9 @@ public:
     bool pagamentos();   // "T - Comprovante de pagamento"
     // The graphic documents, on screen or on the page printer; "logo.bmp" of the working folder heads them.
     bool grafico(ComprovanteGrafico modelo);
+    // "X - Enviar email da venda": the standard graphic receipt as "PD-<sale>.pdf"
+    // in the shop's PDF folder, handed to the e-mail window.
+    bool email();
     // "D - NF-e": the hand-off file "nfe_cupom.ini" in the working folder, then the NF-e program.
     bool notaFiscal();
     // "P - Editar endereço de entrega": the stored delivery address, corrected.
@@ -59,6 +72,8 @@ public:
 private:
     using Texto = std::function<bool(const VendaGravada &, const ModeloImpressora &, const OpcoesComprovante &)>;
     std::optional<VendaGravada> venda();
+    std::unique_ptr<DocumentoGrafico> documentoGrafico(ComprovanteGrafico modelo, const VendaGravada &venda,
+                                                       DadosLoja *dadosLoja = nullptr);
     // Reads the sale and the terminal's choices, then runs the document.
     bool imprime(const Texto &documento);
     bool imprimeLinhas(const QStringList &linhas, const QString &falta);

@@ -87,10 +87,14 @@ frmfimvenda::frmfimvenda(ContextoDocumentos contexto, qlonglong venda, std::opti
         {"Q - Ticket retirada", texto(&DocumentosVenda::ticket)},
         {"R - Comprovante 80mm - s/Desconto", texto(&DocumentosVenda::semDesconto)},
         {"S - Carnê de pagamento", texto(&DocumentosVenda::carne)},
-        {"T - Comprovante de pagamento", texto(&DocumentosVenda::pagamentos)}};
+        {"T - Comprovante de pagamento", texto(&DocumentosVenda::pagamentos)},
+        {"X - Enviar email da venda", texto(&DocumentosVenda::email)}};
     auto *grade = new QGridLayout;
     int n = 0;
     for (const auto &[caption, documento] : documentos) {
+        // E-mail only where the terminal can send it.
+        if (caption[0] == 'X' && !m_documentos.contexto().enviaEmail)
+            continue;
         const QString rotulo = QString::fromUtf8(caption);
         auto *botao = novoBotao(rotulo);
         botao->setToolTip(rotulo);

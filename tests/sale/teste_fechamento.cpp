@@ -438,7 +438,8 @@ TEST_P(FechamentoNoBanco, DocumentosDaJanelaDeFim)
                                                                       QStringLiteral("RUA B, %1").arg(enderecos.size()),
                                                                       {}, QStringLiteral("OSASCO"), {}})
                                                                 : std::nullopt;
-                                }},
+                                },
+                                {}},
                                42);
 
     // A plain cash sale has none of these: the operator is told and nothing is printed.
@@ -458,7 +459,7 @@ TEST_P(FechamentoNoBanco, DocumentosDaJanelaDeFim)
     EXPECT_EQ(QDir(impressos).entryList(QDir::Files).size(), 1);
 
     // A sale that does not exist prints nothing.
-    DocumentosVenda outra({*dm, operador, *permissoes, &impressao, nullptr, QStringLiteral("CAIXA1"), {}, {}, {}}, 99);
+    DocumentosVenda outra({*dm, operador, *permissoes, &impressao, nullptr, QStringLiteral("CAIXA1"), {}, {}, {}, {}}, 99);
     EXPECT_FALSE(outra.comprovante());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Não é possível imprimir o movimento !!"));
 

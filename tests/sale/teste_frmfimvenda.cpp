@@ -48,7 +48,7 @@ protected:
     std::unique_ptr<frmfimvenda> janela()
     {
         auto j = std::make_unique<frmfimvenda>(ContextoDocumentos{*dm, operador, *permissoes, impressao.get(),
-                                                                  grafica.get(), QStringLiteral("CAIXA1"), {}, {}, {}},
+                                                                  grafica.get(), QStringLiteral("CAIXA1"), {}, {}, {}, {}},
                                                42, frmfimvenda::Pagamento{20, 20, 0}, false);
         j->show();
         QApplication::processEvents();
@@ -135,6 +135,38 @@ TEST_P(JanelaDocumentos, GraficosNaTelaQuandoHaVisualizacao)
     QTest::keyClick(j.get(), Qt::Key_L);
     EXPECT_EQ(tela.titulos.size(), 6);
     EXPECT_EQ(operador.mensagens.size(), 3);
+}
+
+TEST_P(JanelaDocumentos, VendaPorEmail)
+{
+    // The standard receipt as a PDF in the shop's folder for them, the terminal's "temp" without one.
+    const Banco &b = dm->banco();
+    executa(b, QStringLiteral("INSERT INTO sistema (codigo, fantasia) VALUES (1, 'LOJA BOA')"));
+    QList<EmailDocumento> emails;
+    DocumentosVenda documentos({*dm, operador, *permissoes, impressao.get(), grafica.get(), QStringLiteral("CAIXA1"), {},
+                                {}, {},
+                                [&emails](const EmailDocumento &e) {
+                                    emails << e;
+                                    return true;
+                                }},
+                               42);
+    const QString pdfs = pasta.filePath(QStringLiteral("pdfs"));
+    for (const QString &folder : {QString(), pdfs}) {
+        executa(b, QStringLiteral("DELETE FROM confignf"));
+        executa(b, QStringLiteral("INSERT INTO confignf (pasta) VALUES (?)"), {folder});
+        ASSERT_TRUE(documentos.email()) << operador.mensagens.join(u'|').toStdString();
+        const QString esperado =
+            QDir(folder.isEmpty() ? pasta.filePath(QStringLiteral("temp")) : folder).filePath(QStringLiteral("PD-42.pdf"));
+        EXPECT_EQ(emails.last().anexos, QStringList{esperado});
+        QFile pdf(esperado);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pdf.readAll().startsWith("%PDF-"));
+    }
+    EXPECT_EQ(emails.last().assunto, QStringLiteral("Venda LOJA BOA"));
+    EXPECT_EQ(emails.last().corpo, (QStringList{QStringLiteral("Venda Nr.:000042"),
+                                                QStringLiteral("Data.:13/12/2026  Hora.:10:30:00"),
+                                                QStringLiteral("Nome.:MARIA")}));
+    EXPECT_EQ(emails.last().cliente, 7);
 }
 
 ORVEX_NOS_DOIS_MOTORES(JanelaDocumentos);
