@@ -307,7 +307,8 @@ bool FimDeVenda::clienteReal()
     return m_cliente > 1;
 }
 
-bool FimDeVenda::acrescentaParcelas(const QList<Parcela> &parcelas, bool pgto)
+// The instalments of `valor` become payment rows; what they add to it is interest.
+FocoFim FimDeVenda::acrescentaParcelas(const QList<Parcela> &parcelas, double valor)
 {
     const FormasPagamento formas(m_ctx.dm.banco());
     QList<Pagamento> linhas;
@@ -320,15 +321,19 @@ bool FimDeVenda::acrescentaParcelas(const QList<Parcela> &parcelas, bool pgto)
         const auto forma = formas.porDescricao(parcela.forma);
         p.evento = forma ? forma->evento : PagamentoReceber;
         p.imprimeadicional = forma && forma->imprimeAdicional;
-        p.pgto = pgto;
+        p.pgto = false;
         linhas << p;
     }
     QString erro;
     if (!ParcelasVenda(m_ctx.dm.local()).grava(parcelas, false, &erro) || !m_pagamentos.grava(linhas, &erro)) {
         m_ctx.interacao.alerta(erro);
-        return false;
+        return FocoFim::Valor;
     }
-    return true;
+    double soma = 0;
+    for (const Parcela &p : parcelas)
+        soma += p.valor;
+    m_t.encargos = dois(m_t.encargos + soma - valor);
+    return depoisDoPagamento(PagamentoReceber);
 }
 
 double FimDeVenda::taxaJuros() const
@@ -367,13 +372,7 @@ FocoFim FimDeVenda::planoMensal(int codigo)
         }
         parcelas = parcelas_mensais(*plano, valor, m_ctx.relogio.hoje(), taxaJuros(), primeira);
     }
-    if (!acrescentaParcelas(parcelas, false))
-        return FocoFim::Valor;
-    double soma = 0;
-    for (const Parcela &p : parcelas)
-        soma += p.valor;
-    m_t.encargos = dois(m_t.encargos + soma - valor);
-    return depoisDoPagamento(PagamentoReceber);
+    return acrescentaParcelas(parcelas, valor);
 }
 
 std::optional<PlanoParcelamento> FimDeVenda::planoDoPainel(std::optional<int> codigo)
@@ -401,13 +400,7 @@ FocoFim FimDeVenda::parcelasManuais(int quantidade, int prazo, int periodo, doub
     }
     const QList<Parcela> parcelas =
         parcelas_manuais(quantidade, prazo, periodo, taxaMensal, valor, m_ctx.relogio.hoje(), m_forma);
-    if (!acrescentaParcelas(parcelas, false))
-        return FocoFim::Valor;
-    double soma = 0;
-    for (const Parcela &p : parcelas)
-        soma += p.valor;
-    m_t.encargos = dois(m_t.encargos + soma - valor);
-    return depoisDoPagamento(PagamentoReceber);
+    return acrescentaParcelas(parcelas, valor);
 }
 
 void FimDeVenda::vencimento(qlonglong linha)

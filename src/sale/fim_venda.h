@@ -212,7 +212,7 @@ private:
     void recalcula();
     FocoFim depoisDoPagamento(int evento);
     bool acrescenta(Pagamento p);
-    bool acrescentaParcelas(const QList<Parcela> &parcelas, bool pgto);
+    FocoFim acrescentaParcelas(const QList<Parcela> &parcelas, double valor);
     bool clienteReal();
     void copiaParaVenda();
     bool estoque();

@@ -66,6 +66,21 @@ protected:
     {
         return orvex::teste::executa(terminal, roteiro, std::move(outra));
     }
+    // Ana logs in and opens the shift, once `prepara` has set up the terminal's databases.
+    std::unique_ptr<Execucao> entraAna(const std::function<void(Dm &)> &prepara = {})
+    {
+        if (prepara) {
+            Dm dm(terminal);
+            EXPECT_TRUE(dm.abre(nullptr));
+            prepara(dm);
+        }
+        Roteiro roteiro;
+        roteiro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
+        roteiro.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return)); // opens the shift
+        auto e = executa(roteiro);
+        EXPECT_TRUE(e->janela.entrou());
+        return e;
+    }
     QString log() const
     {
         QFile f(QDir(terminal).absoluteFilePath(QStringLiteral("qesto_log/OX_log_") +
@@ -208,18 +223,12 @@ TEST_F(TelaDeVenda, SemSenhaNaEntradaOUsuarioEAutomatico)
 
 TEST_F(TelaDeVenda, EntradaRapidaApagarELimparComOTeclado)
 {
-    {
-        Dm dm(terminal);
-        ASSERT_TRUE(dm.abre(nullptr));
-        ASSERT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET OX_formaoperacao = 1")));
-        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO produtos (codigo, ref, barra, descricao, venda, qtde) VALUES "
+    auto e = entraAna([](Dm &dm) {
+        EXPECT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET OX_formaoperacao = 1")));
+        EXPECT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO produtos (codigo, ref, barra, descricao, venda, qtde) VALUES "
                                                       "(1, 'MART27', '7891000315507', 'Martelo', 40, 10), "
                                                       "(2, 'PREGO', '7894900011517', 'Prego 17x27', 0.5, 100)")));
-    }
-    Roteiro roteiro;
-    roteiro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
-    roteiro.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return)); // opens the shift
-    auto e = executa(roteiro);
+    });
     ASSERT_TRUE(e->janela.entrou());
     QLineEdit *produto = e->janela.campoProduto();
 
@@ -260,16 +269,10 @@ TEST_F(TelaDeVenda, EntradaRapidaApagarELimparComOTeclado)
 
 TEST_F(TelaDeVenda, ModoNormalQuantidadeValorDescontoESerie)
 {
-    {
-        Dm dm(terminal);
-        ASSERT_TRUE(dm.abre(nullptr));
-        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO produtos (codigo, ref, descricao, venda, desconto, qtde) VALUES "
+    auto e = entraAna([](Dm &dm) {
+        EXPECT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO produtos (codigo, ref, descricao, venda, desconto, qtde) VALUES "
                                                       "(1, 'FUR10', 'Furadeira 500W', 200, 10, 5)")));
-    }
-    Roteiro roteiro;
-    roteiro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
-    roteiro.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return));
-    auto e = executa(roteiro);
+    });
     ASSERT_TRUE(e->janela.entrou());
     QLineEdit *produto = e->janela.campoProduto();
     QTest::keyClicks(produto, QStringLiteral("fur10"));
@@ -309,15 +312,9 @@ TEST_F(TelaDeVenda, ModoNormalQuantidadeValorDescontoESerie)
 
 TEST_F(TelaDeVenda, ComandosPeloTeclado)
 {
-    {
-        Dm dm(terminal);
-        ASSERT_TRUE(dm.abre(nullptr));
-        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO servicos (codigo, descricao, valor) VALUES (5, 'MONTAGEM', 30)")));
-    }
-    Roteiro roteiro;
-    roteiro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
-    roteiro.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return));
-    auto e = executa(roteiro);
+    auto e = entraAna([](Dm &dm) {
+        EXPECT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO servicos (codigo, descricao, valor) VALUES (5, 'MONTAGEM', 30)")));
+    });
     ASSERT_TRUE(e->janela.entrou());
     QLineEdit *produto = e->janela.campoProduto();
 
@@ -403,20 +400,14 @@ TEST_F(TelaDeVenda, ComandosPeloTeclado)
 
 TEST_F(TelaDeVenda, F5EntregaAVendaAoFechamento)
 {
-    {
-        Dm dm(terminal);
-        ASSERT_TRUE(dm.abre(nullptr));
-        ASSERT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET OX_formaoperacao = 1")));
-        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO produtos (codigo, ref, descricao, venda, qtde) VALUES "
+    auto e = entraAna([](Dm &dm) {
+        EXPECT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET OX_formaoperacao = 1")));
+        EXPECT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO produtos (codigo, ref, descricao, venda, qtde) VALUES "
                                                       "(1, 'MART27', 'Martelo', 40, 10)")));
-        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 238)")));
-        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO formas (codigo, descricao, evento, atalho) VALUES "
+        EXPECT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 238)")));
+        EXPECT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO formas (codigo, descricao, evento, atalho) VALUES "
                                                       "(1, 'DINHEIRO', 0, 'D')")));
-    }
-    Roteiro roteiro;
-    roteiro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
-    roteiro.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return));
-    auto e = executa(roteiro);
+    });
     ASSERT_TRUE(e->janela.entrou());
     QLineEdit *produto = e->janela.campoProduto();
     QTest::keyClicks(produto, QStringLiteral("mart27"));
@@ -472,15 +463,9 @@ TEST_F(TelaDeVenda, F5EntregaAVendaAoFechamento)
 // A whole cash sale through the real windows, on the local shop database.
 TEST_F(TelaDeVenda, VendaCompletaComComprovante)
 {
-    {
-        Dm dm(terminal);
-        ASSERT_TRUE(dm.abre(nullptr));
-        ASSERT_NO_FATAL_FAILURE(preparaVendaCompleta(dm.banco(), dm.local()));
-    }
-    Roteiro roteiro;
-    roteiro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
-    roteiro.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return));
-    auto e = executa(roteiro);
+    auto e = entraAna([](Dm &dm) {
+        EXPECT_NO_FATAL_FAILURE(preparaVendaCompleta(dm.banco(), dm.local()));
+    });
     ASSERT_TRUE(e->janela.entrou());
     fazVendaCompleta(*e, terminal);
 }
