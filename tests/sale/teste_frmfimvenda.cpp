@@ -9,6 +9,7 @@
 #include "sale/frmfimvenda.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -55,6 +56,11 @@ protected:
         return j;
     }
     QStringList impressos() const { return QDir(pasta.filePath(QStringLiteral("impressos"))).entryList(QDir::Files); }
+    QByteArray impresso(const QString &job) const
+    {
+        QFile f(QDir(pasta.filePath(QStringLiteral("impressos"))).filePath(job));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
     SpoolerCaptura captura{pasta.filePath(QStringLiteral("impressos"))};
     std::unique_ptr<Impressao> impressao;
@@ -77,7 +83,11 @@ TEST_P(JanelaDocumentos, CadaTeclaSeuDocumento)
     // "e" prints the receipt, "q" the two slips of the pick-up ticket; the window stays.
     QTest::keyClick(j.get(), Qt::Key_E);
     QTest::keyClick(j.get(), Qt::Key_Q);
-    EXPECT_EQ(impressos().size(), 3);
+    const QStringList jobs = impressos();
+    ASSERT_EQ(jobs.size(), 3);
+    EXPECT_TRUE(impresso(jobs.at(0)).contains("COMPROVANTE DE VENDA"));
+    EXPECT_TRUE(impresso(jobs.at(1)).contains("TIKET RETIRADA"));
+    EXPECT_TRUE(impresso(jobs.at(2)).contains("TIKET RETIRADA"));
     EXPECT_TRUE(j->isVisible());
 
     // The delivery address typed in its dialog is stored with the sale.
@@ -99,7 +109,8 @@ TEST_P(JanelaDocumentos, FechaDepoisDoDocumentoQuandoOTerminalPede)
     ajusta(QStringLiteral("UPDATE path SET OX_Fechar_Tela_Documentos = ?"), {true});
     auto j = janela();
     QTest::keyClick(j.get(), Qt::Key_R);
-    EXPECT_EQ(impressos().size(), 1);
+    ASSERT_EQ(impressos().size(), 1);
+    EXPECT_TRUE(impresso(impressos().at(0)).contains(" Valor Total     --->")); // the receipt without discounts
     EXPECT_FALSE(j->isVisible());
     EXPECT_EQ(j->result(), QDialog::Accepted);
 }
@@ -114,7 +125,9 @@ TEST_P(JanelaDocumentos, GraficosNaTelaQuandoHaVisualizacao)
     for (QPushButton *b : j->findChildren<QPushButton *>())
         if (b->text() == QStringLiteral("Comprovante com canhoto - letra maior"))
             b->click();
-    EXPECT_EQ(tela.titulos.size(), 3);
+    EXPECT_EQ(tela.titulos, (QStringList{QStringLiteral("Comprovante gráfico padrão"),
+                                         QStringLiteral("Comprovante com composição"),
+                                         QStringLiteral("Comprovante gráfico com canhoto letra maior")}));
     // The return receipt and the delivery guide need what this sale lacks.
     QTest::keyClick(j.get(), Qt::Key_G);
     QTest::keyClick(j.get(), Qt::Key_O);
@@ -133,7 +146,8 @@ TEST_P(JanelaDocumentos, GraficosNaTelaQuandoHaVisualizacao)
     QTest::keyClick(j.get(), Qt::Key_G);
     QTest::keyClick(j.get(), Qt::Key_O);
     QTest::keyClick(j.get(), Qt::Key_L);
-    EXPECT_EQ(tela.titulos.size(), 6);
+    EXPECT_EQ(tela.titulos.mid(3), (QStringList{QStringLiteral("Recibo de devolução"), QStringLiteral("Guia de entrega"),
+                                                QStringLiteral("Vale compras")}));
     EXPECT_EQ(operador.mensagens.size(), 3);
 }
 
