@@ -148,12 +148,26 @@ std::optional<qlonglong> venda_da_marca(const Banco &loja, const QString &marca)
 std::optional<qlonglong> conclui_venda_gravada(const Banco &local, const Banco &loja, CabecalhoVenda &cabecalho)
 {
     const auto venda = venda_da_marca(loja, cabecalho.fechamento);
-    if (!venda)
+    if (!venda || !encerra_venda_gravada(local, cabecalho))
         return std::nullopt;
-    LinhasVenda(local).limpa_venda();
-    cabecalho.novaVenda();
-    VendaEmCurso(local, loja).grava(cabecalho);
     return venda;
+}
+
+bool encerra_venda_gravada(const Banco &local, CabecalhoVenda &cabecalho, QString *erro)
+{
+    CabecalhoVenda nova = cabecalho;
+    nova.novaVenda();
+    Transacao t(local);
+    for (const char *tabela : {"venda", "venda1", "venda2"})
+        t.executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabela)));
+    VendaEmCurso::grava(t, nova);
+    if (!t.commit()) {
+        if (erro)
+            *erro = t.erro();
+        return false;
+    }
+    cabecalho = nova;
+    return true;
 }
 
 std::optional<qlonglong> FechamentoDeVenda::vendaJaFechada() const
@@ -174,7 +188,7 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
         m_ctx.interacao.alerta(QStringLiteral("A venda não foi gravada !"), 0, erro);
         return std::nullopt;
     };
-    if (pedido.tipoOperacao != 0 && pedido.tipoOperacao != 4)
+    if (!aceita(pedido.tipoOperacao))
         return falha(QStringLiteral("Operação ainda não disponível neste terminal."));
 
     // A sale whose mark is already stored was closed before: never again.

@@ -26,6 +26,11 @@ qlonglong item_entrega(qlonglong venda, int item);
 // now instead of being closed again. The sale's number when it was.
 std::optional<qlonglong> conclui_venda_gravada(const Banco &local, const Banco &loja, CabecalhoVenda &cabecalho);
 
+// Once the sale is in the shared database: the work tables emptied and a new
+// sale in progress, in one transaction. On failure nothing changes, so the
+// closing mark still names the recorded sale and it is never recorded twice.
+bool encerra_venda_gravada(const Banco &local, CabecalhoVenda &cabecalho, QString *erro = nullptr);
+
 // What the closing needs from the running terminal.
 struct ContextoFechamento {
     Dm &dm;
@@ -51,6 +56,8 @@ public:
 
     std::optional<qlonglong> fecha(const PedidoFechamento &pedido, const TotaisFim &totais,
                                    bool imprimeAdicional) override;
+    // Sales (0) and loaded service orders (4); the other modes' records are not built yet.
+    bool aceita(int tipoOperacao) const override { return tipoOperacao == 0 || tipoOperacao == 4; }
 
     // The sale already stored under the sale in progress's mark, if any.
     std::optional<qlonglong> vendaJaFechada() const;

@@ -1,5 +1,6 @@
 #include "fim_venda.h"
 
+#include "fechamento.h"
 #include "linhas_venda.h"
 
 #include "data/banco.h"
@@ -650,6 +651,10 @@ bool FimDeVenda::ok()
         recusa(QStringLiteral("Falta pagamento para a venda !"));
         return false;
     }
+    if (m_ctx.fechamento && !m_ctx.fechamento->aceita(m_pedido.tipoOperacao)) {
+        recusa(QStringLiteral("Operação ainda não disponível neste terminal."));
+        return false;
+    }
     if (!liquidaEletronicos()) {
         recusa(QStringLiteral("Não foi possível finalizar a transação com TEF ou PIX !"));
         return false;
@@ -662,9 +667,9 @@ bool FimDeVenda::ok()
     if (!numero)
         return false;
     m_fechada = VendaFechada{*numero, m_t.total, m_t.pagamentos, std::max(0.0, dois(m_t.pagamentos - m_t.total))};
-    LinhasVenda(m_ctx.dm.local()).limpa_venda();
-    m_ctx.cabecalho.novaVenda();
-    VendaEmCurso(m_ctx.dm.local(), m_ctx.dm.banco()).grava(m_ctx.cabecalho);
+    if (!encerra_venda_gravada(m_ctx.dm.local(), m_ctx.cabecalho, &erro))
+        m_ctx.interacao.alerta(QStringLiteral("A venda %1 foi gravada, mas a venda em curso não foi limpa !").arg(*numero),
+                               0, erro);
     m_ctx.log.grava_log(QStringLiteral("LANÇAMENTO DE VENDA NRo.:") + QString::number(*numero) + QStringLiteral(" R$ ") +
                         formata_valor(m_t.total).trimmed() + QStringLiteral(" CLIENTE:") + QString::number(m_cliente) +
                         u' ' + m_nomeCliente);

@@ -128,6 +128,12 @@ public:
     // failure already told). The payment window then empties the work tables.
     virtual std::optional<qlonglong> fecha(const PedidoFechamento &pedido, const TotaisFim &totais,
                                            bool imprimeAdicional) = 0;
+    // Whether operations of this mode can be recorded here; checked before any card or PIX is charged.
+    virtual bool aceita(int tipoOperacao) const
+    {
+        Q_UNUSED(tipoOperacao);
+        return true;
+    }
 };
 
 struct ContextoFim {

@@ -74,6 +74,17 @@ CabecalhoVenda VendaEmCurso::cabecalho() const
 bool VendaEmCurso::grava(const CabecalhoVenda &c, QString *erro) const
 {
     Transacao t(m_local);
+    grava(t, c);
+    if (!t.commit()) {
+        if (erro)
+            *erro = t.erro();
+        return false;
+    }
+    return true;
+}
+
+void VendaEmCurso::grava(Transacao &t, const CabecalhoVenda &c)
+{
     t.executa(QStringLiteral("DELETE FROM vendacab"));
     t.insere(QStringLiteral("vendacab"), {{QStringLiteral("codigocli"), c.cliente},
                                           {QStringLiteral("nome_cliente"), c.nomeCliente},
@@ -97,12 +108,6 @@ bool VendaEmCurso::grava(const CabecalhoVenda &c, QString *erro) const
                                           {QStringLiteral("cidadeentrega"), c.cidadeEntrega},
                                           {QStringLiteral("obsentrega"), c.obsEntrega},
                                           {QStringLiteral("fechamento"), c.fechamento}});
-    if (!t.commit()) {
-        if (erro)
-            *erro = t.erro();
-        return false;
-    }
-    return true;
 }
 
 CabecalhoVenda VendaEmCurso::restaura() const

@@ -47,6 +47,8 @@ struct ServicoCliente {
 ServicoCliente servico_do_cliente(const Banco &loja, const QSqlRecord &cliente);
 void aplica_servico(CabecalhoVenda &cabecalho, const ServicoCliente &servico);
 
+class Transacao;
+
 // The sale in progress as the terminal's private database keeps it.
 class VendaEmCurso
 {
@@ -55,6 +57,8 @@ public:
 
     CabecalhoVenda cabecalho() const;
     bool grava(const CabecalhoVenda &cabecalho, QString *erro = nullptr) const;
+    // The header written inside the caller's transaction.
+    static void grava(Transacao &transacao, const CabecalhoVenda &cabecalho);
 
     // The header as restored after a restart: a customer that no longer
     // exists in the shop is dropped; its name is read again from the register.

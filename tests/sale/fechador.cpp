@@ -107,9 +107,8 @@ int main(int argc, char **argv)
         if (!venda)
             return 4;
         // What the payment window does once the sale is recorded.
-        LinhasVenda(dm.local()).limpa_venda();
-        cabecalho.novaVenda();
-        VendaEmCurso(dm.local(), dm.banco()).grava(cabecalho);
+        if (!encerra_venda_gravada(dm.local(), cabecalho))
+            return 5;
         saida << *venda << Qt::endl;
     }
     return 0;

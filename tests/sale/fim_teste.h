@@ -53,6 +53,8 @@ class FechamentoFalso final : public FechamentoVenda
 public:
     QList<TotaisFim> fechados;
     bool recusa = false;
+    bool aceitaOperacao = true;
+    bool aceita(int) const override { return aceitaOperacao; }
     std::optional<qlonglong> fecha(const PedidoFechamento &, const TotaisFim &totais, bool) override
     {
         fechados << totais;

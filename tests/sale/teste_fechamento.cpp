@@ -15,6 +15,7 @@
 #include "sale/frmdadosvenda.h"
 #include "sale/linhas_venda.h"
 #include "sale/valores_venda.h"
+#include "sale/venda_em_curso.h"
 
 #include <QDir>
 #include <QSqlField>
@@ -166,8 +167,19 @@ TEST_P(FechamentoNoBanco, VendaComDinheiroParcelasEValeDeTroco)
                                      QStringLiteral("Emitido em.: 13/12/2026        Hora.:15:20:05")}));
     EXPECT_TRUE(segundo.contains(QStringLiteral("Cliente....: 7 MARIA")));
 
+    // Emptying the work tables fails: nothing changes, the mark still names the recorded sale.
+    const QString marca = cabecalho.fechamento;
+    ASSERT_FALSE(marca.isEmpty());
+    executa(dm->local(), QStringLiteral("ALTER TABLE venda2 RENAME TO venda2_fora"));
+    EXPECT_FALSE(conclui_venda_gravada(dm->local(), dm->banco(), cabecalho));
+    EXPECT_EQ(cabecalho.fechamento, marca);
+    EXPECT_EQ(VendaEmCurso(dm->local(), dm->banco()).cabecalho().fechamento, marca);
+    EXPECT_EQ(LinhasVenda(dm->local()).linhas().size(), 2);
+    executa(dm->local(), QStringLiteral("ALTER TABLE venda2_fora RENAME TO venda2"));
+
     EXPECT_EQ(conclui_venda_gravada(dm->local(), dm->banco(), cabecalho), 42);
     EXPECT_TRUE(LinhasVenda(dm->local()).linhas().isEmpty());
+    EXPECT_TRUE(VendaEmCurso(dm->local(), dm->banco()).cabecalho().fechamento.isEmpty());
     EXPECT_EQ(cabecalho.cliente, 0);
     EXPECT_TRUE(cabecalho.fechamento.isEmpty());
 }

@@ -350,6 +350,19 @@ TEST_P(FimNoBanco, TefAprovadoNaoECobradoDuasVezes)
     EXPECT_TRUE(semPeers.processa(dinheiro, {}, 1));
 }
 
+TEST_P(FimNoBanco, OperacaoQueNaoSeGravaNaoCobraCartao)
+{
+    fechamento.aceitaOperacao = false;
+    auto f = fim(100);
+    f->atalho(u'T');
+    f->entra(100);
+    tef.aprova = {true};
+    EXPECT_FALSE(f->ok());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Operação ainda não disponível neste terminal."));
+    EXPECT_TRUE(tef.cobrados.isEmpty());
+    EXPECT_TRUE(fechamento.fechados.isEmpty());
+}
+
 TEST_P(FimNoBanco, DesistirEstornaOsAprovados)
 {
     fechamento.recusa = true;
