@@ -76,10 +76,11 @@ std::optional<VendaGravada> le_venda(const Banco &loja, qlonglong numero)
     for (const QSqlRecord &r : servicos.value_or(QList<QSqlRecord>()))
         v.servicos << VendaGravada::Servico{r.value(0).toInt(), r.value(1).toString(), r.value(2).toDouble()};
     const auto pagamentos = loja.registros(
-        QStringLiteral("SELECT p.forma, p.evento, p.venc, p.valor, p.imprimiradicional, f.imprimirtermo, p.dup, "
-                       "p.numero_do_vale FROM cupom2 p "
-                       "LEFT JOIN formas f ON f.descricao = p.forma WHERE p.numero = ? ORDER BY p.dup"),
-        {numero});
+        // Method names are not unique: the term is asked for when any method of that name asks for it.
+        QStringLiteral("SELECT p.forma, p.evento, p.venc, p.valor, p.imprimiradicional, "
+                       "EXISTS (SELECT 1 FROM formas f WHERE f.descricao = p.forma AND f.imprimirtermo = ?), p.dup, "
+                       "p.numero_do_vale FROM cupom2 p WHERE p.numero = ? ORDER BY p.dup"),
+        {true, numero});
     for (const QSqlRecord &r : pagamentos.value_or(QList<QSqlRecord>()))
         v.pagamentos << VendaGravada::Pagamento{r.value(0).toString(), r.value(1).toInt(), r.value(2).toDate(),
                                                 r.value(3).toDouble(), r.value(5).toBool(), r.value(4).toBool(),

@@ -75,26 +75,28 @@ private:
     const Banco &m_loja;
 };
 
-// The cash-movement status of a payment kind in a sale, and the kind the movement carries.
-std::pair<int, int> status_movimento(int evento)
+// The cash-movement status of a payment kind in a sale (mode 0) or a loaded
+// service order (mode 4), and the kind the movement carries.
+std::pair<int, int> status_movimento(int modo, int evento)
 {
+    const bool os = modo == 4;
     switch (evento) {
     case PagamentoReceber:
     case PagamentoConvenio:
-        return {StatusVendaPrazo, 1};
+        return {os ? StatusEncerramentoOS : StatusVendaPrazo, 1};
     case PagamentoTef:
     case PagamentoCartaoEncargo:
     case PagamentoDigitavel:
     case PagamentoPayer:
     case PagamentoPix:
-        return {StatusVendas, 0};
+        return {os ? 0 : StatusVendas, 0};
     case PagamentoVale:
         return {StatusVendas, 5};
     case PagamentoNenhumaAcao:
     case PagamentoTroca:
         return {StatusTroca, 6};
     default:
-        return {StatusVendas, 0};
+        return {os ? StatusEncerramentoOS : StatusVendas, 0};
     }
 }
 
@@ -420,7 +422,7 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
         ++linha;
         const QString dup = dup_pagamento(venda, linha);
         if (!c.teleEntrega) {
-            const auto [status, evento] = status_movimento(p.evento);
+            const auto [status, evento] = status_movimento(pedido.tipoOperacao, p.evento);
             const bool noveDigitos = p.evento == PagamentoReceber || p.evento == PagamentoCaixa;
             movimentoCaixa(status, evento, noveDigitos ? nove : zeros_esquerda(venda, 6), p.forma, p.saldo);
             if (p.evento == PagamentoReceber) {
@@ -472,7 +474,7 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
                                              {QStringLiteral("imprimircarne"), p.imprimecarne},
                                              {QStringLiteral("tpIntegra"), p.tipoIntegracao},
                                              {QStringLiteral("CNPJ"), p.cnpjIntegradora},
-                                             {QStringLiteral("tBand"), p.nsu.isEmpty() ? QVariant() : QVariant(p.bandeiraCartao)},
+                                             {QStringLiteral("tBand"), p.bandeiraCartao > 0 ? QVariant(p.bandeiraCartao) : QVariant()},
                                              {QStringLiteral("cAut"), p.cAut},
                                              {QStringLiteral("NSU"), p.nsu},
                                              {QStringLiteral("E2E"), p.e2e},

@@ -184,6 +184,42 @@ TEST_P(FechamentoNoBanco, VendaComDinheiroParcelasEValeDeTroco)
     EXPECT_TRUE(cabecalho.fechamento.isEmpty());
 }
 
+TEST_P(FechamentoNoBanco, OrdemDeServicoEPagamentoDigitado)
+{
+    linha(2, 2, 10);
+    pagamento("DINHEIRO", PagamentoCaixa, 8);
+    pagamento("CREDIARIO", PagamentoReceber, 6, QDate(2027, 1, 13));
+    // A card typed by hand: no NSU, yet the brand the operator chose is kept.
+    Pagamento cartao;
+    cartao.forma = QStringLiteral("CARTAO");
+    cartao.evento = PagamentoDigitavel;
+    cartao.valor = cartao.saldo = 4;
+    cartao.pgto = true;
+    cartao.venc = relogio.hoje();
+    cartao.bandeiraCartao = 2;
+    ASSERT_TRUE(PagamentosVenda(dm->local()).grava(cartao));
+    TotaisFim t;
+    t.bruto = 20;
+    t.descontoProdutos = 2;
+    t.liquido = t.total = t.pagamentos = 18;
+    PedidoFechamento pedido;
+    pedido.tipoOperacao = 4;
+    ASSERT_TRUE(fechamento().fecha(pedido, t, false)) << operador.mensagens.join(u'|').toStdString();
+
+    // A service order's cash and receivable close it (10); the card moves with no status (0).
+    const auto status = [this](const char *forma) {
+        return valor(QStringLiteral("SELECT status FROM pdv1 WHERE cupom = 42 AND forma = '%1'").arg(QLatin1String(forma)))
+            .toInt();
+    };
+    EXPECT_EQ(status("DINHEIRO"), 10);
+    EXPECT_EQ(status("CREDIARIO"), 10);
+    EXPECT_EQ(status("CARTAO"), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT tBand FROM cupom2 WHERE forma = 'CARTAO'")).toInt(), 2);
+    EXPECT_TRUE(valor(QStringLiteral("SELECT tBand FROM cupom2 WHERE forma = 'DINHEIRO'")).isNull());
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT produtos FROM cupom WHERE numero = 42")).toDouble(), 20);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT desconto FROM cupom WHERE numero = 42")).toDouble(), 2);
+}
+
 TEST_P(FechamentoNoBanco, ValeJaUsadoEmOutroTerminalNaoGravaNada)
 {
     executa(dm->banco(), QStringLiteral("INSERT INTO cp (nro, documento, codigo, valor, tipo, baixado) VALUES "
@@ -335,6 +371,23 @@ TEST_P(FechamentoNoBanco, ComprovanteDaVendaGravada)
     const QStringList guia = guia_entrega(*le_venda(dm->banco(), 42), ModeloImpressora{}, opcoes);
     EXPECT_TRUE(guia.contains(QStringLiteral("2,000  CB-2       ") + QStringLiteral("CABO").leftJustified(29))) << guia.join(u'\n').toStdString();
     EXPECT_TRUE(guia.contains(QStringLiteral("Venda Nr.:000042  Em:13/12/2026 T 15:20")));
+
+    // A method asking for the commitment term (under a name two methods share) and a
+    // payment asking for the additional slip: the term follows the receipt, printed twice.
+    executa(dm->banco(), QStringLiteral("INSERT INTO formas (codigo, descricao, evento, imprimirtermo) VALUES "
+                                        "(8, 'CREDIARIO', 1, ?)"),
+            {true});
+    executa(dm->banco(), QStringLiteral("UPDATE cupom2 SET imprimiradicional = ? WHERE forma = 'PIX'"), {true});
+    const auto comTermo = le_venda(dm->banco(), 42);
+    ASSERT_EQ(comTermo->pagamentos.size(), 3);
+    EXPECT_EQ(copias_comprovante(*comTermo), 2);
+    OpcoesComprovante termo = opcoes;
+    termo.termo = {QStringLiteral("PAGAREI AS PARCELAS.")};
+    EXPECT_EQ(comprovante_venda(*comTermo, ModeloImpressora{}, termo).mid(24),
+              (QStringList{QStringLiteral("   "), QStringLiteral("   "),
+                           QStringLiteral("    T E R M O   D E   C O M P R O M I S S O     "), QStringLiteral("   "),
+                           QStringLiteral("PAGAREI AS PARCELAS."), QStringLiteral("   "),
+                           QStringLiteral("Ass.:___________________________________"), QStringLiteral("     7 MARIA")}));
 
     // Identification and commitment lines close the receipt when set.
     opcoes.legendaId[0] = QStringLiteral("Mesa");
