@@ -60,7 +60,7 @@ public:
         Q_UNUSED(pedido); Q_UNUSED(comandos);
     }
     virtual void devolucao() {}                  // "Devolução"
-    virtual void dadosVenda() {}                 // "Dados adicionais para finalização da venda"
+    virtual void dadosVenda(ComandosVenda &comandos) { Q_UNUSED(comandos); } // "Dados adicionais para finalização da venda"
     virtual void balancaCheckout() {}            // the checkout scale window
     virtual void orcamentos() {}                 // the quotes browser
     virtual void preVendas() {}                  // the pre-sales browser

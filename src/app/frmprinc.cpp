@@ -686,7 +686,7 @@ void frmprinc::montaBarra()
              executa([this] { m_comandos->trocaDevolucao(m_entrada->linha.codigo, !m_edtref->text().isEmpty()); });
          }},
         {"Dev. compra", "Devolução de Compra (para fornecedor)", comando(&ComandosVenda::devolucaoCompra)},
-        {"Dados", "F6 - Acionar a tela de dados da venda", [this] { executa([this] { m_ctx.janelas->dadosVenda(); }); }},
+        {"Dados", "F6 - Acionar a tela de dados da venda", [this] { executa([this] { m_ctx.janelas->dadosVenda(*m_comandos); }); }},
         {"Vendedor", "F12 - Selecionar vendedor para a operação",
          [this] { executa([this] { m_comandos->escolheVendedor(); }); }},
         {"Caixa", "Registrar sangria, suprimento ou despesa", comando(&ComandosVenda::suprimento)},
@@ -813,7 +813,7 @@ bool frmprinc::teclaDeComando(QKeyEvent *tecla, Lugar lugar)
         finaliza();
         return true;
     case Qt::Key_F6:
-        executa([this] { m_ctx.janelas->dadosVenda(); });
+        executa([this] { m_ctx.janelas->dadosVenda(*m_comandos); });
         return true;
     case Qt::Key_F7:
         if (!produto)

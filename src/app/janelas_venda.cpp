@@ -71,31 +71,14 @@ public:
     {
         return frmpgtovale::escolhe(m_ctx.dm.banco(), m_ctx.interacao, m_pai);
     }
-    void dadosVenda() override
-    {
-        ContextoDadosVenda contexto{m_ctx.dm.banco(), m_ctx.dm.path(), m_ctx.interacao, m_ctx.estado.terminal_consumidor,
-                                    m_ctx.estado.terminal_nome_consumidor};
-        contexto.pesquisaCliente = [this](int atual) { return m_janelas.pesquisaCliente(atual); };
-        contexto.pesquisaVendedor = [this]() -> std::optional<int> {
-            const auto f = escolheFuncionario(m_ctx.dm.banco(), m_pai);
-            return f ? std::optional(f->codigo) : std::nullopt;
-        };
-        contexto.pesquisaServico = [this]() -> std::optional<int> {
-            const auto s = frmbuscaserv::escolhe(m_ctx.dm.banco(), m_ctx.dm.pastaTrabalho(), m_pai);
-            return s ? std::optional(s->value(QStringLiteral("codigo")).toInt()) : std::nullopt;
-        };
-        if (frmdadosvenda::edita(contexto, m_comandos.cabecalho(), m_pai)) {
-            m_comandos.gravaCabecalho();
-            m_comandos.atualizaVencimentos();
-        }
-    }
+    void dadosVenda() override { m_janelas.dadosVenda(m_comandos); }
     std::optional<Descontos> descontos(double bruto, double percentual, double valor) override
     {
         return frmdetalhes::edita(bruto, percentual, valor, m_pai);
     }
     std::optional<QList<Parcela>> entrada(const PlanoParcelamento &plano, double valor) override
     {
-        return frmentrada::parcela(m_ctx.dm.banco(), m_ctx.dm.local(), m_ctx.relogio, plano, valor, taxaJuros(), m_pai);
+        return frmentrada::parcela(m_ctx.dm.banco(), m_ctx.dm.local(), m_ctx.relogio, plano, valor, taxa_juros(m_ctx.dm.banco()), m_pai);
     }
     std::optional<int> buscaPlano() override { return frmbuscapgto::escolhe(m_ctx.dm.banco(), m_pai); }
     QDate data(const QString &titulo, const QDate &semente) override
@@ -107,12 +90,6 @@ public:
     std::optional<Usuario> pesquisaFuncionario() override { return escolheFuncionario(m_ctx.dm.banco(), m_pai); }
 
 private:
-    double taxaJuros() const
-    {
-        auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT juro FROM sistema ORDER BY codigo LIMIT 1"));
-        return q && q->next() ? q->value(0).toDouble() : 0.0;
-    }
-
     ComandosVenda &m_comandos;
     JanelasVenda &m_janelas;
     const ContextoComandos &m_ctx;
@@ -192,6 +169,26 @@ void JanelasTerminal::fechamento(const PedidoFechamento &pedido, ComandosVenda &
         frmfimvenda::mostra(contextoDocumentos(c.dm, c.permissoes, c.impressao),
                             venda->numero, frmfimvenda::Pagamento{venda->total, venda->pagamentos, venda->troco}, true,
                             m_janela);
+}
+
+void JanelasTerminal::dadosVenda(ComandosVenda &comandos)
+{
+    const ContextoComandos &c = comandos.contexto();
+    ContextoDadosVenda contexto{c.dm.banco(), c.dm.path(), c.interacao, c.estado.terminal_consumidor,
+                                c.estado.terminal_nome_consumidor, {}, {}, {}};
+    contexto.pesquisaCliente = [this](int atual) { return pesquisaCliente(atual); };
+    contexto.pesquisaVendedor = [this, &c]() -> std::optional<int> {
+        const auto f = escolheFuncionario(c.dm.banco(), m_janela);
+        return f ? std::optional(f->codigo) : std::nullopt;
+    };
+    contexto.pesquisaServico = [this, &c]() -> std::optional<int> {
+        const auto s = frmbuscaserv::escolhe(c.dm.banco(), c.dm.pastaTrabalho(), m_janela);
+        return s ? std::optional(s->value(QStringLiteral("codigo")).toInt()) : std::nullopt;
+    };
+    if (frmdadosvenda::edita(contexto, comandos.cabecalho(), m_janela)) {
+        comandos.gravaCabecalho();
+        comandos.atualizaVencimentos();
+    }
 }
 
 void JanelasTerminal::suprimento(ComandosVenda &comandos)

@@ -34,6 +34,7 @@ public:
     void aniversario(const AvisoAniversario &aviso) override;
     std::optional<Usuario> pesquisaFuncionario() override;
     void fechamento(const PedidoFechamento &pedido, ComandosVenda &comandos) override;
+    void dadosVenda(ComandosVenda &comandos) override;
     void suprimento(ComandosVenda &comandos) override;
 
     // What the documents of a stored sale are produced with on this terminal.

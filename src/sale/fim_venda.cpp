@@ -339,8 +339,7 @@ FocoFim FimDeVenda::acrescentaParcelas(const QList<Parcela> &parcelas, double va
 
 double FimDeVenda::taxaJuros() const
 {
-    auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT juro FROM sistema ORDER BY codigo LIMIT 1"));
-    return q && q->next() ? q->value(0).toDouble() : 0.0;
+    return taxa_juros(m_ctx.dm.banco());
 }
 
 FocoFim FimDeVenda::planoMensal(int codigo)

@@ -4,6 +4,7 @@
 #include "data/dm.h"
 #include "data/funcoes.h"
 #include "data/interacao.h"
+#include "cash/lista_turnos.h"
 #include "ui/componentes.h"
 
 #include <QFormLayout>
@@ -40,6 +41,8 @@ frmdadosvenda::frmdadosvenda(ContextoDadosVenda contexto, CabecalhoVenda &cabeca
         c->setMaxLength(tamanho);
         if (numerico)
             c->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), c));
+        else
+            maiusculas(c);
         c->installEventFilter(this);
         return c;
     };
@@ -137,14 +140,14 @@ bool frmdadosvenda::leCliente(int codigo)
 
 void frmdadosvenda::leVendedor(int codigo)
 {
-    auto q = m_ctx.loja.consulta(QStringLiteral("SELECT nome FROM funcion WHERE codigo = ?"), {codigo});
-    if (!q || !q->next()) {
+    const auto nome = nome_funcionario(m_ctx.loja, codigo);
+    if (!nome) {
         m_ctx.interacao.bipe();
         m_ctx.interacao.alerta(QStringLiteral("O cadastro solicitado não foi encontrado !"));
         return;
     }
     campo("edtvendedor")->setText(QString::number(codigo));
-    m_lbvendedor->setText(q->value(0).toString());
+    m_lbvendedor->setText(*nome);
     focusNextChild();
 }
 
@@ -177,12 +180,20 @@ void frmdadosvenda::entregaDoCadastro()
     campo("edtobsentrega")->setText(t("fone"));
 }
 
-std::optional<QString> aplica_dados_venda(const DadosVenda &d, CabecalhoVenda &c)
+std::optional<QString> aplica_dados_venda(const Banco &loja, const DadosVenda &d, CabecalhoVenda &c)
 {
-    if (d.cliente.isEmpty())
+    if (d.cliente <= 0)
         return QStringLiteral("Selecione um cliente ou crie o cadastro !");
-    c.cliente = d.cliente.value(QStringLiteral("codigo")).toInt();
-    c.nomeCliente = d.cliente.value(QStringLiteral("nome")).toString();
+    const QString naoEncontrado = QStringLiteral("O cadastro solicitado não foi encontrado !");
+    auto q = loja.consulta(QStringLiteral("SELECT nome FROM cliente WHERE codigo = ?"), {d.cliente});
+    if (!q || !q->next())
+        return naoEncontrado;
+    const QString nomeCliente = q->value(0).toString();
+    std::optional<QString> nomeVendedor;
+    if (d.vendedor > 0 && !(nomeVendedor = nome_funcionario(loja, d.vendedor)))
+        return naoEncontrado;
+    c.cliente = d.cliente;
+    c.nomeCliente = nomeCliente;
     for (int i = 0; i < 4; ++i)
         c.id[i] = d.id[i].trimmed();
     c.enderecoEntrega = d.enderecoEntrega;
@@ -192,9 +203,9 @@ std::optional<QString> aplica_dados_venda(const DadosVenda &d, CabecalhoVenda &c
     c.codigoServico = d.codigoServico;
     c.descricaoServico = d.codigoServico > 0 ? d.descricaoServico : QString();
     c.valorServico = d.codigoServico > 0 ? arredonda_abnt(d.valorServico, 2) : 0;
-    if (d.vendedor > 0) {
+    if (nomeVendedor) {
         c.vendedor = d.vendedor;
-        c.nomeVendedor = d.nomeVendedor;
+        c.nomeVendedor = *nomeVendedor;
     }
     return std::nullopt;
 }
@@ -202,7 +213,7 @@ std::optional<QString> aplica_dados_venda(const DadosVenda &d, CabecalhoVenda &c
 void frmdadosvenda::confirma()
 {
     DadosVenda d;
-    d.cliente = m_cliente;
+    d.cliente = campo("edtcliente")->text().toInt();
     for (int i = 0; i < 4; ++i)
         d.id[i] = campo(camposId[i])->text();
     d.enderecoEntrega = campo("edtenderecoentrega")->text();
@@ -213,8 +224,7 @@ void frmdadosvenda::confirma()
     d.descricaoServico = campo("edtdescricaoservico")->text();
     d.valorServico = texto_para_valor(campo("edtvalorservico")->text());
     d.vendedor = campo("edtvendedor")->text().toInt();
-    d.nomeVendedor = m_lbvendedor->text();
-    if (const auto recusa = aplica_dados_venda(d, m_cabecalho)) {
+    if (const auto recusa = aplica_dados_venda(m_ctx.loja, d, m_cabecalho)) {
         m_ctx.interacao.bipe();
         m_ctx.interacao.alerta(*recusa);
         campo("edtcliente")->setFocus();

@@ -18,19 +18,19 @@ class Interacao;
 
 // What the operator typed in the sale-data dialog.
 struct DadosVenda {
-    QSqlRecord cliente; // the customer read by code; empty when none
+    int cliente = 0; // the customer's code as typed; 0 when none
     QString id[4];
     QString enderecoEntrega, bairroEntrega, cidadeEntrega, obsEntrega;
     int codigoServico = 0;
     QString descricaoServico;
     double valorServico = 0;
     int vendedor = 0; // 0: the sale keeps its seller
-    QString nomeVendedor;
 };
 
-// OK of the sale-data dialog: the sale's header takes what was typed. A sale
-// needs a customer: without one nothing changes and the refusal is returned.
-std::optional<QString> aplica_dados_venda(const DadosVenda &dados, CabecalhoVenda &cabecalho);
+// OK of the sale-data dialog: the sale's header takes what was typed, the
+// customer and seller read again by the codes on screen. A sale needs a
+// customer, and codes must exist: otherwise nothing changes and the refusal is returned.
+std::optional<QString> aplica_dados_venda(const Banco &loja, const DadosVenda &dados, CabecalhoVenda &cabecalho);
 
 // What the sale-data dialog needs: the shop, the terminal's captions and
 // consumer, and the searches it opens (none: Enter on an empty code does nothing).

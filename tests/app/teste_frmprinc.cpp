@@ -392,6 +392,21 @@ TEST_F(TelaDeVenda, ComandosPeloTeclado)
     EXPECT_TRUE(finalizar.cumprido());
     EXPECT_EQ(mensagem, QStringLiteral("Usuário não autorizado a efetuar a operação !"));
 
+    // F6: the sale-data dialog, whose identification reaches the sale.
+    Roteiro dados;
+    dados.quando(QStringLiteral("frmdadosvenda"), [](QWidget *d) {
+        d->findChild<QLineEdit *>(QStringLiteral("edtcliente"))->setText(QStringLiteral("5"));
+        QTest::keyClicks(d->findChild<QLineEdit *>(QStringLiteral("edtid1")), QStringLiteral("mesa 9"));
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("ENTER - OK"))
+                b->click();
+    });
+    dados.comeca();
+    produto->setFocus();
+    QTest::keyClick(produto, Qt::Key_F6);
+    EXPECT_TRUE(dados.cumprido());
+    EXPECT_EQ(e->janela.comandos().cabecalho().id[0], QStringLiteral("MESA 9"));
+
     // Esc in the product field goes to the grid.
     produto->setFocus();
     QTest::keyClick(produto, Qt::Key_Escape);

@@ -561,34 +561,39 @@ TEST_P(FechamentoNoBanco, DocumentosDaJanelaDeFim)
     EXPECT_TRUE(valor(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero = 42")).isNull());
 }
 
-TEST(DadosDaVenda, SemClienteNadaMudaEOVendedorVazioFica)
+TEST_P(FechamentoNoBanco, DadosDaVendaRelidosPelosCodigos)
 {
+    executa(dm->banco(), QStringLiteral("INSERT INTO funcion (codigo, nome) VALUES (2, 'BIA')"));
     CabecalhoVenda c;
     c.vendedor = 3;
     c.nomeVendedor = QStringLiteral("RUI");
     DadosVenda d;
     d.id[0] = QStringLiteral(" MESA 4 ");
-    EXPECT_EQ(aplica_dados_venda(d, c), QStringLiteral("Selecione um cliente ou crie o cadastro !"));
+    // No customer, or codes nobody has: refused, nothing changes.
+    EXPECT_EQ(aplica_dados_venda(dm->banco(), d, c), QStringLiteral("Selecione um cliente ou crie o cadastro !"));
+    d.cliente = 99;
+    EXPECT_EQ(aplica_dados_venda(dm->banco(), d, c), QStringLiteral("O cadastro solicitado não foi encontrado !"));
+    d.cliente = 7;
+    d.vendedor = 98;
+    EXPECT_EQ(aplica_dados_venda(dm->banco(), d, c), QStringLiteral("O cadastro solicitado não foi encontrado !"));
     EXPECT_TRUE(c.id[0].isEmpty());
+    EXPECT_EQ(c.cliente, 0);
 
-    QSqlRecord cliente;
-    cliente.append(QSqlField(QStringLiteral("codigo"), QMetaType(QMetaType::Int)));
-    cliente.append(QSqlField(QStringLiteral("nome"), QMetaType(QMetaType::QString)));
-    cliente.setValue(0, 7);
-    cliente.setValue(1, QStringLiteral("MARIA"));
-    d.cliente = cliente;
-    d.descricaoServico = QStringLiteral("TAXA"); // no service code: no fee
+    // The names come from the registers, an empty seller keeps the sale's, no fee without a service.
+    d.vendedor = 0;
+    d.descricaoServico = QStringLiteral("TAXA");
     d.valorServico = 9;
-    EXPECT_FALSE(aplica_dados_venda(d, c));
+    EXPECT_FALSE(aplica_dados_venda(dm->banco(), d, c));
     EXPECT_EQ(c.cliente, 7);
+    EXPECT_EQ(c.nomeCliente, QStringLiteral("MARIA"));
     EXPECT_EQ(c.id[0], QStringLiteral("MESA 4"));
     EXPECT_EQ(c.vendedor, 3);
     EXPECT_DOUBLE_EQ(c.valorServico, 0);
     d.codigoServico = 4;
     d.valorServico = 6.499;
     d.vendedor = 2;
-    d.nomeVendedor = QStringLiteral("BIA");
-    EXPECT_FALSE(aplica_dados_venda(d, c));
+    EXPECT_FALSE(aplica_dados_venda(dm->banco(), d, c));
     EXPECT_DOUBLE_EQ(c.valorServico, 6.5);
+    EXPECT_EQ(c.vendedor, 2);
     EXPECT_EQ(c.nomeVendedor, QStringLiteral("BIA"));
 }

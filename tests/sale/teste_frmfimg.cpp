@@ -169,6 +169,7 @@ TEST_F(JanelaFim, DadosDaVendaPedemCliente)
     ASSERT_TRUE(dm->banco().executa(QStringLiteral("INSERT INTO cliente (codigo, nome, cnpj, endereco, numero, bairro, "
                                                    "cidade, uf, fone) VALUES (7, 'MARIA', '123.456.789-09', 'RUA A', "
                                                    "'10', 'CENTRO', 'LAGES', 'SC', '3222-0000')")));
+    ASSERT_TRUE(dm->banco().executa(QStringLiteral("INSERT INTO funcion (codigo, nome) VALUES (1, 'Ana')")));
     ContextoDadosVenda contexto{dm->banco(), dm->path(), operador, 1, QStringLiteral("CONSUMIDOR")};
     frmdadosvenda janela(contexto, cabecalho);
     janela.show();
@@ -186,9 +187,15 @@ TEST_F(JanelaFim, DadosDaVendaPedemCliente)
     EXPECT_TRUE(janela.findChild<QLabel *>(QStringLiteral("lbcliente"))->text().startsWith(QStringLiteral("MARIA")));
     QTest::keyClick(&janela, Qt::Key_F7); // the delivery address from the register
     EXPECT_EQ(janela.campo("edtenderecoentrega")->text(), QStringLiteral("RUA A, 10"));
-    QTest::keyClicks(janela.campo("edtid1"), QStringLiteral("MESA 4"));
+    QTest::keyClicks(janela.campo("edtid1"), QStringLiteral("mesa 4")); // texts in capitals
+    // A code typed over the customer shown, never looked up: OK reads it and refuses.
+    codigo->setText(QStringLiteral("99"));
     ok->click();
-    EXPECT_EQ(janela.result(), QDialog::Accepted);
+    EXPECT_EQ(operador.mensagens.last(), QStringLiteral("O cadastro solicitado não foi encontrado !"));
+    EXPECT_NE(cabecalho.cliente, 99);
+    codigo->setText(QStringLiteral("7"));
+    ok->click();
+    EXPECT_EQ(janela.result(), QDialog::Accepted) << operador.mensagens.join(u'|').toStdString();
     EXPECT_EQ(cabecalho.cliente, 7);
     EXPECT_EQ(cabecalho.id[0], QStringLiteral("MESA 4"));
     EXPECT_EQ(cabecalho.cidadeEntrega, QStringLiteral("LAGES SC"));
