@@ -246,6 +246,13 @@ FocoFim FimDeVenda::entra(double valor)
         const auto vale = m_ctx.dialogos.pagamentoVale();
         if (!vale)
             return FocoFim::Valor;
+        const QList<Pagamento> lancados = m_pagamentos.pagamentos();
+        if (std::any_of(lancados.begin(), lancados.end(), [&vale](const Pagamento &l) {
+                return l.evento == PagamentoVale && l.numero == vale->numero;
+            })) {
+            recusa(QStringLiteral("Este vale já foi lançado nesta venda !"));
+            return FocoFim::Valor;
+        }
         p.valor = p.vlnominal = p.saldo = dois(vale->valor);
         p.pgto = false;
         p.numero = vale->numero;
@@ -342,7 +349,7 @@ double FimDeVenda::taxaJuros() const
     return taxa_juros(m_ctx.dm.banco());
 }
 
-FocoFim FimDeVenda::planoMensal(int codigo)
+FocoFim FimDeVenda::planoMensal(int codigo, std::optional<double> digitado)
 {
     const auto plano = le_plano(m_ctx.dm.banco(), codigo);
     if (!plano) {
@@ -351,7 +358,7 @@ FocoFim FimDeVenda::planoMensal(int codigo)
     }
     if (!clienteReal())
         return FocoFim::Valor;
-    const double valor = dois(m_t.total - m_t.pagamentos);
+    const double valor = dois(digitado.value_or(m_t.total - m_t.pagamentos));
     if (valor <= 0) {
         recusa(QStringLiteral("Valor inválido para parcelamento !!"));
         return FocoFim::Valor;
@@ -375,8 +382,9 @@ FocoFim FimDeVenda::planoMensal(int codigo)
     return acrescentaParcelas(parcelas, valor);
 }
 
-std::optional<PlanoParcelamento> FimDeVenda::planoDoPainel(std::optional<int> codigo)
+std::optional<PlanoParcelamento> FimDeVenda::planoDoPainel(std::optional<int> codigo, FocoFim &foco)
 {
+    foco = FocoFim::Valor;
     if (!codigo)
         codigo = m_ctx.dialogos.buscaPlano();
     if (!codigo)
@@ -385,7 +393,7 @@ std::optional<PlanoParcelamento> FimDeVenda::planoDoPainel(std::optional<int> co
     if (!plano)
         recusa(QStringLiteral("O ítem solicitado não foi encontrado !"));
     else if (plano->mensal())
-        planoMensal(*codigo);
+        foco = planoMensal(*codigo, m_t.valor);
     return plano;
 }
 
@@ -427,11 +435,9 @@ void FimDeVenda::vencimento(qlonglong linha)
 
 FocoFim FimDeVenda::cliente(const QString &texto)
 {
-    if (!m_ctx.dialogos.selecionaCliente(texto)) {
-        if (!texto.isEmpty())
-            recusa(QStringLiteral("O cliente solicitado não foi encontrado !"));
+    // The selection tells the operator when nobody matches.
+    if (!m_ctx.dialogos.selecionaCliente(texto))
         return FocoFim::Cliente;
-    }
     m_cliente = m_ctx.cabecalho.cliente;
     m_nomeCliente = m_ctx.cabecalho.nomeCliente;
     m_vendedor = m_ctx.cabecalho.vendedor;

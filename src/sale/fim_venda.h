@@ -79,7 +79,8 @@ public:
     virtual std::optional<QList<Parcela>> entrada(const PlanoParcelamento &plano, double valor) = 0;
     virtual std::optional<int> buscaPlano() = 0;                           // "Formas de parcelamento"
     virtual QDate data(const QString &titulo, const QDate &semente) = 0;   // invalid when left
-    // The sale screen's customer choice (by text, or the search when empty).
+    // The sale screen's customer choice (by text, or the search when empty); it tells
+    // the operator when no customer matches the text.
     virtual bool selecionaCliente(const QString &texto) = 0;
     virtual std::optional<Usuario> pesquisaFuncionario() = 0;              // "Cadastro de Funcionários"
     // The card-data dialog of a typed card payment: the row to append, or nothing.
@@ -190,13 +191,15 @@ public:
     // Enter in the amount field.
     FocoFim entra(double valor);
 
-    // A monthly plan (a quick button or a plan code).
-    FocoFim planoMensal(int codigo);
+    // A monthly plan: a quick button splits what is left to pay; a plan code
+    // typed in the instalment panel splits the amount typed (`valor`).
+    FocoFim planoMensal(int codigo, std::optional<double> valor = std::nullopt);
     // Manual instalments of the current amount.
     FocoFim parcelasManuais(int quantidade, int prazo, int periodo, double taxaMensal);
     // A plan code typed or searched in the instalment panel: a monthly plan
-    // runs; any other fills the panel (count, first term, period).
-    std::optional<PlanoParcelamento> planoDoPainel(std::optional<int> codigo);
+    // runs on the amount typed (`foco` says where to go after it); any other
+    // fills the panel (count, first term, period).
+    std::optional<PlanoParcelamento> planoDoPainel(std::optional<int> codigo, FocoFim &foco);
     double taxaJuros() const; // `sistema.juro`
     // Double-click on a payment: a new due date for a receivable.
     void vencimento(qlonglong linha);

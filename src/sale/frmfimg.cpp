@@ -139,7 +139,8 @@ void frmfimg::monta()
 
     // Who buys and who sells.
     auto *pessoas = new QGridLayout;
-    m_edtcliente = campoNumerico("edtcliente");
+    // A code, a card's bar code, a CPF or CNPJ, a telephone.
+    m_edtcliente = campoNumerico("edtcliente", "\\d{0,20}");
     m_lbcliente = new QLabel;
     m_lbcliente->setObjectName(QStringLiteral("lbcliente"));
     m_edtvendedor = campoNumerico("edtvendedor");
@@ -212,7 +213,14 @@ void frmfimg::monta()
     m_edtinicio = campoNumerico("edtinicio", "\\d{0,4}");
     auto *btplano = novoBotao(QStringLiteral("..."));
     connect(btplano, &QPushButton::clicked, this, [this] {
-        if (const auto plano = m_fim.planoDoPainel(std::nullopt); plano && !plano->mensal()) {
+        FocoFim foco;
+        const auto plano = m_fim.planoDoPainel(std::nullopt, foco);
+        if (plano && plano->mensal()) {
+            abrePainel(false);
+            depois(foco);
+            return;
+        }
+        if (plano) {
             m_edtqtde->setText(QString::number(plano->parcelas));
             m_edtprazo->setText(QString::number(plano->partida));
             m_edtinicio->setText(QString::number(plano->periodo));
@@ -428,10 +436,11 @@ bool frmfimg::teclaNoPainel(QObject *campo, QKeyEvent *tecla)
     if (k != Qt::Key_Return && k != Qt::Key_Enter)
         return false;
     if (campo == m_edtplano && !m_edtplano->text().isEmpty()) {
-        const auto plano = m_fim.planoDoPainel(m_edtplano->text().toInt());
+        FocoFim foco;
+        const auto plano = m_fim.planoDoPainel(m_edtplano->text().toInt(), foco);
         if (plano && plano->mensal()) {
             abrePainel(false);
-            depois(FocoFim::Ok);
+            depois(foco);
             return true;
         }
         if (plano) {

@@ -70,6 +70,9 @@ void frmpgtovale::procura()
 
 void frmpgtovale::confirma()
 {
+    // The number may have been edited after the voucher shown was found.
+    if (m_vale && m_vale->numero != m_edtnumero->text().trimmed())
+        procura();
     if (!m_vale || m_vale->valor <= 0 || m_vale->cliente <= 0 || m_vale->numero.isEmpty()) {
         m_interacao.bipe();
         m_interacao.alerta(QStringLiteral("Falta dados para realizar a operação !!"));

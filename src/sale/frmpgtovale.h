@@ -25,6 +25,7 @@ public:
     static std::optional<ValeCompras> escolhe(const Banco &loja, Interacao &interacao, QWidget *pai = nullptr);
 
     QLineEdit *campoNumero() const { return m_edtnumero; }
+    const std::optional<ValeCompras> &vale() const { return m_vale; } // the voucher found
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;

@@ -206,6 +206,45 @@ TEST_P(FimNoBanco, ParcelasManuaisComJuros)
     EXPECT_DOUBLE_EQ(f->totais().saldo, 0);
 }
 
+TEST_P(FimNoBanco, PlanoDoPainelParcelaOValorDigitado)
+{
+    cabecalho.cliente = 7;
+    cabecalho.nomeCliente = QStringLiteral("MARIA");
+    auto f = fim(100);
+    f->atalho(u'R');
+    EXPECT_EQ(f->entra(60), FocoFim::Parcelamento);
+    FocoFim foco = FocoFim::Ok;
+    const auto plano = f->planoDoPainel(1, foco); // the monthly 3X
+    ASSERT_TRUE(plano && plano->mensal());
+    EXPECT_EQ(foco, FocoFim::Valor); // 40,00 still to pay
+    const auto p = f->pagamentos();
+    ASSERT_EQ(p.size(), 3);
+    EXPECT_DOUBLE_EQ(p[0].valor + p[1].valor + p[2].valor, 60);
+    EXPECT_DOUBLE_EQ(f->totais().saldo, 40);
+    // An unknown code is refused and says so.
+    EXPECT_FALSE(f->planoDoPainel(99, foco));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("O ítem solicitado não foi encontrado !"));
+}
+
+TEST_P(FimNoBanco, ValeUmaVezPorVenda)
+{
+    dialogos.vale = ValeCompras{QStringLiteral("V1"), 7, QStringLiteral("MARIA"), QDate(2026, 12, 1), 25};
+    auto f = fim(100);
+    f->atalho(u'V');
+    f->entra(10);
+    const auto p = f->pagamentos();
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_DOUBLE_EQ(p[0].valor, 25); // the whole voucher, whatever was typed
+    EXPECT_EQ(p[0].numero, QStringLiteral("V1"));
+    EXPECT_FALSE(p[0].pgto);
+    EXPECT_EQ(cabecalho.cliente, 7); // the voucher's owner buys
+    f->atalho(u'V');
+    f->entra(10);
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Este vale já foi lançado nesta venda !"));
+    EXPECT_EQ(f->pagamentos().size(), 1);
+    EXPECT_DOUBLE_EQ(f->totais().pagamentos, 25);
+}
+
 TEST_P(FimNoBanco, DescontoSobPermissaoEArredondamento)
 {
     auto f = fim(100, 10);
@@ -377,19 +416,19 @@ TEST_P(FimNoBanco, DesistirEstornaOsAprovados)
     EXPECT_FALSE(f->cancela());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Existem Pagamentos TEF já efetuados! Deseja cancelar?"));
     EXPECT_TRUE(tef.estornados.isEmpty());
-    // The second reversal fails: the window stays, the first row is clear.
+    // The first reversal fails: the second is still reversed, the window stays with the first.
     operador.respostas = {true};
-    tef.estorna = {true, false};
+    tef.estorna = {false, true};
     EXPECT_FALSE(f->cancela());
     auto p = PagamentosVenda(dm->local()).pagamentos();
     ASSERT_EQ(p.size(), 2);
-    EXPECT_TRUE(p[0].nsu.isEmpty());
-    EXPECT_EQ(p[1].nsu, QStringLiteral("NSU2"));
+    EXPECT_EQ(p[0].nsu, QStringLiteral("NSU1"));
+    EXPECT_TRUE(p[1].nsu.isEmpty());
     // Again: only the remaining one, then the payments are gone.
     operador.respostas = {true};
     tef.estorna = {true};
     EXPECT_TRUE(f->cancela());
-    EXPECT_EQ(tef.estornados, (QStringList{QStringLiteral("NSU1"), QStringLiteral("NSU2"), QStringLiteral("NSU2")}));
+    EXPECT_EQ(tef.estornados, (QStringList{QStringLiteral("NSU1"), QStringLiteral("NSU2"), QStringLiteral("NSU1")}));
     EXPECT_TRUE(PagamentosVenda(dm->local()).pagamentos().isEmpty());
 }
 

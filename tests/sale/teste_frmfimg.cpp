@@ -127,7 +127,6 @@ TEST_F(JanelaFim, ValePeloNumero)
                                                    "VALUES (1, 'V123', 7, 'MARIA', 25, 3, NULL), "
                                                    "(2, 'V999', 7, 'MARIA', 10, 3, ?)"),
                                     {true}));
-    std::optional<ValeCompras> escolhido;
     frmpgtovale janela(dm->banco(), operador);
     janela.show();
     QLineEdit *numero = janela.campoNumero();
@@ -139,8 +138,20 @@ TEST_F(JanelaFim, ValePeloNumero)
     QTest::keyClicks(numero, QStringLiteral("V123"));
     QTest::keyClick(numero, Qt::Key_Return);
     EXPECT_EQ(janela.findChild<QLabel *>(QStringLiteral("lbvalor"))->text(), QStringLiteral("25,00"));
+    // Edited after it was found, the number is looked up again before OK takes anything.
+    numero->setText(QStringLiteral("V999"));
+    for (QPushButton *b : janela.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("&Ok"))
+            b->click();
+    EXPECT_NE(janela.result(), QDialog::Accepted);
+    EXPECT_EQ(operador.mensagens.last(), QStringLiteral("Falta dados para realizar a operação !!"));
+    numero->setText(QStringLiteral("V123"));
+    QTest::keyClick(numero, Qt::Key_Return);
     QTest::keyClick(numero, Qt::Key_Return);
     EXPECT_EQ(janela.result(), QDialog::Accepted);
+    ASSERT_TRUE(janela.vale());
+    EXPECT_EQ(janela.vale()->numero, QStringLiteral("V123"));
+    EXPECT_DOUBLE_EQ(janela.vale()->valor, 25);
 }
 
 TEST_F(JanelaFim, EntradaDeVendaParcelada)
