@@ -110,9 +110,18 @@ bool ComandosVenda::selecionacliente(const QString &texto)
     return true;
 }
 
+double ComandosVenda::vencimentos()
+{
+    // The customer may have changed without a command (a card scanned into the product field).
+    if (m_vencimentosDe != m_ctx.cabecalho.cliente)
+        atualizaVencimentos();
+    return m_vencimentos;
+}
+
 void ComandosVenda::atualizaVencimentos()
 {
     m_vencimentos = 0;
+    m_vencimentosDe = m_ctx.cabecalho.cliente;
     if (m_ctx.cabecalho.cliente <= 0)
         return;
     auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM cr WHERE codigo = ? "
@@ -417,7 +426,7 @@ void ComandosVenda::utilitarios()
 
 void ComandosVenda::recebimento()
 {
-    if (m_vencimentos <= 0) {
+    if (vencimentos() <= 0) {
         m_ctx.interacao.alerta(QStringLiteral("Este cliente não tem vencimentos em aberto !"));
         return;
     }
@@ -434,7 +443,7 @@ void ComandosVenda::recebimento()
 
 void ComandosVenda::pagamentoCliente()
 {
-    if (m_ctx.cabecalho.cliente <= 0 || m_vencimentos <= 0) {
+    if (m_ctx.cabecalho.cliente <= 0 || vencimentos() <= 0) {
         m_ctx.interacao.alerta(QStringLiteral("Operação não permitida sem seleção do cliente e valor pendente !"));
         return;
     }

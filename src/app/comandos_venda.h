@@ -117,7 +117,7 @@ public:
     // True when a customer was chosen.
     bool selecionacliente(const QString &texto);
     // The open amount of the customer's titles ("Vencimentos R$").
-    double vencimentos() const { return m_vencimentos; }
+    double vencimentos();
     // terminal_cliente_finalizar: the chosen customer, else the consumer.
     int clienteFinalizar() const;
     // The customer's data for the fiscal document, read when it was chosen.
@@ -166,6 +166,7 @@ private:
     ContextoComandos m_ctx;
     QSqlRecord m_clienteNota;
     double m_vencimentos = 0;
+    int m_vencimentosDe = 0; // the customer they were read for
 };
 
 } // namespace orvex

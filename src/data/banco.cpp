@@ -123,7 +123,20 @@ std::optional<QSqlQuery> Banco::consulta(const QString &sql, const QVariantList 
     return q;
 }
 
-QSqlQuery *ComandosPreparados::executa(const QString &sql, const QVariantList &valores, QString *erro)
+bool erro_transitorio(const QSqlError &erro)
+{
+    const QString codigo = erro.nativeErrorCode();
+    // PostgreSQL's SQLSTATE: deadlock detected, serialization failure.
+    if (codigo == u"40P01" || codigo == u"40001")
+        return true;
+    // SQLite's result code, its low byte when extended: SQLITE_BUSY, SQLITE_LOCKED.
+    bool numero = false;
+    const int sqlite = codigo.toInt(&numero);
+    return numero && codigo.size() <= 4 && ((sqlite & 0xff) == 5 || (sqlite & 0xff) == 6);
+}
+
+QSqlQuery *ComandosPreparados::executa(const QString &sql, const QVariantList &valores, QString *erro,
+                                       bool *transitorio)
 {
     std::unique_ptr<QSqlQuery> &q = m_comandos[sql];
     if (!q) {
@@ -132,6 +145,8 @@ QSqlQuery *ComandosPreparados::executa(const QString &sql, const QVariantList &v
         if (!q->prepare(sql)) {
             if (erro)
                 *erro = textoErro(q->lastError());
+            if (transitorio)
+                *transitorio = erro_transitorio(q->lastError());
             q.reset();
             return nullptr;
         }
@@ -141,6 +156,8 @@ QSqlQuery *ComandosPreparados::executa(const QString &sql, const QVariantList &v
     if (!q->exec()) {
         if (erro)
             *erro = textoErro(q->lastError());
+        if (transitorio)
+            *transitorio = erro_transitorio(q->lastError());
         return nullptr;
     }
     return q.get();
@@ -211,7 +228,15 @@ Transacao::Transacao(const Banco &banco)
 {
     m_aberta = m_banco.db().transaction();
     if (!m_aberta)
-        m_erro = textoErro(m_banco.db().lastError());
+        falhou(m_banco.db().lastError());
+}
+
+void Transacao::falhou(const QSqlError &erro)
+{
+    m_erro = textoErro(erro);
+    if (m_erro.isEmpty())
+        m_erro = QStringLiteral("erro no banco de dados");
+    m_transitorio = erro_transitorio(erro);
 }
 
 Transacao::~Transacao()
@@ -252,7 +277,7 @@ bool Transacao::commit()
     if (!m_aberta || !ok())
         return false;
     if (!m_banco.db().commit()) {
-        m_erro = textoErro(m_banco.db().lastError());
+        falhou(m_banco.db().lastError());
         return false;
     }
     m_aberta = false;

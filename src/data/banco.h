@@ -4,6 +4,7 @@
 #include "esquema.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -82,7 +83,8 @@ public:
     explicit ComandosPreparados(const Banco &banco) : m_banco(banco) {}
     // The statement run with the values (rows affected are on it); nothing
     // when it failed, with the engine's message in *erro.
-    QSqlQuery *executa(const QString &sql, const QVariantList &valores, QString *erro);
+    // *transitorio tells whether the failure may pass on its own (see erro_transitorio).
+    QSqlQuery *executa(const QString &sql, const QVariantList &valores, QString *erro, bool *transitorio = nullptr);
 
 private:
     const Banco &m_banco;
@@ -106,11 +108,22 @@ public:
     bool commit();
     bool ok() const { return m_erro.isEmpty(); }
     QString erro() const { return m_erro; }
+    // The begin or the commit failed because another connection was in the way.
+    bool transitorio() const { return m_transitorio; }
 
 private:
+    void falhou(const QSqlError &erro);
+
     const Banco &m_banco;
     bool m_aberta = false;
+    bool m_transitorio = false;
     QString m_erro;
 };
+
+// The database gave way to another connection (a deadlock, a serialization
+// failure, a busy or locked file): the same work may succeed when run again.
+// Judged by the engine's error code, never by its message, which follows the
+// server's language.
+bool erro_transitorio(const QSqlError &erro);
 
 } // namespace orvex

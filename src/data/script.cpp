@@ -105,22 +105,19 @@ bool Script::grava(const QString &sql, const QVariantList &valores, int linhas, 
 
 namespace {
 
-// The database gave way to another terminal; the same batch may succeed again.
-bool transitorio(const QString &erro)
+// One run of the batch in one transaction; the error, empty when it committed,
+// and whether running it again may succeed.
+QString executaUmaVez(const Banco &banco, const QList<QByteArray> &linhas, bool &transitorio)
 {
-    return erro.contains(QStringLiteral("deadlock"), Qt::CaseInsensitive) ||
-           erro.contains(QStringLiteral("could not serialize"), Qt::CaseInsensitive) ||
-           erro.contains(QStringLiteral("database is locked"), Qt::CaseInsensitive);
-}
-
-// One run of the batch in one transaction; the error, empty when it committed.
-QString executaUmaVez(const Banco &banco, const QList<QByteArray> &linhas)
-{
-    Transacao t(banco);
-    if (!t.ok())
-        return t.erro();
-    // A batch repeats a few statements many times: each is prepared once.
+    transitorio = false;
+    // A batch repeats a few statements many times: each is prepared once. The
+    // statements outlive the transaction, so they are freed once it has ended.
     ComandosPreparados comandos(banco);
+    Transacao t(banco);
+    if (!t.ok()) {
+        transitorio = t.transitorio();
+        return t.erro();
+    }
     int numero = 0;
     for (const QByteArray &linha : linhas) {
         ++numero;
@@ -134,14 +131,16 @@ QString executaUmaVez(const Banco &banco, const QList<QByteArray> &linhas)
         for (const QJsonValue &v : o.value(QStringLiteral("valores")).toArray())
             valores << decodifica(v.toObject());
         QString erro;
-        const QSqlQuery *q = comandos.executa(sql, valores, &erro);
+        const QSqlQuery *q = comandos.executa(sql, valores, &erro, &transitorio);
         if (!q)
             return erro.isEmpty() ? QStringLiteral("erro no banco de dados") : erro;
         if (o.contains(QStringLiteral("linhas")) && q->numRowsAffected() != o.value(QStringLiteral("linhas")).toInt())
             return o.value(QStringLiteral("mensagem")).toString();
     }
-    if (!t.commit())
-        return t.erro().isEmpty() ? QStringLiteral("erro no banco de dados") : t.erro();
+    if (!t.commit()) {
+        transitorio = t.transitorio();
+        return t.erro();
+    }
     return {};
 }
 
@@ -157,8 +156,9 @@ ResultadoScript executa_script(const Banco &banco, const Script &script, bool ma
     f.close();
 
     for (int i = 0; i < std::max(tentativas, 1); ++i) {
-        resultado.erro = executaUmaVez(banco, linhas);
-        if (resultado.erro.isEmpty() || !transitorio(resultado.erro))
+        bool transitorio = false;
+        resultado.erro = executaUmaVez(banco, linhas, transitorio);
+        if (resultado.erro.isEmpty() || !transitorio)
             break;
     }
     if (resultado.erro.isEmpty()) {

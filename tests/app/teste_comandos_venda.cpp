@@ -230,6 +230,11 @@ TEST_P(ComandosNoBanco, ClientePorCodigoCartaoEDocumento)
     }
     // Only the title neither settled nor annulled is open.
     EXPECT_DOUBLE_EQ(comandos->vencimentos(), 50);
+    // A customer set without the command (a card scanned as a product) shows their own.
+    cabecalho.cliente = 1;
+    EXPECT_DOUBLE_EQ(comandos->vencimentos(), 0);
+    cabecalho.cliente = 7;
+    EXPECT_DOUBLE_EQ(comandos->vencimentos(), 50);
     EXPECT_EQ(comandos->clienteFinalizar(), 7);
     EXPECT_EQ(comandos->clienteNota().value(QStringLiteral("cnpj")).toString(), QStringLiteral("123.456.789-09"));
     // The choice survives a restart of the terminal.

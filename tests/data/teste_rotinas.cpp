@@ -2,7 +2,9 @@
 #include "support/bancos_teste.h"
 #include "support/interacao_roteirizada.h"
 
+#include "data/banco.h"
 #include "data/contadores.h"
+#include "data/esquema.h"
 #include "data/estoque.h"
 #include "data/log.h"
 #include "data/permissoes.h"
@@ -15,6 +17,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 
 using namespace orvex;
 using namespace orvex::teste;
@@ -231,6 +235,34 @@ TEST_P(Rotinas, ScriptTudoOuNadaEArquivoGuardadoNaFalha)
     umaLinha.grava(QStringLiteral("UPDATE ofertas SET venda = 3 WHERE codigo = ?"), {1}, 1, QStringLiteral("já baixado"));
     EXPECT_EQ(executa_script(*banco, umaLinha).situacao, ResultadoScript::Executado);
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT venda FROM ofertas WHERE codigo = 1")).toDouble(), 3);
+}
+
+TEST_P(Rotinas, OutraConexaoNoCaminhoEhTransitoria)
+{
+    // Another connection in the way, as each engine reports it: SQLite's busy
+    // file, PostgreSQL's serialization failure. A broken statement is not.
+    executa(QStringLiteral("INSERT INTO ofertas (codigo, venda) VALUES (1, 1)"));
+    Banco outro(esquemaLoja());
+    QString erro;
+    ASSERT_TRUE(outro.abre(descartavel->conexao(), false, &erro)) << erro.toStdString();
+    QSqlQuery q(banco->db());
+    if (GetParam() == Motor::SQLite) {
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA busy_timeout = 50"))); // fail fast instead of waiting
+        ASSERT_TRUE(QSqlQuery(outro.db()).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        EXPECT_FALSE(q.exec(QStringLiteral("UPDATE ofertas SET venda = 2 WHERE codigo = 1")));
+        QSqlQuery(outro.db()).exec(QStringLiteral("ROLLBACK"));
+    } else {
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ")));
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT venda FROM ofertas WHERE codigo = 1")));
+        ASSERT_TRUE(outro.executa(QStringLiteral("UPDATE ofertas SET venda = 3 WHERE codigo = 1")));
+        EXPECT_FALSE(q.exec(QStringLiteral("UPDATE ofertas SET venda = 2 WHERE codigo = 1")));
+    }
+    EXPECT_TRUE(erro_transitorio(q.lastError())) << q.lastError().nativeErrorCode().toStdString() << " "
+                                                 << q.lastError().text().toStdString();
+    if (GetParam() == Motor::PostgreSQL)
+        q.exec(QStringLiteral("ROLLBACK"));
+    EXPECT_FALSE(q.exec(QStringLiteral("UPDATE tabela_inexistente SET x = 1")));
+    EXPECT_FALSE(erro_transitorio(q.lastError())) << q.lastError().nativeErrorCode().toStdString();
 }
 
 TEST_P(Rotinas, PermissoesSenhaCrachaEAtendente)
