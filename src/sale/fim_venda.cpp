@@ -220,7 +220,7 @@ FocoFim FimDeVenda::entra(double valor)
     p.imprimeadicional = forma && forma->imprimeAdicional;
     switch (evento) {
     case PagamentoReceber:
-        if (!clienteReal())
+        if (!clienteReal(true))
             return FocoFim::Valor;
         return FocoFim::Parcelamento;
     case PagamentoCartaoEncargo: {
@@ -300,11 +300,15 @@ FocoFim FimDeVenda::depoisDoPagamento(int evento)
     return FocoFim::Valor;
 }
 
-// A plan needs a customer who is not the consumer: the search opens when there is none.
-bool FimDeVenda::clienteReal()
+// A plan needs a customer who is not the consumer. When there is none, the
+// quick plans open the customer search, the manual instalments the sale-data dialog.
+bool FimDeVenda::clienteReal(bool dadosVenda)
 {
     if (m_cliente <= 1) {
-        m_ctx.dialogos.selecionaCliente({});
+        if (dadosVenda)
+            m_ctx.dialogos.dadosVenda();
+        else
+            m_ctx.dialogos.selecionaCliente({});
         if (m_ctx.cabecalho.cliente > 0) {
             m_cliente = m_ctx.cabecalho.cliente;
             m_nomeCliente = m_ctx.cabecalho.nomeCliente;
@@ -399,7 +403,7 @@ std::optional<PlanoParcelamento> FimDeVenda::planoDoPainel(std::optional<int> co
 
 FocoFim FimDeVenda::parcelasManuais(int quantidade, int prazo, int periodo, double taxaMensal)
 {
-    if (!clienteReal())
+    if (!clienteReal(true))
         return FocoFim::Valor;
     const double valor = m_t.valor;
     if (valor <= 0 || quantidade < 1) {

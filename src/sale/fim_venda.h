@@ -222,7 +222,7 @@ private:
     FocoFim depoisDoPagamento(int evento);
     bool acrescenta(Pagamento p);
     FocoFim acrescentaParcelas(const QList<Parcela> &parcelas, double valor);
-    bool clienteReal();
+    bool clienteReal(bool dadosVenda = false);
     void copiaParaVenda();
     bool estoque();
     bool limiteCredito();

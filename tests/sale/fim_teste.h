@@ -26,7 +26,14 @@ public:
     }
     double taxa(double, double t) override { return taxaDigitada < 0 ? t : taxaDigitada; }
     std::optional<ValeCompras> pagamentoVale() override { return vale; }
-    void dadosVenda() override { abertos << QStringLiteral("dados"); }
+    void dadosVenda() override
+    {
+        abertos << QStringLiteral("dados");
+        if (clienteEscolhido > 0) {
+            cabecalho->cliente = clienteEscolhido;
+            cabecalho->nomeCliente = QStringLiteral("CLIENTE %1").arg(clienteEscolhido);
+        }
+    }
     std::optional<Descontos> descontos(double, double, double) override { return desconto; }
     std::optional<QList<Parcela>> entrada(const PlanoParcelamento &, double) override { return std::nullopt; }
     std::optional<int> buscaPlano() override { return std::nullopt; }

@@ -206,6 +206,18 @@ TEST_P(FimNoBanco, ParcelasManuaisComJuros)
     EXPECT_DOUBLE_EQ(f->totais().saldo, 0);
 }
 
+TEST_P(FimNoBanco, ParcelasManuaisPedemOsDadosDaVenda)
+{
+    // The consumer buys: the sale-data dialog (not the search) is where a customer is given.
+    auto f = fim(100);
+    f->atalho(u'R');
+    EXPECT_EQ(f->entra(100), FocoFim::Valor);
+    EXPECT_EQ(dialogos.abertos, QStringList{QStringLiteral("dados")});
+    dialogos.clienteEscolhido = 7;
+    f->atalho(u'R');
+    EXPECT_EQ(f->entra(100), FocoFim::Parcelamento);
+}
+
 TEST_P(FimNoBanco, PlanoDoPainelParcelaOValorDigitado)
 {
     cabecalho.cliente = 7;
