@@ -2,7 +2,7 @@
 
 #include "comandos_venda.h"
 
-#include "data/funcoes.h"
+#include "ui/campo_valor.h"
 #include "ui/componentes.h"
 #include "ui/frmbuscafunc.h"
 #include "ui/frmbuscaserv.h"
@@ -40,8 +40,8 @@ frmvendaserv::frmvendaserv(ComandosVenda &comandos, const Banco &banco, QString 
     m_edtcodigo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), this));
     m_edtdescricao = campo("edtdescricao");
     m_edtdescricao->setMaxLength(40);
-    m_edtvalor = campo("edtvalor");
-    m_edtvalor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\d.,]{0,14}")), this));
+    m_edtvalor = new CampoValor(QStringLiteral("edtvalor"));
+    m_edtvalor->installEventFilter(this);
     m_edtfuncionario = campo("edtfuncionario");
     m_edtfuncionario->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), this));
     m_lbfuncionario = new QLabel;
@@ -79,13 +79,13 @@ void frmvendaserv::limpa()
     m_servico = 0;
     m_edtcodigo->clear();
     m_edtdescricao->clear();
-    m_edtvalor->clear();
+    m_edtvalor->defineValor(0);
     m_edtfuncionario->setText(m_executor.codigo > 0 ? QString::number(m_executor.codigo) : QString());
     m_lbfuncionario->setText(m_executor.nome);
     m_edtcodigo->setFocus();
 }
 
-void frmvendaserv::leServico()
+bool frmvendaserv::leServico()
 {
     std::optional<QSqlRecord> servico;
     if (m_edtcodigo->text().isEmpty())
@@ -95,13 +95,14 @@ void frmvendaserv::leServico()
     if (!servico) {
         m_servico = 0;
         m_edtcodigo->selectAll();
-        return;
+        return false;
     }
     m_servico = servico->value(QStringLiteral("codigo")).toInt();
     m_edtcodigo->setText(QString::number(m_servico));
     m_edtdescricao->setText(servico->value(QStringLiteral("descricao")).toString());
-    m_edtvalor->setText(formata_valor(servico->value(QStringLiteral("valor")).toDouble()).trimmed());
+    m_edtvalor->defineValor(servico->value(QStringLiteral("valor")).toDouble());
     m_edtdescricao->setFocus();
+    return true;
 }
 
 void frmvendaserv::leExecutor()
@@ -125,7 +126,12 @@ void frmvendaserv::leExecutor()
 
 void frmvendaserv::confirma()
 {
-    if (m_comandos.vendeServico(m_servico, m_edtdescricao->text(), texto_para_valor(m_edtvalor->text()), m_executor))
+    // A code typed over the service shown and never looked up: the service is read first.
+    if (!m_edtcodigo->text().isEmpty() && m_edtcodigo->text().toInt() != m_servico) {
+        leServico();
+        return;
+    }
+    if (m_comandos.vendeServico(m_servico, m_edtdescricao->text(), m_edtvalor->valor(), m_executor))
         limpa();
 }
 

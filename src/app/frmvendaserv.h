@@ -8,6 +8,10 @@ class QLabel;
 class QLineEdit;
 
 namespace orvex {
+class CampoValor;
+}
+
+namespace orvex {
 
 class Banco;
 class ComandosVenda;
@@ -32,7 +36,7 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
-    void leServico();
+    bool leServico();
     void leExecutor();
     void confirma();
     void limpa();
@@ -44,7 +48,7 @@ private:
     Usuario m_executor;
     QLineEdit *m_edtcodigo;
     QLineEdit *m_edtdescricao;
-    QLineEdit *m_edtvalor;
+    CampoValor *m_edtvalor;
     QLineEdit *m_edtfuncionario;
     QLabel *m_lbfuncionario;
 };

@@ -1,6 +1,6 @@
 #include "frmsuprimento.h"
 
-#include "data/funcoes.h"
+#include "ui/campo_valor.h"
 #include "ui/componentes.h"
 
 #include <QGridLayout>
@@ -43,21 +43,19 @@ frmsuprimento::frmsuprimento(MovimentosCaixa &movimentos, BuscaForma buscaForma,
     : QDialog(pai)
     , m_movimentos(movimentos)
     , m_buscaForma(std::move(buscaForma))
-    , m_edtvalor(novoCampo("edtvalor", 14))
+    , m_edtvalor(new CampoValor(QStringLiteral("edtvalor")))
     , m_edtforma(novoCampo("edtforma", 21))
     , m_edtdescricao(novoCampo("edtdescricao", 60))
     , m_edtdocumento(novoCampo("edtdocumento", 10))
 {
     setObjectName(QStringLiteral("frmsuprimento"));
     setWindowTitle(QStringLiteral("Suprimento"));
-    m_edtvalor->setAlignment(Qt::AlignRight);
-    for (QLineEdit *c : {m_edtvalor, m_edtforma, m_edtdescricao, m_edtdocumento})
+    m_edtvalor->setMaxLength(14);
+    for (QLineEdit *c : {static_cast<QLineEdit *>(m_edtvalor), m_edtforma, m_edtdescricao, m_edtdocumento})
         c->installEventFilter(this);
-    connect(m_edtdescricao, &QLineEdit::textEdited, this, [this](const QString &texto) {
-        const int cursor = m_edtdescricao->cursorPosition();
-        m_edtdescricao->setText(texto.toUpper());
-        m_edtdescricao->setCursorPosition(cursor);
-    });
+    // Leaving the value for another field shows it with two decimals.
+    connect(m_edtvalor, &CampoValor::saiu, this, [this] { m_edtvalor->defineValor(m_edtvalor->valor()); });
+    maiusculas(m_edtdescricao);
 
     auto *btforma = novoBotao(QStringLiteral("..."), "btforma");
     connect(btforma, &QPushButton::clicked, this, &frmsuprimento::escolheForma);
@@ -126,7 +124,7 @@ void frmsuprimento::showEvent(QShowEvent *evento)
     if (m_ativado)
         return;
     m_ativado = true;
-    m_edtvalor->setText(formata_valor(0).trimmed());
+    m_edtvalor->defineValor(0);
     m_edtforma->setText(m_movimentos.formaTroco());
     m_edtvalor->setFocus();
     m_edtvalor->selectAll();
@@ -147,17 +145,6 @@ void frmsuprimento::escolheForma()
         m_edtforma->setText(*forma);
         m_edtdescricao->setFocus();
     }
-}
-
-// Digits and the comma; a point is taken as the comma.
-bool frmsuprimento::teclaNoValor(QKeyEvent *tecla)
-{
-    const QString texto = tecla->text();
-    if (texto == u"." || texto == u",") {
-        m_edtvalor->insert(QStringLiteral(","));
-        return true;
-    }
-    return texto.size() == 1 && texto.at(0).isPrint() && !texto.at(0).isDigit();
 }
 
 // The method is chosen, never typed: a letter takes the method with that
@@ -183,19 +170,10 @@ bool frmsuprimento::teclaNaForma(QKeyEvent *tecla)
 
 bool frmsuprimento::eventFilter(QObject *objeto, QEvent *evento)
 {
-    // Leaving the value for another field shows it with two decimals; a
-    // dialog popping up over the window leaves it as typed.
-    if (objeto == m_edtvalor && evento->type() == QEvent::FocusOut) {
-        const Qt::FocusReason razao = static_cast<QFocusEvent *>(evento)->reason();
-        if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason)
-            m_edtvalor->setText(reformata_valor(m_edtvalor->text()).trimmed());
-    }
     if (evento->type() != QEvent::KeyPress)
         return QDialog::eventFilter(objeto, evento);
     auto *tecla = static_cast<QKeyEvent *>(evento);
     if (objeto == m_edtforma && teclaNaForma(tecla))
-        return true;
-    if (objeto == m_edtvalor && teclaNoValor(tecla))
         return true;
     if (eh_enter(tecla)) {
         focusNextChild();

@@ -12,6 +12,8 @@ class QPushButton;
 
 namespace orvex {
 
+class CampoValor;
+
 // "Suprimento" (title "Operação com valores"): reinforcement, withdrawal
 // and expense of the open shift. The window collects the fields; the
 // operations and their messages are MovimentosCaixa's. It closes once an
@@ -41,12 +43,12 @@ private:
     using Operacao = bool (MovimentosCaixa::*)(const LancamentoCaixa &);
     void executa(Operacao operacao);
     void escolheForma();
-    bool teclaNoValor(QKeyEvent *tecla);
     bool teclaNaForma(QKeyEvent *tecla);
 
     MovimentosCaixa &m_movimentos;
     BuscaForma m_buscaForma;
-    QLineEdit *m_edtvalor, *m_edtforma, *m_edtdescricao, *m_edtdocumento;
+    CampoValor *m_edtvalor;
+    QLineEdit *m_edtforma, *m_edtdescricao, *m_edtdocumento;
     bool m_ativado = false;
 };
 
