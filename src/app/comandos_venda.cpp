@@ -2,6 +2,7 @@
 
 #include "entrada_item.h"
 
+#include "cash/lista_turnos.h"
 #include "data/banco.h"
 #include "data/catalogo.h"
 #include "data/dm.h"
@@ -153,10 +154,10 @@ bool ComandosVenda::escolheVendedor()
 
 std::optional<Usuario> ComandosVenda::funcionario(int codigo) const
 {
-    auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT codigo, nome FROM funcion WHERE codigo = ?"), {codigo});
-    if (!q || !q->next())
+    const auto nome = nome_funcionario(m_ctx.dm.banco(), codigo);
+    if (!nome)
         return std::nullopt;
-    return Usuario{q->value(0).toInt(), q->value(1).toString()};
+    return Usuario{codigo, *nome};
 }
 
 bool ComandosVenda::apagaSemProduto()

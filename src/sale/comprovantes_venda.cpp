@@ -2,6 +2,7 @@
 
 #include "pagamentos.h"
 
+#include "cash/lista_turnos.h"
 #include "data/banco.h"
 #include "data/funcoes.h"
 
@@ -25,8 +26,7 @@ std::optional<VendaGravada> le_venda(const Banco &loja, qlonglong numero)
     v.vendedor = c.value(QStringLiteral("vendedor")).toInt();
     v.atendente = c.value(QStringLiteral("atendente")).toInt();
     for (auto [codigo, nome] : {std::pair{v.vendedor, &v.nomeVendedor}, std::pair{v.atendente, &v.nomeAtendente}})
-        if (auto f = loja.consulta(QStringLiteral("SELECT nome FROM funcion WHERE codigo = ?"), {codigo}); f && f->next())
-            *nome = f->value(0).toString();
+        *nome = nome_funcionario(loja, codigo).value_or(QString());
     if (auto r = loja.consulta(QStringLiteral("SELECT * FROM cliente WHERE codigo = ?"), {c.value(QStringLiteral("codigo"))});
         r && r->next())
         v.cliente = r->record();

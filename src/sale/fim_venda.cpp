@@ -3,6 +3,7 @@
 #include "fechamento.h"
 #include "linhas_venda.h"
 
+#include "cash/lista_turnos.h"
 #include "data/banco.h"
 #include "data/catalogo.h"
 #include "data/dm.h"
@@ -457,10 +458,9 @@ FocoFim FimDeVenda::vendedor(const QString &texto)
     if (texto.trimmed().isEmpty()) {
         escolhido = m_ctx.dialogos.pesquisaFuncionario();
     } else {
-        auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT codigo, nome FROM funcion WHERE codigo = ?"),
-                                           {texto.trimmed().toInt()});
-        if (q && q->next())
-            escolhido = Usuario{q->value(0).toInt(), q->value(1).toString()};
+        const int codigo = texto.trimmed().toInt();
+        if (const auto nome = nome_funcionario(m_ctx.dm.banco(), codigo))
+            escolhido = Usuario{codigo, *nome};
         else
             recusa(QStringLiteral("O cadastro solicitado não foi encontrado !"));
     }
