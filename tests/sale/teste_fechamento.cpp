@@ -220,6 +220,50 @@ TEST_P(FechamentoNoBanco, OrdemDeServicoEPagamentoDigitado)
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT desconto FROM cupom WHERE numero = 42")).toDouble(), 2);
 }
 
+TEST_P(FechamentoNoBanco, TeleEntregaComTituloPagoNaVenda)
+{
+    // A receivable title of the customer's paid in the sale, with its interest and fine.
+    executa(dm->banco(), QStringLiteral("INSERT INTO cr (nro, documento, codigo, valor, baixado) VALUES (70, 'T70', 7, 40, NULL)"));
+    linha(2, 1, 10);
+    LinhaVenda titulo;
+    titulo.tipo = LinhaTituloReceber;
+    titulo.codigo = 70;
+    titulo.qtde = 1;
+    titulo.valor = titulo.liquidou = titulo.liquido = titulo.bruto = 43;
+    titulo.vlJuro = 2;
+    titulo.vlMulta = 1;
+    ASSERT_TRUE(LinhasVenda(dm->local()).grava(titulo));
+    pagamento("DINHEIRO", PagamentoCaixa, 10);
+    pagamento("CREDIARIO", PagamentoReceber, 43, QDate(2027, 1, 13));
+    cabecalho.teleEntrega = true;
+    cabecalho.frete = 5;
+    TotaisFim t;
+    t.bruto = t.liquido = t.total = t.pagamentos = 53;
+    ASSERT_TRUE(fechamento().fecha({}, t, false)) << operador.mensagens.join(u'|').toStdString();
+
+    // The title is settled with what was paid, and linked to the sale.
+    EXPECT_TRUE(valor(QStringLiteral("SELECT baixado FROM cr WHERE nro = 70")).toBool());
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT vlpgto FROM cr WHERE nro = 70")).toDouble(), 43);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT juro FROM cr WHERE nro = 70")).toDouble(), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT cr_nro FROM cupom16 WHERE numero = 42")).toInt(), 70);
+    // Home delivery: one movement for the whole total, no new receivable, the delivery and its freight.
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM pdv1 WHERE cupom = 42")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT entrada FROM pdv1 WHERE cupom = 42 AND status = 35")).toDouble(), 53);
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cr WHERE cupom = 42")).toInt(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT id FROM cupom12 WHERE numero = 42")).toString(), barra_venda(42));
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT vl_frete FROM cupom WHERE numero = 42")).toDouble(), 5);
+    // The payments are still the sale's record.
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom2 WHERE numero = 42")).toInt(), 2);
+
+    // Paid elsewhere meanwhile: the next sale paying the same title records nothing.
+    ASSERT_TRUE(encerra_venda_gravada(dm->local(), cabecalho));
+    ASSERT_TRUE(LinhasVenda(dm->local()).grava(titulo));
+    pagamento("DINHEIRO", PagamentoCaixa, 43);
+    t.bruto = t.liquido = t.total = t.pagamentos = 43;
+    EXPECT_FALSE(fechamento().fecha({}, t, false));
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom")).toInt(), 1);
+}
+
 TEST_P(FechamentoNoBanco, ValeJaUsadoEmOutroTerminalNaoGravaNada)
 {
     executa(dm->banco(), QStringLiteral("INSERT INTO cp (nro, documento, codigo, valor, tipo, baixado) VALUES "
