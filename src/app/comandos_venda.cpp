@@ -343,6 +343,17 @@ bool ComandosVenda::alternaEntrega()
     return m_ctx.cabecalho.teleEntrega;
 }
 
+bool ComandosVenda::balancaCheckout(bool exigeModelo)
+{
+    if (exigeModelo && m_ctx.dm.path().inteiro(QStringLiteral("Balanca_Checkout_modelo")) <= 0) {
+        recusa(QStringLiteral("Nenhume modelo de balança de checkout selecionado !"));
+        return false;
+    }
+    m_ctx.janelas.balancaCheckout();
+    m_ctx.entrada.soma();
+    return true;
+}
+
 void ComandosVenda::abreGaveta()
 {
     if (!m_ctx.permissoes.autorizado(215))

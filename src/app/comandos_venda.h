@@ -143,6 +143,9 @@ public:
     bool alternaEntrega();
 
     void abreGaveta();                                      // 215
+    // The checkout scale; from the quantity fields only when the terminal has
+    // a scale model. False when it was refused.
+    bool balancaCheckout(bool exigeModelo);
     void convenio();                                        // 170
     void orcamentos();                                      // 235
     void preVendas();                                       // 235

@@ -745,12 +745,11 @@ void frmprinc::finaliza()
     verifica_contingencias();
 }
 
-void frmprinc::balanca()
+void frmprinc::balanca(bool exigeModelo)
 {
-    executa([this] {
-        m_ctx.janelas->balancaCheckout();
-        m_entrada->soma();
-        m_entrada->novoprod();
+    executa([this, exigeModelo] {
+        if (m_comandos->balancaCheckout(exigeModelo))
+            m_entrada->novoprod();
     });
     m_edtref->setFocus();
 }
@@ -795,14 +794,10 @@ bool frmprinc::teclaDeComando(QKeyEvent *tecla, Lugar lugar)
     case Qt::Key_F3:
         if (lugar == Lugar::Grade)
             return false;
-        if (produto) {
+        if (produto)
             executa([this] { m_comandos->abreGaveta(); });
-        } else if (m_ctx.dm.path().inteiro(QStringLiteral("Balanca_Checkout_modelo")) <= 0) {
-            m_ctx.interacao.bipe();
-            m_ctx.interacao.alerta(QStringLiteral("Nenhume modelo de balança de checkout selecionado !"));
-        } else {
-            balanca();
-        }
+        else
+            balanca(true);
         return true;
     case Qt::Key_F4:
         if (!produto)

@@ -106,7 +106,7 @@ private:
     void finaliza();
     void historico(bool porCliente);
     void vendeServico();
-    void balanca();
+    void balanca(bool exigeModelo = false);
     void mostraEntrega();
     void editaAtual();
     void alteraDescricao();

@@ -106,6 +106,7 @@ public:
         pedidos << pedido;
     }
     void devolucao() override { abertas << QStringLiteral("devolucao"); }
+    void balancaCheckout() override { abertas << QStringLiteral("balanca"); }
     void convenio() override { abertas << QStringLiteral("convenio"); }
     void suprimento(ComandosVenda &) override { abertas << QStringLiteral("suprimento"); }
     void receitas() override { abertas << QStringLiteral("receitas"); }
@@ -513,6 +514,17 @@ TEST_P(ComandosNoBanco, GavetaPelaImpressoraDoTerminal)
             registrado = true;
     }
     EXPECT_TRUE(registrado);
+}
+
+TEST_P(ComandosNoBanco, BalancaDeCheckoutPedeModeloForaDoProduto)
+{
+    EXPECT_FALSE(comandos->balancaCheckout(true));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Nenhume modelo de balança de checkout selecionado !"));
+    EXPECT_TRUE(janelas.abertas.isEmpty());
+    EXPECT_TRUE(comandos->balancaCheckout(false)); // from the product field, or with a model
+    ajusta(QStringLiteral("UPDATE path SET Balanca_Checkout_modelo = 2"));
+    EXPECT_TRUE(comandos->balancaCheckout(true));
+    EXPECT_EQ(janelas.abertas, (QStringList{QStringLiteral("balanca"), QStringLiteral("balanca")}));
 }
 
 ORVEX_NOS_DOIS_MOTORES(ComandosNoBanco);
