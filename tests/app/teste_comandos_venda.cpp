@@ -462,6 +462,13 @@ TEST_P(ComandosNoBanco, PortasGuardadasPorPermissao)
         c.comando();
         EXPECT_EQ(janelas.abertas, QStringList{c.aberta}) << c.nome;
     }
+    // Cash movements always ask for the password, even of an attendant who holds 218.
+    executa(dm->banco(), QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (?, 218)"), {sessao.atendente});
+    operador.permissoesPedidas.clear();
+    janelas.abertas.clear();
+    comandos->suprimento();
+    EXPECT_EQ(operador.permissoesPedidas, QList<int>{218});
+    EXPECT_TRUE(janelas.abertas.isEmpty());
 }
 
 TEST_P(ComandosNoBanco, PortasComSuasCondicoes)
