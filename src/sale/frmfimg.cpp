@@ -248,8 +248,8 @@ void frmfimg::monta()
     m_modelo = new ModeloPagamentos(this);
     m_grade->setModel(m_modelo);
     m_grade->horizontalHeader()->setStretchLastSection(true);
-    connect(m_grade, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
-        m_fim.vencimento(m_modelo->linha(i.row()).linha);
+    connect(m_grade, &QTableView::doubleClicked, this, [this](const QModelIndex &indice) {
+        m_fim.vencimento(m_modelo->linha(indice.row()).linha);
         mostra();
     });
     layout->addWidget(m_grade, 1);

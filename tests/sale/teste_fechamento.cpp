@@ -147,7 +147,8 @@ TEST_P(FechamentoNoBanco, VendaComDinheiroParcelasEValeDeTroco)
     ASSERT_TRUE(gravada);
     ModeloImpressora modelo;
     modelo.barras = QStringLiteral("\x1dk\x02");
-    const OpcoesComprovante opcoes{QStringLiteral("CAIXA1")};
+    OpcoesComprovante opcoes;
+    opcoes.terminal = QStringLiteral("CAIXA1");
     const QStringList carne = carne_pagamento(*gravada, modelo, opcoes);
     const QString dup = dup_pagamento(42, 3);
     const int parcela = int(carne.indexOf(QStringLiteral("Parcela Nr. 003")));

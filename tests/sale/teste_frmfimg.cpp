@@ -181,7 +181,7 @@ TEST_F(JanelaFim, DadosDaVendaPedemCliente)
                                                    "cidade, uf, fone) VALUES (7, 'MARIA', '123.456.789-09', 'RUA A', "
                                                    "'10', 'CENTRO', 'LAGES', 'SC', '3222-0000')")));
     ASSERT_TRUE(dm->banco().executa(QStringLiteral("INSERT INTO funcion (codigo, nome) VALUES (1, 'Ana')")));
-    ContextoDadosVenda contexto{dm->banco(), dm->path(), operador, 1, QStringLiteral("CONSUMIDOR")};
+    ContextoDadosVenda contexto{dm->banco(), dm->path(), operador, 1, QStringLiteral("CONSUMIDOR"), {}, {}, {}};
     frmdadosvenda janela(contexto, cabecalho);
     janela.show();
     QLineEdit *codigo = janela.campo("edtcliente");

@@ -59,7 +59,7 @@ TEST(Parcelamento, VencimentosMensais)
         PlanoParcelamento plano;
         QDate hoje;
         QList<QDate> esperadas;
-        QDate primeira;
+        QDate primeira = {};
     } casos[] = {
         {"dia ainda por vir no mês corrente", mensal(3, 20), QDate(2026, 10, 13),
          {QDate(2026, 10, 20), QDate(2026, 11, 20), QDate(2026, 12, 20)}},
