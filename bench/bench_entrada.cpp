@@ -4,10 +4,10 @@
 #include "admin/loja.h"
 #include "app/entrada_item.h"
 #include "data/dm.h"
-#include "data/log.h"
-#include "data/permissoes.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
+#include "print/spooler.h"
+#include "print/terminal.h"
 
 #include "ambiente_bench.h"
 
@@ -48,35 +48,32 @@ public:
 };
 
 // A terminal on one shop database, as the sale screen has it.
-struct Terminal {
+struct TerminalBench {
     std::string nome;
     QTemporaryDir pasta;
-    std::unique_ptr<Dm> dm;
     RelogioSistema relogio;
-    Sessao sessao;
     Silencioso interacao;
     SemDialogos seletor;
-    std::unique_ptr<LogDiario> log;
-    std::unique_ptr<Permissoes> permissoes;
+    SpoolerCaptura captura{pasta.filePath(QStringLiteral("impressos"))};
+    std::unique_ptr<Terminal> terminal;
+    Dm *dm = nullptr;
     std::unique_ptr<EntradaItem> entrada;
     int maiorCodigo = 0;
 
     bool abre(const Conexao &loja)
     {
         QString erro;
-        if (!admin::criaTerminal(pasta.path(), loja, &erro)) {
+        if (admin::criaTerminal(pasta.path(), loja, &erro))
+            terminal = Terminal::abre({.pasta = pasta.path(), .nome = QStringLiteral("BENCH"), .ip = {},
+                                       .interacao = interacao, .relogio = relogio, .spooler = captura},
+                                      &erro);
+        if (!terminal) {
             fprintf(stderr, "%s\n", qPrintable(erro));
             return false;
         }
-        dm = std::make_unique<Dm>(pasta.path());
-        if (!dm->abre(&erro)) {
-            fprintf(stderr, "%s\n", qPrintable(erro));
-            return false;
-        }
-        sessao.pedirsenha = false;
-        log = std::make_unique<LogDiario>(pasta.path(), relogio, QStringLiteral("BENCH"), sessao);
-        permissoes = std::make_unique<Permissoes>(dm->banco(), interacao, sessao);
-        entrada = std::make_unique<EntradaItem>(*dm, *permissoes, interacao, sessao, relogio, *log, seletor);
+        dm = &terminal->dm();
+        terminal->sessao().pedirsenha = false;
+        entrada = std::make_unique<EntradaItem>(*terminal, seletor);
         entrada->formaoperacao = 1;
         auto q = dm->banco().consulta(QStringLiteral("SELECT MAX(codigo) FROM produtos"));
         maiorCodigo = q && q->next() ? q->value(0).toInt() : 0;
@@ -84,9 +81,9 @@ struct Terminal {
     }
 };
 
-std::vector<std::unique_ptr<Terminal>> &terminais()
+std::vector<std::unique_ptr<TerminalBench>> &terminais()
 {
-    static std::vector<std::unique_ptr<Terminal>> lista;
+    static std::vector<std::unique_ptr<TerminalBench>> lista;
     return lista;
 }
 
@@ -126,7 +123,7 @@ void mede(benchmark::State &state, F &&passo, const std::function<void()> &entre
     percentis(state, tempos);
 }
 
-void escaneia(benchmark::State &state, Terminal *t)
+void escaneia(benchmark::State &state, TerminalBench *t)
 {
     QRandomGenerator aleatorio(3);
     LinhasVenda venda(t->dm->local());
@@ -136,13 +133,13 @@ void escaneia(benchmark::State &state, Terminal *t)
     venda.limpa_venda();
 }
 
-void palavras(benchmark::State &state, Terminal *t, const char *texto)
+void palavras(benchmark::State &state, TerminalBench *t, const char *texto)
 {
     const QString busca = QString::fromLatin1(texto);
     mede(state, [&](int) { benchmark::DoNotOptimize(t->entrada->resolve(busca)); });
 }
 
-void like(benchmark::State &state, Terminal *t, const char *texto)
+void like(benchmark::State &state, TerminalBench *t, const char *texto)
 {
     QStringList condicoes;
     QVariantList valores;
@@ -159,7 +156,7 @@ void like(benchmark::State &state, Terminal *t, const char *texto)
     });
 }
 
-void soma500(benchmark::State &state, Terminal *t)
+void soma500(benchmark::State &state, TerminalBench *t)
 {
     LinhasVenda venda(t->dm->local());
     venda.limpa_venda();
@@ -184,14 +181,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (const auto sqlite = bench::conexaoSqlite()) {
         const Conexao &c = *sqlite;
-        auto t = std::make_unique<Terminal>();
+        auto t = std::make_unique<TerminalBench>();
         t->nome = "SQLite";
         if (t->abre(c))
             terminais().push_back(std::move(t));
     }
     if (const auto pg = bench::conexaoPostgres()) {
         const Conexao &c = *pg;
-        auto t = std::make_unique<Terminal>();
+        auto t = std::make_unique<TerminalBench>();
         t->nome = "PostgreSQL";
         if (t->abre(c))
             terminais().push_back(std::move(t));

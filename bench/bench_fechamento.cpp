@@ -8,6 +8,8 @@
 #include "data/interacao.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
+#include "print/spooler.h"
+#include "print/terminal.h"
 #include "sale/fechamento.h"
 #include "sale/linhas_venda.h"
 
@@ -109,15 +111,18 @@ void fecha(benchmark::State &state, Loja *loja)
         state.SkipWithError(qPrintable(erro));
         return;
     }
-    Dm dm(pasta);
-    if (!dm.abre(&erro)) {
+    SemOperador operador;
+    RelogioSistema relogio;
+    SpoolerCaptura captura(pasta + QStringLiteral("/impressos"));
+    const auto terminal = Terminal::abre({.pasta = pasta, .nome = QStringLiteral("BENCH"), .ip = QStringLiteral("127.0.0.1"),
+                                          .interacao = operador, .relogio = relogio, .spooler = captura},
+                                         &erro);
+    if (!terminal) {
         state.SkipWithError(qPrintable(erro));
         return;
     }
-    SemOperador operador;
-    RelogioSistema relogio;
-    Sessao sessao;
-    sessao.atendente = 1;
+    Dm &dm = terminal->dm();
+    terminal->sessao().atendente = 1;
     Turno turno;
     turno.numero = 1;
     CabecalhoVenda cabecalho;
@@ -134,9 +139,7 @@ void fecha(benchmark::State &state, Loja *loja)
         state.ResumeTiming();
         QElapsedTimer relogioVenda;
         relogioVenda.start();
-        const auto venda = FechamentoDeVenda({dm, operador, relogio, sessao, cabecalho, turno, QStringLiteral("BENCH"),
-                                              QStringLiteral("127.0.0.1")})
-                               .fecha({}, totais, false);
+        const auto venda = FechamentoDeVenda(*terminal, {.cabecalho = cabecalho, .turno = turno}).fecha({}, totais, false);
         tempos << relogioVenda.nsecsElapsed() / 1e6;
         state.PauseTiming();
         if (!venda) {

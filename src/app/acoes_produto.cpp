@@ -6,6 +6,7 @@
 #include "data/interacao.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
+#include "print/terminal.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -38,9 +39,9 @@ QString texto_pesquisa_produto(const QSqlRecord &produto, const QString &notas)
 
 std::optional<QString> AcoesProduto::leObservacoes(int codigo) const
 {
-    std::optional<QString> notas = m_ctx.arquivos.leTexto(documentos, arquivo_obsprod(codigo));
+    std::optional<QString> notas = m_arquivos.leTexto(documentos, arquivo_obsprod(codigo));
     if (!notas)
-        m_ctx.interacao.alerta(
+        m_terminal.interacao().alerta(
             QStringLiteral("Não foi possível ler as informações do produto no servidor de arquivos !"));
     return notas;
 }
@@ -48,26 +49,26 @@ std::optional<QString> AcoesProduto::leObservacoes(int codigo) const
 bool AcoesProduto::salvaObservacoes(int codigo, const QString &notas) const
 {
     QString erro;
-    auto produto = m_ctx.banco.registros(
+    auto produto = m_terminal.dm().banco().registros(
         QStringLiteral("SELECT ref, descricao, barra, marca, linha, ref1, ref2, ref3, ref4 FROM produtos WHERE codigo = ?"),
         {codigo}, &erro);
     if (!produto || produto->isEmpty()) {
-        m_ctx.interacao.alerta(QStringLiteral("Não foi possível gravar as informações do produto !"),
+        m_terminal.interacao().alerta(QStringLiteral("Não foi possível gravar as informações do produto !"),
                                0, produto ? QStringLiteral("Produto não encontrado.") : erro);
         return false;
     }
     // The file first: when the file server fails nothing has changed, and the
     // search text never holds words of notes that were not kept.
-    if (!m_ctx.arquivos.gravaTexto(documentos, arquivo_obsprod(codigo), notas)) {
-        m_ctx.interacao.alerta(
+    if (!m_arquivos.gravaTexto(documentos, arquivo_obsprod(codigo), notas)) {
+        m_terminal.interacao().alerta(
             QStringLiteral("Não foi possível gravar as informações do produto no servidor de arquivos !"));
         return false;
     }
-    Transacao t(m_ctx.banco);
+    Transacao t(m_terminal.dm().banco());
     t.atualiza(QStringLiteral("produtos"), {{QStringLiteral("produto"), texto_pesquisa_produto(produto->first(), notas)}},
                QStringLiteral("codigo = ?"), {codigo});
     if (!t.commit()) {
-        m_ctx.interacao.alerta(QStringLiteral("As informações foram gravadas, mas a pesquisa do produto não foi atualizada !"),
+        m_terminal.interacao().alerta(QStringLiteral("As informações foram gravadas, mas a pesquisa do produto não foi atualizada !"),
                                0, t.erro());
         return false;
     }
@@ -77,20 +78,20 @@ bool AcoesProduto::salvaObservacoes(int codigo, const QString &notas) const
 bool AcoesProduto::enviaParaListaDeCompras(int codigo) const
 {
     QString erro;
-    auto existente = m_ctx.banco.registros(QStringLiteral("SELECT codigo FROM listadecompras WHERE codigo = ? LIMIT 1"),
+    auto existente = m_terminal.dm().banco().registros(QStringLiteral("SELECT codigo FROM listadecompras WHERE codigo = ? LIMIT 1"),
                                            {codigo}, &erro);
     if (existente && !existente->isEmpty()) {
-        m_ctx.interacao.alerta(QStringLiteral("O produto já está na lista de compras"));
+        m_terminal.interacao().alerta(QStringLiteral("O produto já está na lista de compras"));
         return false;
     }
     if (!existente
-        || !m_ctx.banco.insere(QStringLiteral("listadecompras"),
+        || !m_terminal.dm().banco().insere(QStringLiteral("listadecompras"),
                                {{QStringLiteral("codigo"), codigo},
-                                {QStringLiteral("data_insercao"), m_ctx.relogio.hoje()},
-                                {QStringLiteral("funcion"), m_ctx.sessao.quemfez},
-                                {QStringLiteral("terminal"), m_ctx.terminal}},
+                                {QStringLiteral("data_insercao"), m_terminal.relogio().hoje()},
+                                {QStringLiteral("funcion"), m_terminal.sessao().quemfez},
+                                {QStringLiteral("terminal"), m_terminal.nome()}},
                                &erro)) {
-        m_ctx.interacao.alerta(QStringLiteral("Não foi possível incluir o produto na lista de compras !"), 0, erro);
+        m_terminal.interacao().alerta(QStringLiteral("Não foi possível incluir o produto na lista de compras !"), 0, erro);
         return false;
     }
     return true;
@@ -98,18 +99,18 @@ bool AcoesProduto::enviaParaListaDeCompras(int codigo) const
 
 std::optional<ImagemProduto> AcoesProduto::imagem(int codigo) const
 {
-    auto fotos = m_ctx.banco.registros(
+    auto fotos = m_terminal.dm().banco().registros(
         QStringLiteral("SELECT descricao, arquivo FROM prod4 WHERE codigo = ? ORDER BY arquivo, descricao LIMIT 1"), {codigo});
     if (!fotos || fotos->isEmpty()) {
-        m_ctx.interacao.alerta(QStringLiteral("Não existe imagem para visualizar !"));
+        m_terminal.interacao().alerta(QStringLiteral("Não existe imagem para visualizar !"));
         return std::nullopt;
     }
     const QString descricao = fotos->first().value(0).toString();
     const QString arquivo = fotos->first().value(1).toString().trimmed();
     const QString nome = nome_base(arquivo);
-    const std::optional<QString> copia = nome.isEmpty() ? std::nullopt : m_ctx.arquivos.baixa(imagens, nome);
+    const std::optional<QString> copia = nome.isEmpty() ? std::nullopt : m_arquivos.baixa(imagens, nome);
     if (!copia) {
-        m_ctx.interacao.alerta(QStringLiteral("A imagem ") + arquivo + QStringLiteral(" não foi encontrada !"));
+        m_terminal.interacao().alerta(QStringLiteral("A imagem ") + arquivo + QStringLiteral(" não foi encontrada !"));
         return std::nullopt;
     }
     ImagemProduto foto{QImage(), descricao + QStringLiteral(" - ") + arquivo};
@@ -119,7 +120,7 @@ std::optional<ImagemProduto> AcoesProduto::imagem(int codigo) const
     }
     QFile::remove(*copia);
     if (foto.imagem.isNull()) {
-        m_ctx.interacao.alerta(QStringLiteral("Foto inexistente ou corrompida !"));
+        m_terminal.interacao().alerta(QStringLiteral("Foto inexistente ou corrompida !"));
         return std::nullopt;
     }
     return foto;

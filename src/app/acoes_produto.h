@@ -8,23 +8,8 @@
 
 namespace orvex {
 
-class Banco;
-class Interacao;
 class PastaDados;
-class Relogio;
-struct Sessao;
-
-// What the product screens need from the running terminal.
-struct ContextoProdutos {
-    const Banco &banco;
-    Interacao &interacao;
-    const Relogio &relogio;
-    const Sessao &sessao;     // `quemfez` signs the shopping-list rows
-    PastaDados &arquivos;     // notes and pictures of the data folder
-    QString pastaTrabalho;    // grid layouts
-    QString terminal;         // `nome_computador`
-    bool infosProd = false;   // `path.OX_infos_prod`: the product's text under the search grid
-};
+class Terminal;
 
 // The notes of a product live in this file of the data folder's "documentos".
 QString arquivo_obsprod(int codigo);
@@ -45,7 +30,8 @@ struct ImagemProduto {
 class AcoesProduto
 {
 public:
-    explicit AcoesProduto(ContextoProdutos contexto) : m_ctx(std::move(contexto)) {}
+    // `arquivos`: the notes and pictures of the data folder.
+    AcoesProduto(Terminal &terminal, PastaDados &arquivos) : m_terminal(terminal), m_arquivos(arquivos) {}
 
     // The notes to edit: "" when the product has none yet. Nothing (after
     // telling the operator) when they could not be read: an editor opened
@@ -67,7 +53,8 @@ public:
     std::optional<ImagemProduto> imagem(int codigo) const;
 
 private:
-    ContextoProdutos m_ctx;
+    Terminal &m_terminal;
+    PastaDados &m_arquivos;
 };
 
 } // namespace orvex

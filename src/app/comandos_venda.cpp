@@ -2,7 +2,6 @@
 
 #include "entrada_item.h"
 
-#include "cash/lista_turnos.h"
 #include "data/banco.h"
 #include "data/catalogo.h"
 #include "data/dm.h"
@@ -12,6 +11,7 @@
 #include "data/relogio.h"
 #include "data/sessao.h"
 #include "print/impressao.h"
+#include "print/terminal.h"
 #include "sale/linhas_venda.h"
 
 namespace orvex {
@@ -48,35 +48,36 @@ QString aviso_aniversario(int regra, const QDate &nascimento, const QDate &hoje)
     return proximo <= hoje.addDays(horizonte) ? QStringLiteral("Aniversário do Cliente está próximo") : QString();
 }
 
-ComandosVenda::ComandosVenda(ContextoComandos contexto)
-    : m_ctx(contexto)
+ComandosVenda::ComandosVenda(Terminal &terminal, ExtrasComandos extras)
+    : m_terminal(terminal)
+    , m_extras(extras)
 {
 }
 
 int ComandosVenda::clienteFinalizar() const
 {
-    return m_ctx.cabecalho.cliente > 0 ? m_ctx.cabecalho.cliente : m_ctx.estado.terminal_consumidor;
+    return m_extras.cabecalho.cliente > 0 ? m_extras.cabecalho.cliente : m_terminal.consumidor().codigo;
 }
 
 bool ComandosVenda::gravaCabecalho()
 {
     QString erro;
-    if (VendaEmCurso(m_ctx.dm.local(), m_ctx.dm.banco()).grava(m_ctx.cabecalho, &erro))
+    if (VendaEmCurso(m_terminal.dm().local(), m_terminal.dm().banco()).grava(m_extras.cabecalho, &erro))
         return true;
-    m_ctx.interacao.alerta(erro);
+    m_terminal.interacao().alerta(erro);
     return false;
 }
 
 void ComandosVenda::recusa(const QString &mensagem)
 {
-    m_ctx.interacao.bipe();
-    m_ctx.interacao.alerta(mensagem);
+    m_terminal.interacao().bipe();
+    m_terminal.interacao().alerta(mensagem);
 }
 
 bool ComandosVenda::selecionacliente(const QString &texto)
 {
-    const Banco &loja = m_ctx.dm.banco();
-    Catalogo catalogo(loja, m_ctx.relogio);
+    const Banco &loja = m_terminal.dm().banco();
+    Catalogo catalogo(loja, m_terminal.relogio());
     std::optional<QSqlRecord> cliente;
     if (!texto.trimmed().isEmpty()) {
         cliente = catalogo.acha_cliente(texto.trimmed());
@@ -84,7 +85,7 @@ bool ComandosVenda::selecionacliente(const QString &texto)
             recusa(QStringLiteral("O cliente solicitado não foi encontrado !"));
             return false;
         }
-    } else if (const auto codigo = m_ctx.janelas.pesquisaCliente(m_ctx.cabecalho.cliente)) {
+    } else if (const auto codigo = m_extras.janelas.pesquisaCliente(m_extras.cabecalho.cliente)) {
         cliente = catalogo.clientePorCodigo(*codigo);
     }
     if (!cliente)
@@ -92,7 +93,7 @@ bool ComandosVenda::selecionacliente(const QString &texto)
 
     mostraAniversario(*cliente);
     m_clienteNota = *cliente;
-    CabecalhoVenda &c = m_ctx.cabecalho;
+    CabecalhoVenda &c = m_extras.cabecalho;
     c.cliente = cliente->value(QStringLiteral("codigo")).toInt();
     c.nomeCliente = cliente->value(QStringLiteral("nome")).toString();
 
@@ -114,7 +115,7 @@ bool ComandosVenda::selecionacliente(const QString &texto)
 double ComandosVenda::vencimentos()
 {
     // The customer may have changed without a command (a card scanned into the product field).
-    if (m_vencimentosDe != m_ctx.cabecalho.cliente)
+    if (m_vencimentosDe != m_extras.cabecalho.cliente)
         atualizaVencimentos();
     return m_vencimentos;
 }
@@ -122,12 +123,12 @@ double ComandosVenda::vencimentos()
 void ComandosVenda::atualizaVencimentos()
 {
     m_vencimentos = 0;
-    m_vencimentosDe = m_ctx.cabecalho.cliente;
-    if (m_ctx.cabecalho.cliente <= 0)
+    m_vencimentosDe = m_extras.cabecalho.cliente;
+    if (m_extras.cabecalho.cliente <= 0)
         return;
-    auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM cr WHERE codigo = ? "
+    auto q = m_terminal.dm().banco().consulta(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM cr WHERE codigo = ? "
                                                      "AND baixado IS NOT TRUE AND anulado IS NOT TRUE"),
-                                       {m_ctx.cabecalho.cliente});
+                                       {m_extras.cabecalho.cliente});
     if (q && q->next())
         m_vencimentos = arredonda_abnt(q->value(0).toDouble(), 2);
 }
@@ -136,25 +137,25 @@ void ComandosVenda::mostraAniversario(const QSqlRecord &cliente)
 {
     const QDate nascimento = cliente.value(QStringLiteral("dtnascim")).toDate();
     const QString texto =
-        aviso_aniversario(m_ctx.dm.path().inteiro(QStringLiteral("alerta_aniver")), nascimento, m_ctx.relogio.hoje());
+        aviso_aniversario(m_terminal.path().inteiro(QStringLiteral("alerta_aniver")), nascimento, m_terminal.relogio().hoje());
     if (!texto.isEmpty())
-        m_ctx.janelas.aniversario({cliente.value(QStringLiteral("codigo")).toInt(),
+        m_extras.janelas.aniversario({cliente.value(QStringLiteral("codigo")).toInt(),
                                    cliente.value(QStringLiteral("nome")).toString(), nascimento, texto});
 }
 
 bool ComandosVenda::escolheVendedor()
 {
-    const auto f = m_ctx.janelas.pesquisaFuncionario();
+    const auto f = m_extras.janelas.pesquisaFuncionario();
     if (!f)
         return false;
-    m_ctx.cabecalho.vendedor = f->codigo;
-    m_ctx.cabecalho.nomeVendedor = f->nome;
+    m_extras.cabecalho.vendedor = f->codigo;
+    m_extras.cabecalho.nomeVendedor = f->nome;
     return gravaCabecalho();
 }
 
 std::optional<Usuario> ComandosVenda::funcionario(int codigo) const
 {
-    const auto nome = nome_funcionario(m_ctx.dm.banco(), codigo);
+    const auto nome = nome_funcionario(m_terminal.dm().banco(), codigo);
     if (!nome)
         return std::nullopt;
     return Usuario{codigo, *nome};
@@ -163,18 +164,18 @@ std::optional<Usuario> ComandosVenda::funcionario(int codigo) const
 bool ComandosVenda::apagaSemProduto()
 {
     QString erro;
-    if (m_ctx.dm.local().executa(QStringLiteral("DELETE FROM venda WHERE codigo = 0"), {}, &erro))
+    if (m_terminal.dm().local().executa(QStringLiteral("DELETE FROM venda WHERE codigo = 0"), {}, &erro))
         return true;
-    m_ctx.interacao.alerta(erro);
+    m_terminal.interacao().alerta(erro);
     return false;
 }
 
 void ComandosVenda::finaliza(const QString &textoProduto)
 {
-    CabecalhoVenda &c = m_ctx.cabecalho;
+    CabecalhoVenda &c = m_extras.cabecalho;
     if (c.teleEntrega) {
         if (c.cliente < 2) {
-            m_ctx.interacao.alerta(QStringLiteral("Necessário selecionar um cliente para Venda com Tele Entrega"));
+            m_terminal.interacao().alerta(QStringLiteral("Necessário selecionar um cliente para Venda com Tele Entrega"));
             selecionacliente({});
             return;
         }
@@ -182,17 +183,17 @@ void ComandosVenda::finaliza(const QString &textoProduto)
         QString completo = QStringLiteral("SELECT codigo FROM cliente WHERE codigo = ?");
         for (const char *campo : {"cnpj", "numero", "endereco", "bairro", "cep", "cidade", "uf"})
             completo += QStringLiteral(" AND TRIM(COALESCE(%1, '')) <> ''").arg(QLatin1String(campo));
-        auto q = m_ctx.dm.banco().consulta(completo, {c.cliente});
+        auto q = m_terminal.dm().banco().consulta(completo, {c.cliente});
         if (!q || !q->next()) {
-            m_ctx.interacao.alerta(QStringLiteral("Cliente selecionado não possui todas informações necessárias para tele-entrega"),
+            m_terminal.interacao().alerta(QStringLiteral("Cliente selecionado não possui todas informações necessárias para tele-entrega"),
                                    0, QStringLiteral("Necessario: CPF/CNPJ e todas informações de endereço"));
             selecionacliente({});
             return;
         }
-        const QDateTime agora = m_ctx.relogio.agora();
+        const QDateTime agora = m_terminal.relogio().agora();
         ProgramacaoEntrega entrega{c.dataEntrega.isValid() ? c.dataEntrega : agora.date(),
                                    c.horaEntrega.isValid() ? c.horaEntrega : agora.time(), c.frete};
-        if (m_ctx.janelas.programaEntrega(entrega)) {
+        if (m_extras.janelas.programaEntrega(entrega)) {
             c.dataEntrega = entrega.data;
             c.horaEntrega = entrega.hora;
             c.frete = entrega.frete;
@@ -202,21 +203,21 @@ void ComandosVenda::finaliza(const QString &textoProduto)
 
     if (!apagaSemProduto())
         return;
-    LinhasVenda linhas(m_ctx.dm.local());
+    LinhasVenda linhas(m_terminal.dm().local());
     const int osCarregada = linhas.os_carregada();
 
-    if (!m_ctx.permissoes.autorizado(238)) {
-        m_ctx.interacao.alerta(naoAutorizado);
-        m_ctx.entrada.novoprod();
+    if (!m_terminal.permissoes().autorizado(238)) {
+        m_terminal.interacao().alerta(naoAutorizado);
+        m_extras.entrada.novoprod();
         return;
     }
 
-    const TotaisVenda totais = m_ctx.entrada.soma();
+    const TotaisVenda totais = m_extras.entrada.soma();
     const bool temLinhas = !linhas.linhas().isEmpty();
     const double semDevolucao = linhas.total_sem_devolucao();
     if (temLinhas && semDevolucao > 0) {
         bool liberada = true;
-        if (!m_ctx.dm.path().booleano(QStringLiteral("OX_Nao_Controlar_Limite_vl_minimo")) &&
+        if (!m_terminal.path().booleano(QStringLiteral("OX_Nao_Controlar_Limite_vl_minimo")) &&
             totais.minimo > totais.liquido) {
             const double original = linhas.total_original();
             const QStringList texto{
@@ -232,40 +233,40 @@ void ComandosVenda::finaliza(const QString &textoProduto)
                 QStringLiteral("         Líquido            -> R$ ") + formata_valor(totais.liquido),
                 QStringLiteral("         Desconto concedido -> R$ ") + formata_valor(original - totais.liquido),
                 QStringLiteral("         Desconto máximo    -> R$ ") + formata_valor(original - totais.minimo)};
-            liberada = m_ctx.interacao.alertaLista(QStringLiteral("Valor abaixo do mínimo, liberar venda ?"), {}, texto,
+            liberada = m_terminal.interacao().alertaLista(QStringLiteral("Valor abaixo do mínimo, liberar venda ?"), {}, texto,
                                                     true, 1) &&
-                       m_ctx.permissoes.autorizado(241);
+                       m_terminal.permissoes().autorizado(241);
         }
         if (liberada) {
             PedidoFechamento pedido;
-            if (m_ctx.dm.path().booleano(QStringLiteral("OX_prevenda")))
+            if (m_terminal.path().booleano(QStringLiteral("OX_prevenda")))
                 pedido.identificacao = textoProduto;
             pedido.tipoOperacao = osCarregada > 0 ? 4 : 0;
             pedido.valorOperacao = totais.bruto + c.frete;
             pedido.desconto = totais.desconto;
             pedido.devolucoes = totais.devolucao;
-            m_ctx.janelas.fechamento(pedido, *this);
-            m_ctx.entrada.soma();
+            m_extras.janelas.fechamento(pedido, *this);
+            m_extras.entrada.soma();
         } else {
             recusa(QStringLiteral("A venda não foi realizada !"));
         }
     } else if (temLinhas && semDevolucao == 0 && totais.aPagar() != 0) {
-        m_ctx.janelas.devolucao();
+        m_extras.janelas.devolucao();
     } else {
-        m_ctx.interacao.alerta(QStringLiteral("Não foi selecionado produto para venda !"));
-        m_ctx.entrada.novoprod();
+        m_terminal.interacao().alerta(QStringLiteral("Não foi selecionado produto para venda !"));
+        m_extras.entrada.novoprod();
     }
 }
 
 bool ComandosVenda::repeteVenda(const QString &textoProduto)
 {
-    CabecalhoVenda &c = m_ctx.cabecalho;
+    CabecalhoVenda &c = m_extras.cabecalho;
     if (!textoProduto.trimmed().isEmpty())
         c.id[0] = textoProduto.trimmed();
     if (c.id[0].isEmpty())
         return false;
     // The sale's identification is kept with it in cupom9; the latest one counts.
-    const Banco &loja = m_ctx.dm.banco();
+    const Banco &loja = m_terminal.dm().banco();
     auto q = loja.consulta(QStringLiteral("SELECT c.numero, c.codigo, c.vendedor, i.id1, i.id2, i.id3, i.id4 "
                                           "FROM cupom9 i JOIN cupom c ON c.numero = i.numero "
                                           "WHERE i.id1 = ? ORDER BY c.numero DESC LIMIT 1"),
@@ -276,7 +277,7 @@ bool ComandosVenda::repeteVenda(const QString &textoProduto)
     }
     const int numero = q->value(0).toInt();
     c.cliente = q->value(1).toInt();
-    const auto cliente = Catalogo(loja, m_ctx.relogio).clientePorCodigo(c.cliente);
+    const auto cliente = Catalogo(loja, m_terminal.relogio()).clientePorCodigo(c.cliente);
     c.nomeCliente = cliente ? cliente->value(QStringLiteral("nome")).toString() : QString();
     c.vendedor = q->value(2).toInt();
     const auto vendedor = funcionario(c.vendedor);
@@ -292,18 +293,18 @@ bool ComandosVenda::repeteVenda(const QString &textoProduto)
                                                      "ORDER BY item"),
                                       {numero});
     for (const QSqlRecord &i : itens.value_or(QList<QSqlRecord>()))
-        m_ctx.entrada.repete(i.value(0).toInt(), i.value(1).toDouble(), i.value(2).toDouble(), i.value(3).toDouble());
-    m_ctx.entrada.soma();
+        m_extras.entrada.repete(i.value(0).toInt(), i.value(1).toDouble(), i.value(2).toDouble(), i.value(3).toDouble());
+    m_extras.entrada.soma();
     return true;
 }
 
 std::optional<QSqlRecord> ComandosVenda::servico(int codigo) const
 {
-    auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT codigo, descricao, valor FROM servicos WHERE codigo = ?"),
+    auto q = m_terminal.dm().banco().consulta(QStringLiteral("SELECT codigo, descricao, valor FROM servicos WHERE codigo = ?"),
                                        {codigo});
     if (!q || !q->next()) {
-        m_ctx.interacao.bipe();
-        m_ctx.interacao.alerta(QStringLiteral("O cadastro solicitado não foi encontrado !"));
+        m_terminal.interacao().bipe();
+        m_terminal.interacao().alerta(QStringLiteral("O cadastro solicitado não foi encontrado !"));
         return std::nullopt;
     }
     return q->record();
@@ -323,160 +324,161 @@ bool ComandosVenda::vendeServico(int codigo, const QString &descricao, double va
     l.valor = l.liquidou = l.liquido = l.preco = l.minimo = l.bruto = arredonda_abnt(valor, 2);
     l.mo = true;
     l.tipo = LinhaServico;
-    l.codigoAtendente = m_ctx.sessao.atendente;
-    l.nomeAtendente = m_ctx.sessao.nomeAtendente;
+    l.codigoAtendente = m_terminal.sessao().atendente;
+    l.nomeAtendente = m_terminal.sessao().nomeAtendente;
     l.codigoVendedor = executor.codigo;
     l.nomeVendedor = executor.nome;
     QString erro;
-    if (!LinhasVenda(m_ctx.dm.local()).grava(l, &erro)) {
-        m_ctx.interacao.alerta(erro);
+    if (!LinhasVenda(m_terminal.dm().local()).grava(l, &erro)) {
+        m_terminal.interacao().alerta(erro);
         return false;
     }
-    m_ctx.entrada.soma();
+    m_extras.entrada.soma();
     return true;
 }
 
 bool ComandosVenda::alternaEntrega()
 {
-    m_ctx.cabecalho.teleEntrega = !m_ctx.cabecalho.teleEntrega;
+    m_extras.cabecalho.teleEntrega = !m_extras.cabecalho.teleEntrega;
     gravaCabecalho();
-    return m_ctx.cabecalho.teleEntrega;
+    return m_extras.cabecalho.teleEntrega;
 }
 
 bool ComandosVenda::balancaCheckout(bool exigeModelo)
 {
-    if (exigeModelo && m_ctx.dm.path().inteiro(QStringLiteral("Balanca_Checkout_modelo")) <= 0) {
+    if (exigeModelo && m_terminal.path().inteiro(QStringLiteral("Balanca_Checkout_modelo")) <= 0) {
         recusa(QStringLiteral("Nenhume modelo de balança de checkout selecionado !"));
         return false;
     }
-    m_ctx.janelas.balancaCheckout();
-    m_ctx.entrada.soma();
+    m_extras.janelas.balancaCheckout();
+    m_extras.entrada.soma();
     return true;
 }
 
 void ComandosVenda::abreGaveta()
 {
-    if (!m_ctx.permissoes.autorizado(215))
+    if (!m_terminal.permissoes().autorizado(215))
         return;
-    const QString gaveta = m_ctx.impressao ? m_ctx.impressao->modelo().gaveta : QString();
+    Impressao &impressao = m_terminal.impressao();
+    const QString gaveta = impressao.modelo().gaveta;
     if (gaveta.isEmpty()) {
-        m_ctx.interacao.alerta(QStringLiteral("A impressora do terminal não tem o código de abertura da gaveta !"));
+        m_terminal.interacao().alerta(QStringLiteral("A impressora do terminal não tem o código de abertura da gaveta !"));
         return;
     }
-    if (m_ctx.impressao->imprime_comando(gaveta))
-        m_ctx.log.grava_log(QStringLiteral("ABERTURA DA GAVETA MANUALMENTE"));
+    if (impressao.imprime_comando(gaveta))
+        m_terminal.log().grava_log(QStringLiteral("ABERTURA DA GAVETA MANUALMENTE"));
 }
 
 void ComandosVenda::convenio()
 {
-    if (!m_ctx.permissoes.autorizado(170)) {
-        m_ctx.interacao.alerta(naoAutorizado);
+    if (!m_terminal.permissoes().autorizado(170)) {
+        m_terminal.interacao().alerta(naoAutorizado);
         return;
     }
-    m_ctx.janelas.convenio();
+    m_extras.janelas.convenio();
 }
 
 void ComandosVenda::orcamentos()
 {
-    if (m_ctx.permissoes.autorizado(235))
-        m_ctx.janelas.orcamentos();
+    if (m_terminal.permissoes().autorizado(235))
+        m_extras.janelas.orcamentos();
 }
 
 void ComandosVenda::preVendas()
 {
-    if (m_ctx.permissoes.autorizado(235))
-        m_ctx.janelas.preVendas();
+    if (m_terminal.permissoes().autorizado(235))
+        m_extras.janelas.preVendas();
 }
 
 void ComandosVenda::trocaDevolucao(int produto, bool temProduto)
 {
-    if (!m_ctx.permissoes.autorizado(212)) {
-        m_ctx.interacao.alerta(naoAutorizado);
+    if (!m_terminal.permissoes().autorizado(212)) {
+        m_terminal.interacao().alerta(naoAutorizado);
         return;
     }
     if (!temProduto || produto <= 0) {
-        m_ctx.interacao.alerta(QStringLiteral("Informe o produto que deseja fazer a devolução !"));
+        m_terminal.interacao().alerta(QStringLiteral("Informe o produto que deseja fazer a devolução !"));
         return;
     }
-    m_ctx.janelas.produtosVendidos(m_ctx.cabecalho.cliente, produto);
+    m_extras.janelas.produtosVendidos(m_extras.cabecalho.cliente, produto);
 }
 
 void ComandosVenda::devolucaoCompra()
 {
-    if (m_ctx.interacao.alerta(QStringLiteral("Compra está carregada no sistema?"), 1))
-        m_ctx.janelas.comprasLancadas();
+    if (m_terminal.interacao().alerta(QStringLiteral("Compra está carregada no sistema?"), 1))
+        m_extras.janelas.comprasLancadas();
 }
 
 void ComandosVenda::suprimento()
 {
-    if (m_ctx.dm.path().booleano(QStringLiteral("OX_prevenda"))) {
-        m_ctx.interacao.alerta(naoHabilitado);
+    if (m_terminal.path().booleano(QStringLiteral("OX_prevenda"))) {
+        m_terminal.interacao().alerta(naoHabilitado);
         return;
     }
-    if (!m_ctx.permissoes.pede_senha(218)) {
-        m_ctx.interacao.alerta(QStringLiteral("Usuário não autorizado a realizar a operação !"));
+    if (!m_terminal.permissoes().pede_senha(218)) {
+        m_terminal.interacao().alerta(QStringLiteral("Usuário não autorizado a realizar a operação !"));
         return;
     }
-    m_ctx.janelas.suprimento(*this);
+    m_extras.janelas.suprimento(*this);
 }
 
 void ComandosVenda::receitas()
 {
-    if (!m_ctx.permissoes.autorizado(219)) {
-        m_ctx.interacao.alerta(QStringLiteral("O Usuário não habilitado para essa operação !"));
+    if (!m_terminal.permissoes().autorizado(219)) {
+        m_terminal.interacao().alerta(QStringLiteral("O Usuário não habilitado para essa operação !"));
         return;
     }
-    m_ctx.janelas.receitas();
+    m_extras.janelas.receitas();
 }
 
 void ComandosVenda::utilitarios()
 {
     apagaSemProduto();
-    m_ctx.janelas.utilitarios();
-    m_ctx.entrada.soma();
+    m_extras.janelas.utilitarios();
+    m_extras.entrada.soma();
 }
 
 void ComandosVenda::recebimento()
 {
     if (vencimentos() <= 0) {
-        m_ctx.interacao.alerta(QStringLiteral("Este cliente não tem vencimentos em aberto !"));
+        m_terminal.interacao().alerta(QStringLiteral("Este cliente não tem vencimentos em aberto !"));
         return;
     }
-    if (m_ctx.dm.path().booleano(QStringLiteral("OX_prevenda"))) {
-        m_ctx.interacao.alerta(naoHabilitado);
+    if (m_terminal.path().booleano(QStringLiteral("OX_prevenda"))) {
+        m_terminal.interacao().alerta(naoHabilitado);
         return;
     }
-    if (!m_ctx.permissoes.autorizado(227)) {
-        m_ctx.interacao.alerta(QStringLiteral("Usuário não autorizado a realizar a operação ! (227)"));
+    if (!m_terminal.permissoes().autorizado(227)) {
+        m_terminal.interacao().alerta(QStringLiteral("Usuário não autorizado a realizar a operação ! (227)"));
         return;
     }
-    m_ctx.janelas.recebimento(m_ctx.cabecalho.cliente);
+    m_extras.janelas.recebimento(m_extras.cabecalho.cliente);
 }
 
 void ComandosVenda::pagamentoCliente()
 {
-    if (m_ctx.cabecalho.cliente <= 0 || vencimentos() <= 0) {
-        m_ctx.interacao.alerta(QStringLiteral("Operação não permitida sem seleção do cliente e valor pendente !"));
+    if (m_extras.cabecalho.cliente <= 0 || vencimentos() <= 0) {
+        m_terminal.interacao().alerta(QStringLiteral("Operação não permitida sem seleção do cliente e valor pendente !"));
         return;
     }
     PedidoFechamento pedido;
     pedido.tipoOperacao = 8;
     pedido.valorOperacao = m_vencimentos;
-    m_ctx.janelas.fechamento(pedido, *this);
+    m_extras.janelas.fechamento(pedido, *this);
 }
 
 void ComandosVenda::historicoProduto(int produto, bool porCliente)
 {
-    auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT codigo FROM produtos WHERE codigo = ? AND apagado IS NOT TRUE"),
+    auto q = m_terminal.dm().banco().consulta(QStringLiteral("SELECT codigo FROM produtos WHERE codigo = ? AND apagado IS NOT TRUE"),
                                        {produto});
     if (!q || !q->next()) {
         recusa(QStringLiteral("Não é possível ver o histórico deste produto !"));
         return;
     }
     if (porCliente)
-        m_ctx.janelas.historicoProdutoCliente(produto, m_ctx.cabecalho.cliente, m_ctx.cabecalho.nomeCliente);
+        m_extras.janelas.historicoProdutoCliente(produto, m_extras.cabecalho.cliente, m_extras.cabecalho.nomeCliente);
     else
-        m_ctx.janelas.historicoProduto(produto);
+        m_extras.janelas.historicoProduto(produto);
 }
 
 } // namespace orvex

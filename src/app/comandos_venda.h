@@ -16,14 +16,9 @@
 namespace orvex {
 
 class ComandosVenda;
-class Dm;
 class EntradaItem;
-class Impressao;
+class Terminal;
 class Turnos;
-class LogDiario;
-class Permissoes;
-class Relogio;
-struct Sessao;
 
 // The birthday dialog "Atenção Aniversário Próximo".
 struct AvisoAniversario {
@@ -79,20 +74,13 @@ public:
     }
 };
 
-// What the sale screen needs to run its commands.
-struct ContextoComandos {
-    Dm &dm;
-    Interacao &interacao;
-    Permissoes &permissoes;
-    const Relogio &relogio;
-    Sessao &sessao;
-    const LogDiario &log;
+// What the sale commands need besides the terminal.
+struct ExtrasComandos {
     EntradaItem &entrada;
     CabecalhoVenda &cabecalho;
     const EstadoTerminal &estado;
     JanelasVenda &janelas;
-    Impressao *impressao = nullptr; // the receipt printer; none: the drawer cannot be opened
-    const Turnos *turnos = nullptr;  // the terminal's shifts
+    const Turnos &turnos; // the terminal's shifts
 };
 
 // The birthday notice for a rule of `alerta_aniver` (1 today; 2, 3, 4 today
@@ -106,10 +94,11 @@ QString aviso_aniversario(int regra, const QDate &nascimento, const QDate &hoje)
 class ComandosVenda
 {
 public:
-    explicit ComandosVenda(ContextoComandos contexto);
+    ComandosVenda(Terminal &terminal, ExtrasComandos extras);
 
-    const ContextoComandos &contexto() const { return m_ctx; }
-    CabecalhoVenda &cabecalho() { return m_ctx.cabecalho; }
+    Terminal &terminal() const { return m_terminal; }
+    const ExtrasComandos &extras() const { return m_extras; }
+    CabecalhoVenda &cabecalho() { return m_extras.cabecalho; }
     // Writes the header of the sale in progress; false after telling why.
     bool gravaCabecalho();
 
@@ -166,7 +155,8 @@ private:
     void recusa(const QString &mensagem);
     bool apagaSemProduto();
 
-    ContextoComandos m_ctx;
+    Terminal &m_terminal;
+    ExtrasComandos m_extras;
     QSqlRecord m_clienteNota;
     double m_vencimentos = 0;
     int m_vencimentosDe = 0; // the customer they were read for

@@ -10,6 +10,7 @@
 #include "data/permissoes.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
+#include "print/terminal.h"
 
 #include <QRegularExpression>
 #include <QSqlRecord>
@@ -46,17 +47,11 @@ std::optional<double> numeroDigitado(const QString &texto)
 
 } // namespace
 
-EntradaItem::EntradaItem(Dm &dm, Permissoes &permissoes, Interacao &interacao, Sessao &sessao, const Relogio &relogio,
-                         const LogDiario &log, SeletorProdutos &seletor)
-    : m_dm(dm)
-    , m_permissoes(permissoes)
-    , m_interacao(interacao)
-    , m_sessao(sessao)
-    , m_relogio(relogio)
-    , m_log(log)
+EntradaItem::EntradaItem(Terminal &terminal, SeletorProdutos &seletor)
+    : m_terminal(terminal)
     , m_seletor(seletor)
-    , m_catalogo(dm.banco(), relogio)
-    , m_linhas(dm.local())
+    , m_catalogo(terminal.dm().banco(), terminal.relogio())
+    , m_linhas(terminal.dm().local())
 {
 }
 
@@ -93,7 +88,7 @@ bool EntradaItem::prefixo(QChar tecla, QString &texto)
 
 Resolucao EntradaItem::resolve(const QString &texto) const
 {
-    const Banco &banco = m_dm.banco();
+    const Banco &banco = m_terminal.dm().banco();
     Resolucao r;
     if (const auto p = m_catalogo.produtoPorBarra(texto))
         return {Resolucao::Produto, p->value(QStringLiteral("codigo")).toInt(), {}, *p};
@@ -139,13 +134,13 @@ Resolucao EntradaItem::resolve(const QString &texto) const
 
 bool EntradaItem::avisoEstoque(double minimo, double qtde, double medio, bool variantB)
 {
-    if (!m_dm.path().booleano(QStringLiteral("OX_Mostrar_Mensagem_Estoque_baixo")))
+    if (!m_terminal.path().booleano(QStringLiteral("OX_Mostrar_Mensagem_Estoque_baixo")))
         return false;
     const bool baixo = variantB ? (minimo >= qtde && qtde >= 0) : (minimo >= qtde && minimo > 0);
     if (!baixo)
         return false;
-    m_interacao.bipe();
-    m_interacao.alerta(QStringLiteral("Estoque baixo - Sugestão de compra: ") + formata_valor(medio - qtde) +
+    m_terminal.interacao().bipe();
+    m_terminal.interacao().alerta(QStringLiteral("Estoque baixo - Sugestão de compra: ") + formata_valor(medio - qtde) +
                        QStringLiteral(" unidades !"));
     return true;
 }
@@ -165,19 +160,19 @@ Foco EntradaItem::enter(const QString &texto)
     }
     if (t.size() == 13 && t.startsWith(u'2') && gtin_valido(t))
         return etiqueta(t);
-    const bool faixa = m_dm.path().booleano(QStringLiteral("OX_Habilitar_Range_Codigo_de_Barras"));
+    const bool faixa = m_terminal.path().booleano(QStringLiteral("OX_Habilitar_Range_Codigo_de_Barras"));
     if (faixa && t.size() == 13 && gtin_valido(t)) {
         if (t.startsWith(QStringLiteral("54"))) {
-            auto q = m_dm.banco().consulta(QStringLiteral("SELECT codigo, nome FROM cliente WHERE id = ? ORDER BY codigo LIMIT 1"), {t});
+            auto q = m_terminal.dm().banco().consulta(QStringLiteral("SELECT codigo, nome FROM cliente WHERE id = ? ORDER BY codigo LIMIT 1"), {t});
             if (q && q->next()) {
                 if (cabecalho) {
                     cabecalho->cliente = q->value(0).toInt();
                     cabecalho->nomeCliente = q->value(1).toString();
-                    VendaEmCurso(m_dm.local(), m_dm.banco()).grava(*cabecalho);
+                    VendaEmCurso(m_terminal.dm().local(), m_terminal.dm().banco()).grava(*cabecalho);
                 }
             } else {
-                m_interacao.bipe();
-                m_interacao.alerta(QStringLiteral("O cliente solicitado não foi encontrado !"));
+                m_terminal.interacao().bipe();
+                m_terminal.interacao().alerta(QStringLiteral("O cliente solicitado não foi encontrado !"));
             }
             linha.ref.clear();
             return Foco::Produto;
@@ -195,16 +190,16 @@ Foco EntradaItem::enter(const QString &texto)
             return carrega(*escolhido, false);
         return Foco::Produto;
     }
-    m_interacao.alerta(QStringLiteral("O ítem solicitado não foi encontrado ?"));
+    m_terminal.interacao().alerta(QStringLiteral("O ítem solicitado não foi encontrado ?"));
     novoprod();
     return Foco::Produto;
 }
 
 Foco EntradaItem::titulo(const QString &texto, bool receber)
 {
-    if (!m_permissoes.autorizado(receber ? 227 : 252)) {
-        m_interacao.bipe();
-        m_interacao.alerta(QStringLiteral("Usuário não autorizado a realizar a operação !"));
+    if (!m_terminal.permissoes().autorizado(receber ? 227 : 252)) {
+        m_terminal.interacao().bipe();
+        m_terminal.interacao().alerta(QStringLiteral("Usuário não autorizado a realizar a operação !"));
         novoprod();
         return Foco::Produto;
     }
@@ -216,7 +211,7 @@ Foco EntradaItem::titulo(const QString &texto, bool receber)
         const QVariant valor = qstrcmp(chave, "nro") == 0 ? QVariant(texto.toLongLong(&numero)) : QVariant(texto);
         if (!numero)
             continue;
-        auto q = m_dm.banco().consulta(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY nro LIMIT 1")
+        auto q = m_terminal.dm().banco().consulta(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY nro LIMIT 1")
                                            .arg(colunas, tabela, QLatin1StringView(chave)),
                                        {valor});
         if (q && q->next()) {
@@ -225,8 +220,8 @@ Foco EntradaItem::titulo(const QString &texto, bool receber)
         }
     }
     if (!achado || booleano(achado->value(QStringLiteral("baixado")))) {
-        m_interacao.bipe();
-        m_interacao.alerta(QStringLiteral("O título solicitado não foi encontrado !!"));
+        m_terminal.interacao().bipe();
+        m_terminal.interacao().alerta(QStringLiteral("O título solicitado não foi encontrado !!"));
         novoprod();
         return Foco::Produto;
     }
@@ -238,14 +233,14 @@ Foco EntradaItem::titulo(const QString &texto, bool receber)
     novoprod();
     if (receber) {
         if (cabecalho && cabecalho->cliente != 0 && cabecalho->cliente != dono) {
-            m_interacao.bipe();
-            m_interacao.alerta(QStringLiteral("O título não é do cliente solicitado. Selecione o cliente adequado !!"));
+            m_terminal.interacao().bipe();
+            m_terminal.interacao().alerta(QStringLiteral("O título não é do cliente solicitado. Selecione o cliente adequado !!"));
             return Foco::Produto;
         }
         if (cabecalho) {
             cabecalho->cliente = dono;
             cabecalho->nomeCliente = r.value(QStringLiteral("nome")).toString();
-            VendaEmCurso(m_dm.local(), m_dm.banco()).grava(*cabecalho);
+            VendaEmCurso(m_terminal.dm().local(), m_terminal.dm().banco()).grava(*cabecalho);
         }
         if (descricao.isEmpty())
             descricao = QStringLiteral("RECTO. ") + documento + QStringLiteral(" VENC.") +
@@ -276,19 +271,16 @@ Foco EntradaItem::titulo(const QString &texto, bool receber)
 
 Foco EntradaItem::etiqueta(const QString &texto)
 {
-    QString mascara;
-    if (auto q = m_dm.banco().consulta(QStringLiteral("SELECT balanca_mascara_leitura FROM sistema")); q && q->next())
-        mascara = q->value(0).toString();
     QString erro;
-    const auto lida = le_etiqueta(mascara, texto, &erro);
+    const auto lida = le_etiqueta(m_terminal.configLoja().balanca_mascara_leitura, texto, &erro);
     if (!lida) {
-        m_interacao.alerta(erro);
+        m_terminal.interacao().alerta(erro);
         novoprod();
         return Foco::Produto;
     }
     const auto produto = m_catalogo.produtoPorBalanca(lida->codigoBalanca);
     if (!produto) {
-        m_interacao.alerta(QStringLiteral("O ítem solicitado não foi encontrado ?"));
+        m_terminal.interacao().alerta(QStringLiteral("O ítem solicitado não foi encontrado ?"));
         novoprod();
         return Foco::Produto;
     }
@@ -296,8 +288,8 @@ Foco EntradaItem::etiqueta(const QString &texto)
     const double preco = m_catalogo.preco_oferta(codigo, produto->value(QStringLiteral("venda")).toDouble());
     // A product without a price cannot turn the label's total into a weight.
     if (preco <= 0) {
-        m_interacao.bipe();
-        m_interacao.alerta(QStringLiteral("Produto sem preço de venda: não é possível ler a etiqueta da balança !"));
+        m_terminal.interacao().bipe();
+        m_terminal.interacao().alerta(QStringLiteral("Produto sem preço de venda: não é possível ler a etiqueta da balança !"));
         novoprod();
         return Foco::Produto;
     }
@@ -320,7 +312,7 @@ Foco EntradaItem::carrega(int codigo, bool variantB)
 {
     const auto produto = m_catalogo.produtoPorCodigo(codigo);
     if (!produto) {
-        m_interacao.alerta(QStringLiteral("O ítem solicitado não foi encontrado ?"));
+        m_terminal.interacao().alerta(QStringLiteral("O ítem solicitado não foi encontrado ?"));
         novoprod();
         return Foco::Produto;
     }
@@ -413,8 +405,8 @@ Foco EntradaItem::carregaProduto(const QSqlRecord &p, bool quickSave, bool apena
 void EntradaItem::alternaConsultaPreco()
 {
     if (formaoperacao != 1) {
-        m_interacao.bipe();
-        m_interacao.alerta(QStringLiteral("Consulta de preço não habilitada para este modo de operação do módulo !"));
+        m_terminal.interacao().bipe();
+        m_terminal.interacao().alerta(QStringLiteral("Consulta de preço não habilitada para este modo de operação do módulo !"));
         return;
     }
     consultaPreco = !consultaPreco;
@@ -424,8 +416,8 @@ bool EntradaItem::liberaDescricao()
 {
     if (linha.descricao.isEmpty())
         return false;
-    if (m_dm.path().booleano(QStringLiteral("OX_block_altera_descricao_prod"))) {
-        m_interacao.alerta(QStringLiteral("Terminal configurado para não permitir alteração de descrição!"));
+    if (m_terminal.path().booleano(QStringLiteral("OX_block_altera_descricao_prod"))) {
+        m_terminal.interacao().alerta(QStringLiteral("Terminal configurado para não permitir alteração de descrição!"));
         return false;
     }
     linha.descricaoAlterada = true;
@@ -436,12 +428,12 @@ void EntradaItem::confirmaDescricao(const QString &nova)
 {
     if (!linha.descricaoAlterada || nova == linha.descricaoProduto)
         return;
-    if (m_permissoes.autorizado(223)) {
+    if (m_terminal.permissoes().autorizado(223)) {
         linha.descricao = nova;
         return;
     }
-    m_interacao.bipe();
-    m_interacao.alerta(QStringLiteral("Usuário não autorizado a efetuar a operação (223) !"));
+    m_terminal.interacao().bipe();
+    m_terminal.interacao().alerta(QStringLiteral("Usuário não autorizado a efetuar a operação (223) !"));
     linha.descricao = linha.descricaoProduto;
 }
 
@@ -466,10 +458,10 @@ bool EntradaItem::salva()
     linha.descontoValor = dinheiro(linha.valor * linha.descontop / 100.0);
     linha.liquido = tres(linha.valor - linha.valor * linha.descontop / 100.0);
     if (linha.valor > 0 && linha.minimo > linha.liquido) {
-        m_interacao.bipe();
-        if (!m_permissoes.autorizado(236)) {
-            m_interacao.bipe();
-            m_interacao.alerta(QStringLiteral("Usuário não autorizado para a operacao !"));
+        m_terminal.interacao().bipe();
+        if (!m_terminal.permissoes().autorizado(236)) {
+            m_terminal.interacao().bipe();
+            m_terminal.interacao().alerta(QStringLiteral("Usuário não autorizado para a operacao !"));
             return false;
         }
     }
@@ -527,7 +519,7 @@ LinhaVenda EntradaItem::linhaProduto() const
     l.box = linha.box;
     l.promocao = linha.promocao;
     if (linha.entregar) {
-        const QDateTime agora = m_relogio.agora();
+        const QDateTime agora = m_terminal.relogio().agora();
         l.dataEntrega = linha.dtEntrega.isValid() ? linha.dtEntrega : agora.date();
         l.horaEntrega = linha.hrEntrega.isValid() ? linha.hrEntrega : agora.time();
         l.produtoNaoEntregue = true;
@@ -547,13 +539,13 @@ LinhaVenda EntradaItem::linhaProduto() const
 // fresh entry.
 bool EntradaItem::grava(LinhaVenda &l)
 {
-    l.codigoAtendente = m_sessao.atendente;
-    l.nomeAtendente = m_sessao.nomeAtendente;
-    l.codigoVendedor = cabecalho ? cabecalho->vendedor : m_sessao.atendente;
-    l.nomeVendedor = cabecalho ? cabecalho->nomeVendedor : m_sessao.nomeAtendente;
+    l.codigoAtendente = m_terminal.sessao().atendente;
+    l.nomeAtendente = m_terminal.sessao().nomeAtendente;
+    l.codigoVendedor = cabecalho ? cabecalho->vendedor : m_terminal.sessao().atendente;
+    l.nomeVendedor = cabecalho ? cabecalho->nomeVendedor : m_terminal.sessao().nomeAtendente;
     QString erro;
     if (!m_linhas.grava(l, &erro)) {
-        m_interacao.alerta(erro);
+        m_terminal.interacao().alerta(erro);
         return false;
     }
     soma();
@@ -586,7 +578,7 @@ bool EntradaItem::salvaTitulo()
     recalcula();
     LinhaVenda l = linhaComum();
     if (linha.tipovenda == LinhaTituloReceber) {
-        auto q = m_dm.banco().consulta(QStringLiteral("SELECT nro FROM cr WHERE nro = ?"), {linha.codigo});
+        auto q = m_terminal.dm().banco().consulta(QStringLiteral("SELECT nro FROM cr WHERE nro = ?"), {linha.codigo});
         if (!q || !q->next())
             return false;
         for (const LinhaVenda &existente : m_linhas.linhas())
@@ -606,8 +598,8 @@ std::optional<Foco> EntradaItem::edita(qlonglong id)
     if (!l)
         return std::nullopt;
     if (l->tipo != LinhaProduto) {
-        m_interacao.bipe();
-        m_interacao.alerta(QStringLiteral("Não é possível alterar este ítem !!"));
+        m_terminal.interacao().bipe();
+        m_terminal.interacao().alerta(QStringLiteral("Não é possível alterar este ítem !!"));
         return std::nullopt;
     }
     novoprod();
@@ -647,8 +639,8 @@ std::optional<Foco> EntradaItem::edita(qlonglong id)
 
 bool EntradaItem::registraCancelamentos(const QList<LinhaVenda> &linhas)
 {
-    const QDateTime agora = m_relogio.agora();
-    Transacao t(m_dm.banco());
+    const QDateTime agora = m_terminal.relogio().agora();
+    Transacao t(m_terminal.dm().banco());
     for (const LinhaVenda &l : linhas)
         if (l.codigo != 0)
             t.insere(QStringLiteral("pdv2"), {{QStringLiteral("numero"), turno ? turno->numero : 0},
@@ -657,9 +649,9 @@ bool EntradaItem::registraCancelamentos(const QList<LinhaVenda> &linhas)
                                               {QStringLiteral("valor"), arredonda_abnt(l.liquidou, 5)},
                                               {QStringLiteral("data"), agora.date()},
                                               {QStringLiteral("hora"), agora.time()},
-                                              {QStringLiteral("operador"), m_sessao.quemfez}});
+                                              {QStringLiteral("operador"), m_terminal.sessao().quemfez}});
     if (!t.commit()) {
-        m_interacao.alerta(t.erro());
+        m_terminal.interacao().alerta(t.erro());
         return false;
     }
     return true;
@@ -667,7 +659,7 @@ bool EntradaItem::registraCancelamentos(const QList<LinhaVenda> &linhas)
 
 bool EntradaItem::apaga(qlonglong id)
 {
-    if (!m_interacao.alerta(QStringLiteral("Apagar o ítem selecionado ?!"), 1))
+    if (!m_terminal.interacao().alerta(QStringLiteral("Apagar o ítem selecionado ?!"), 1))
         return false;
     const auto l = m_linhas.linha(id);
     if (!l || l->codigo == 0)
@@ -681,16 +673,16 @@ bool EntradaItem::apaga(qlonglong id)
 
 bool EntradaItem::limpa()
 {
-    m_interacao.bipe();
-    if (!m_interacao.alerta(QStringLiteral("Todos os ítens selecionados serão excluídos ?!"), 1))
+    m_terminal.interacao().bipe();
+    if (!m_terminal.interacao().alerta(QStringLiteral("Todos os ítens selecionados serão excluídos ?!"), 1))
         return false;
     if (!registraCancelamentos(m_linhas.linhas()))
         return false;
-    Transacao t(m_dm.local());
+    Transacao t(m_terminal.dm().local());
     t.executa(QStringLiteral("DELETE FROM venda"));
     t.executa(QStringLiteral("DELETE FROM venda1"));
     if (!t.commit()) {
-        m_interacao.alerta(t.erro());
+        m_terminal.interacao().alerta(t.erro());
         return false;
     }
     if (cabecalho) {
@@ -700,18 +692,18 @@ bool EntradaItem::limpa()
         limpo.vendedor = cabecalho->vendedor;
         limpo.nomeVendedor = cabecalho->nomeVendedor;
         *cabecalho = limpo;
-        VendaEmCurso(m_dm.local(), m_dm.banco()).grava(*cabecalho);
+        VendaEmCurso(m_terminal.dm().local(), m_terminal.dm().banco()).grava(*cabecalho);
     }
     novoprod();
     consultaPreco = false;
     soma();
-    m_log.grava_log(QStringLiteral("REINICIADA A VENDA - LIMPEZA DOS ÍTENS DA TELA DO OX"));
+    m_terminal.log().grava_log(QStringLiteral("REINICIADA A VENDA - LIMPEZA DOS ÍTENS DA TELA DO OX"));
     return true;
 }
 
 TotaisVenda EntradaItem::soma()
 {
-    m_totais = m_linhas.soma(m_relogio.hoje());
+    m_totais = m_linhas.soma(m_terminal.relogio().hoje());
     return m_totais;
 }
 

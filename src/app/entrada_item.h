@@ -15,12 +15,7 @@
 
 namespace orvex {
 
-class Dm;
-class Interacao;
-class LogDiario;
-class Permissoes;
-class Relogio;
-struct Sessao;
+class Terminal;
 
 // The line being typed on the sale screen (`Venda_Produto_*`), in numbers.
 struct LinhaEntrada {
@@ -76,8 +71,7 @@ struct Resolucao {
 class EntradaItem
 {
 public:
-    EntradaItem(Dm &dm, Permissoes &permissoes, Interacao &interacao, Sessao &sessao, const Relogio &relogio,
-                const LogDiario &log, SeletorProdutos &seletor);
+    EntradaItem(Terminal &terminal, SeletorProdutos &seletor);
 
     LinhaEntrada linha;
     int formaoperacao = 0;     // 0: quantity, value and discount per line; 1: quick entry
@@ -144,12 +138,7 @@ private:
     Foco carregaEncontrado(const QSqlRecord &produto, bool variantB);
     bool registraCancelamentos(const QList<LinhaVenda> &linhas);
 
-    Dm &m_dm;
-    Permissoes &m_permissoes;
-    Interacao &m_interacao;
-    Sessao &m_sessao;
-    const Relogio &m_relogio;
-    const LogDiario &m_log;
+    Terminal &m_terminal;
     SeletorProdutos &m_seletor;
     Catalogo m_catalogo;
     LinhasVenda m_linhas;

@@ -3,6 +3,7 @@
 #include "frmobsprod.h"
 
 #include "data/interacao.h"
+#include "print/terminal.h"
 #include "ui/componentes.h"
 #include "ui/digitacao_grade.h"
 #include "ui/layout_grade.h"
@@ -54,15 +55,16 @@ void mostraImagem(const ImagemProduto &foto, QWidget *pai)
 
 } // namespace
 
-frmbuscaprod::frmbuscaprod(const ContextoProdutos &contexto, OpcoesBuscaProdutos opcoes, QWidget *pai)
+frmbuscaprod::frmbuscaprod(Terminal &terminal, PastaDados &arquivos, OpcoesBuscaProdutos opcoes, QWidget *pai)
     : DialogoBusca(QStringLiteral("Pesquisa de produtos"), QStringLiteral("Pesquisa de produtos"),
                    QStringLiteral("ESC - Voltar"), pai, ultimoCaractere)
-    , m_ctx(contexto)
+    , m_terminal(terminal)
+    , m_infosProd(terminal.path().booleano(QStringLiteral("OX_infos_prod")))
     , m_opcoes(std::move(opcoes))
-    , m_acoes(contexto)
-    , m_lista(contexto.banco, m_opcoes.filtro)
-    , m_similares(contexto.banco)
-    , m_filiais(contexto.banco)
+    , m_acoes(terminal, arquivos)
+    , m_lista(terminal.dm().banco(), m_opcoes.filtro)
+    , m_similares(terminal.dm().banco())
+    , m_filiais(terminal.dm().banco())
     , m_gradeSimilares(novaGrade(QStringLiteral("dbgridsimilar")))
     , m_gradeFiliais(novaGrade(QStringLiteral("dbgridfiliais")))
     , m_memo(new QPlainTextEdit)
@@ -110,12 +112,12 @@ void frmbuscaprod::montaTela()
         cores.setColor(grupo, QPalette::HighlightedText, Qt::white);
     }
     grade()->setPalette(cores);
-    grade()->setMinimumHeight(m_ctx.infosProd ? alturaComTexto : alturaSemTexto);
+    grade()->setMinimumHeight(m_infosProd ? alturaComTexto : alturaSemTexto);
     m_memo->setObjectName(QStringLiteral("memoproduto"));
     m_memo->setReadOnly(true);
     m_memo->setFocusPolicy(Qt::NoFocus);
     m_memo->setMaximumHeight(alturaSemTexto - alturaComTexto + 20);
-    m_memo->setVisible(m_ctx.infosProd);
+    m_memo->setVisible(m_infosProd);
     corpo()->insertWidget(4, m_memo);
 
     // Similar products and stock per branch, side by side.
@@ -146,7 +148,7 @@ void frmbuscaprod::montaTela()
     comandos->addStretch();
     corpo()->insertLayout(6, comandos);
 
-    const QDir pasta(m_ctx.pastaTrabalho);
+    const QDir pasta(m_terminal.dm().pastaTrabalho());
     new LayoutGrade(grade(), pasta.filePath(QStringLiteral("gridbuscaprodox.cnf")));
     new LayoutGrade(m_gradeSimilares, pasta.filePath(QStringLiteral("gridbuscaprodsimilarox.cnf")));
 
@@ -166,9 +168,10 @@ void frmbuscaprod::montaTela()
     resize(980, 680);
 }
 
-std::optional<int> frmbuscaprod::escolhe(const ContextoProdutos &contexto, OpcoesBuscaProdutos opcoes, QWidget *pai)
+std::optional<int> frmbuscaprod::escolhe(Terminal &terminal, PastaDados &arquivos, OpcoesBuscaProdutos opcoes,
+                                         QWidget *pai)
 {
-    frmbuscaprod janela(contexto, std::move(opcoes), pai);
+    frmbuscaprod janela(terminal, arquivos, std::move(opcoes), pai);
     janela.exec();
     return janela.produtoEscolhido();
 }
@@ -209,14 +212,14 @@ void frmbuscaprod::mostraDetalhes()
     m_produtoDetalhes = codigo;
     m_similares.mostra(codigo);
     m_filiais.mostra(codigo);
-    if (m_ctx.infosProd)
+    if (m_infosProd)
         m_memo->setPlainText(codigo >= 0 ? m_lista.textoDoProduto(codigo) : QString());
 }
 
 void frmbuscaprod::avisaErro()
 {
     if (!m_lista.erro().isEmpty())
-        m_ctx.interacao.alerta(m_lista.erro());
+        m_terminal.interacao().alerta(m_lista.erro());
 }
 
 // The grid reached its first row: the page before it goes on top once the
@@ -257,8 +260,8 @@ void frmbuscaprod::accept()
     const bool dosSimilares = m_gradeSimilares->hasFocus();
     const std::optional<int> codigo = dosSimilares ? similarAtual() : produtoAtual();
     if (!codigo) {
-        m_ctx.interacao.bipe();
-        m_ctx.interacao.alerta(QStringLiteral("Não foi selecionado propduto !"));
+        m_terminal.interacao().bipe();
+        m_terminal.interacao().alerta(QStringLiteral("Não foi selecionado propduto !"));
         return;
     }
     if (dosSimilares)
@@ -284,7 +287,7 @@ void frmbuscaprod::observacoes()
 {
     const std::optional<int> codigo = produtoAtual();
     if (!codigo) {
-        m_ctx.interacao.bipe();
+        m_terminal.interacao().bipe();
         return;
     }
     if (frmobsprod::edita(m_acoes, *codigo, this)) {
@@ -299,8 +302,8 @@ void frmbuscaprod::etiquetas()
         return;
     const std::optional<int> codigo = produtoAtual();
     if (!codigo) {
-        m_ctx.interacao.bipe();
-        m_ctx.interacao.alerta(QStringLiteral("Produto não selecionado para impressão da etiqueta !"));
+        m_terminal.interacao().bipe();
+        m_terminal.interacao().alerta(QStringLiteral("Produto não selecionado para impressão da etiqueta !"));
         return;
     }
     const double estoque = m_lista.registro(linhaAtual()).value(QStringLiteral("qtde")).toDouble();
@@ -317,7 +320,7 @@ void frmbuscaprod::imagem()
 {
     const std::optional<int> codigo = produtoAtual();
     if (!codigo) {
-        m_ctx.interacao.bipe();
+        m_terminal.interacao().bipe();
         return;
     }
     if (auto foto = m_acoes.imagem(*codigo))
@@ -329,7 +332,7 @@ void frmbuscaprod::listaDeCompras()
     if (const std::optional<int> codigo = produtoAtual())
         m_acoes.enviaParaListaDeCompras(*codigo);
     else
-        m_ctx.interacao.bipe();
+        m_terminal.interacao().bipe();
 }
 
 void frmbuscaprod::keyPressEvent(QKeyEvent *evento)

@@ -42,10 +42,10 @@ class frmbuscaprod final : public DialogoBusca
     Q_OBJECT
 
 public:
-    frmbuscaprod(const ContextoProdutos &contexto, OpcoesBuscaProdutos opcoes = {}, QWidget *pai = nullptr);
+    frmbuscaprod(Terminal &terminal, PastaDados &arquivos, OpcoesBuscaProdutos opcoes = {}, QWidget *pai = nullptr);
 
     // Shows the search modally; the chosen product's code, or nothing.
-    static std::optional<int> escolhe(const ContextoProdutos &contexto, OpcoesBuscaProdutos opcoes = {},
+    static std::optional<int> escolhe(Terminal &terminal, PastaDados &arquivos, OpcoesBuscaProdutos opcoes = {},
                                       QWidget *pai = nullptr);
 
     std::optional<int> produtoEscolhido() const { return m_escolhido; }
@@ -82,7 +82,8 @@ private:
     void imagem();
     void listaDeCompras();
 
-    ContextoProdutos m_ctx;
+    Terminal &m_terminal;
+    bool m_infosProd = false; // `path.OX_infos_prod`: the product's text under the grid
     OpcoesBuscaProdutos m_opcoes;
     AcoesProduto m_acoes;
     BuscaProdutos m_lista;

@@ -12,6 +12,7 @@
 #include "data/permissoes.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
+#include "print/terminal.h"
 #include "sale/fechamento.h"
 #include "ui/componentes.h"
 #include "ui/layout_grade.h"
@@ -65,32 +66,32 @@ QLineEdit *novoCampo(const char *nome, bool leitura = false)
 
 } // namespace
 
-frmprinc::frmprinc(ContextoTerminal contexto, QWidget *parent)
+frmprinc::frmprinc(Terminal &terminal, ExtrasTela extras, QWidget *parent)
     : QMainWindow(parent)
-    , m_ctx(std::move(contexto))
+    , m_terminal(terminal)
+    , m_extras(std::move(extras))
 {
     // Nothing here touches the database: the start-up runs in iniciar().
     setObjectName(QStringLiteral("frmprinc"));
     setWindowTitle(QStringLiteral("Orvex"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    m_inicio = std::make_unique<InicioTerminal>(m_ctx.dm, m_ctx.interacao, m_ctx.sessao, m_ctx.log, m_ctx.permissoes,
-                                                m_ctx.turnos);
-    if (!m_ctx.seletor) {
+    m_inicio = std::make_unique<InicioTerminal>(m_terminal, m_extras.turnos);
+    if (!m_extras.seletor) {
         m_semSeletor = std::make_unique<SemSeletor>();
-        m_ctx.seletor = m_semSeletor.get();
+        m_extras.seletor = m_semSeletor.get();
     }
-    m_entrada = std::make_unique<EntradaItem>(m_ctx.dm, m_ctx.permissoes, m_ctx.interacao, m_ctx.sessao, m_ctx.relogio,
-                                              m_ctx.log, *m_ctx.seletor);
+    m_entrada = std::make_unique<EntradaItem>(m_terminal, *m_extras.seletor);
     m_entrada->cabecalho = &m_cabecalho;
     m_entrada->turno = &m_turno;
-    if (!m_ctx.janelas) {
+    if (!m_extras.janelas) {
         m_semJanelas = std::make_unique<JanelasVenda>();
-        m_ctx.janelas = m_semJanelas.get();
+        m_extras.janelas = m_semJanelas.get();
     }
-    m_comandos = std::make_unique<ComandosVenda>(ContextoComandos{m_ctx.dm, m_ctx.interacao, m_ctx.permissoes, m_ctx.relogio,
-                                                                  m_ctx.sessao, m_ctx.log, *m_entrada, m_cabecalho,
-                                                                  m_estado, *m_ctx.janelas, m_ctx.impressao,
-                                                                  &m_ctx.turnos});
+    m_comandos = std::make_unique<ComandosVenda>(m_terminal, ExtrasComandos{.entrada = *m_entrada,
+                                                                            .cabecalho = m_cabecalho,
+                                                                            .estado = m_estado,
+                                                                            .janelas = *m_extras.janelas,
+                                                                            .turnos = m_extras.turnos});
     montaTela();
     montaBarra();
     m_memoria = new QTimer(this);
@@ -310,29 +311,29 @@ void frmprinc::iniciar()
     m_edtdescricao->setReadOnly(true);
     m_btdescricao->setEnabled(false);
 
-    if (m_ctx.outraInstancia && m_ctx.outraInstancia()) {
+    if (m_extras.outraInstancia && m_extras.outraInstancia()) {
         showMinimized();
-        m_ctx.interacao.bipe();
-        m_ctx.interacao.mensagem(QStringLiteral("Processo já em execução !"));
+        m_terminal.interacao().bipe();
+        m_terminal.interacao().mensagem(QStringLiteral("Processo já em execução !"));
         m_ativando = false;
         encerrar();
         return;
     }
 
     setWindowTitle(QStringLiteral("Orvex e vendas - v.") + versao_programa());
-    m_cabecalho = VendaEmCurso(m_ctx.dm.local(), m_ctx.dm.banco()).restaura();
+    m_cabecalho = VendaEmCurso(m_terminal.dm().local(), m_terminal.dm().banco()).restaura();
     QString erro;
     if (!m_inicio->primeira_entrada(m_estado, m_turno, m_cabecalho, &erro)) {
         if (!erro.isEmpty())
-            m_ctx.interacao.alerta(erro);
+            m_terminal.interacao().alerta(erro);
         m_ativando = false;
         encerrar();
         return;
     }
     // A sale recorded just before the terminal stopped is not sold twice.
-    if (const auto gravada = conclui_venda_gravada(m_ctx.dm.local(), m_ctx.dm.banco(), m_cabecalho))
-        m_ctx.interacao.alerta(QStringLiteral("A venda nº %1 já havia sido gravada.").arg(*gravada));
-    VendaEmCurso(m_ctx.dm.local(), m_ctx.dm.banco()).grava(m_cabecalho);
+    if (const auto gravada = conclui_venda_gravada(m_terminal.dm().local(), m_terminal.dm().banco(), m_cabecalho))
+        m_terminal.interacao().alerta(QStringLiteral("A venda nº %1 já havia sido gravada.").arg(*gravada));
+    VendaEmCurso(m_terminal.dm().local(), m_terminal.dm().banco()).grava(m_cabecalho);
     m_entrou = true;
     m_ativando = false;
     ativacao();
@@ -350,8 +351,8 @@ void frmprinc::ativacao()
 {
     m_ativando = true;
     aplicaCores();
-    m_ctx.dm.relePath();
-    const ConfigTerminal &path = m_ctx.dm.path();
+    m_terminal.releConfiguracoes();
+    const ConfigTerminal &path = m_terminal.path();
     m_cabecalho = m_inicio->restaura_venda(m_cabecalho);
     m_comandos->atualizaVencimentos();
     if (m_estado.terminal_Operar_com_pre_venda)
@@ -375,7 +376,7 @@ void frmprinc::mostraVenda()
     // Re-reading the lines keeps the columns as the operator arranged them.
     const QByteArray colunas = m_grade->horizontalHeader()->saveState();
     const int atual = m_grade->currentIndex().row();
-    m_linhas->mostra(LinhasVenda(m_ctx.dm.local()).linhas());
+    m_linhas->mostra(LinhasVenda(m_terminal.dm().local()).linhas());
     if (!m_layoutGrade)
         m_layoutGrade = new LayoutGrade(m_grade, QDir::current().absoluteFilePath(QStringLiteral("gridox.cnf")));
     else
@@ -484,7 +485,7 @@ bool frmprinc::teclaNoProduto(QKeyEvent *tecla)
         return true;
     const QString t = tecla->text();
     if (t == u"+" && m_entrada->formaoperacao == 1 && !texto.isEmpty()) {
-        if (const auto escolhido = m_ctx.seletor->pesquisa(nullptr))
+        if (const auto escolhido = m_extras.seletor->pesquisa(nullptr))
             m_entrada->carrega(*escolhido, true);
         mostraVenda();
         mostraLinha();
@@ -686,14 +687,14 @@ void frmprinc::montaBarra()
              executa([this] { m_comandos->trocaDevolucao(m_entrada->linha.codigo, !m_edtref->text().isEmpty()); });
          }},
         {"Dev. compra", "Devolução de Compra (para fornecedor)", comando(&ComandosVenda::devolucaoCompra)},
-        {"Dados", "F6 - Acionar a tela de dados da venda", [this] { executa([this] { m_ctx.janelas->dadosVenda(*m_comandos); }); }},
+        {"Dados", "F6 - Acionar a tela de dados da venda", [this] { executa([this] { m_extras.janelas->dadosVenda(*m_comandos); }); }},
         {"Vendedor", "F12 - Selecionar vendedor para a operação",
          [this] { executa([this] { m_comandos->escolheVendedor(); }); }},
         {"Caixa", "Registrar sangria, suprimento ou despesa", comando(&ComandosVenda::suprimento)},
         {"Receitas", "Receitas realizadas", comando(&ComandosVenda::receitas)},
         {"Entrega", "Programar entrega", [this] { executa([this] { m_comandos->alternaEntrega(); }); }},
         {"Conferência", "F4 - Acionar a conferência de pré venda",
-         [this] { executa([this] { m_ctx.janelas->conferenciaPreVenda(); }); }},
+         [this] { executa([this] { m_extras.janelas->conferenciaPreVenda(); }); }},
         {"Histórico", "Ver histórico do produto", [this] { executa([this] { historico(false); }); }},
         {"Hist. cliente", "Ver histórico do produto por cliente", [this] { executa([this] { historico(true); }); }},
         {"Finalizar", "F5 - Finalizar operação", [this] { finaliza(); }},
@@ -769,7 +770,7 @@ void frmprinc::historico(bool porCliente)
 
 void frmprinc::vendeServico()
 {
-    frmvendaserv::vende(*m_comandos, m_ctx.dm.banco(), m_ctx.dm.pastaTrabalho(),
+    frmvendaserv::vende(*m_comandos, m_terminal.dm().banco(), m_terminal.dm().pastaTrabalho(),
                         Usuario{m_cabecalho.vendedor, m_cabecalho.nomeVendedor}, this);
     mostraVenda();
     mostraLinha();
@@ -802,13 +803,13 @@ bool frmprinc::teclaDeComando(QKeyEvent *tecla, Lugar lugar)
     case Qt::Key_F4:
         if (!produto)
             return false;
-        executa([this] { m_ctx.janelas->conferenciaPreVenda(); });
+        executa([this] { m_extras.janelas->conferenciaPreVenda(); });
         return true;
     case Qt::Key_F5:
         finaliza();
         return true;
     case Qt::Key_F6:
-        executa([this] { m_ctx.janelas->dadosVenda(*m_comandos); });
+        executa([this] { m_extras.janelas->dadosVenda(*m_comandos); });
         return true;
     case Qt::Key_F7:
         if (!produto)
@@ -859,7 +860,7 @@ bool frmprinc::painelContingenciaVisivel() const
 
 void frmprinc::verifica_contingencias()
 {
-    if (ha_contingencia_pendente(m_ctx.dm.banco(), m_ctx.relogio))
+    if (ha_contingencia_pendente(m_terminal.dm().banco(), m_terminal.relogio()))
         m_pnContingencias->show();
 }
 
@@ -875,7 +876,7 @@ void frmprinc::closeEvent(QCloseEvent *evento)
     // Only a session that started logs its end: a copy refused at start-up
     // must leave the running terminal's log alone.
     if (m_entrou)
-        m_ctx.log.grava_log(QStringLiteral("ENCERRADA A EXECUÇÃO DO MÓDULO"));
+        m_terminal.log().grava_log(QStringLiteral("ENCERRADA A EXECUÇÃO DO MÓDULO"));
     m_encerrando = true;
     evento->accept();
 }

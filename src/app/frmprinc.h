@@ -20,23 +20,12 @@ class QTimer;
 
 namespace orvex {
 
-class Dm;
-class Interacao;
 class LayoutGrade;
 class ModeloLinhas;
-class LogDiario;
-class Permissoes;
-class Relogio;
-struct Sessao;
+class Terminal;
 
-// What the sale screen needs from the running terminal.
-struct ContextoTerminal {
-    Dm &dm;
-    Interacao &interacao;
-    const Relogio &relogio;
-    Sessao &sessao;
-    const LogDiario &log;
-    Permissoes &permissoes;
+// What the sale screen needs besides the terminal.
+struct ExtrasTela {
     const Turnos &turnos;
     // Whether another copy of the program already runs here.
     std::function<bool()> outraInstancia;
@@ -44,8 +33,6 @@ struct ContextoTerminal {
     SeletorProdutos *seletor = nullptr;
     // The screens the commands open; none: only the checks run.
     JanelasVenda *janelas = nullptr;
-    // The receipt printer (the cash drawer hangs on it).
-    Impressao *impressao = nullptr;
 };
 
 // The sale screen: it runs the start-up, keeps the sale in progress and the
@@ -54,7 +41,7 @@ class frmprinc : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit frmprinc(ContextoTerminal contexto, QWidget *parent = nullptr);
+    frmprinc(Terminal &terminal, ExtrasTela extras, QWidget *parent = nullptr);
     ~frmprinc() override;
 
     // The first activation: checks, login, shift, the sale in progress.
@@ -113,7 +100,8 @@ private:
     void mostraSerie(bool visivel);
     void encerrar();
 
-    ContextoTerminal m_ctx;
+    Terminal &m_terminal;
+    ExtrasTela m_extras;
     std::unique_ptr<InicioTerminal> m_inicio;
     std::unique_ptr<SeletorProdutos> m_semSeletor;
     std::unique_ptr<EntradaItem> m_entrada;

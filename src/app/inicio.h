@@ -7,17 +7,12 @@
 
 namespace orvex {
 
-class Dm;
-class Interacao;
-class LogDiario;
-class Permissoes;
+class Banco;
 class Relogio;
-struct Sessao;
+class Terminal;
 
-// Copies of terminal settings and shop data the sale screen keeps.
+// Copies of terminal settings the sale screen keeps.
 struct EstadoTerminal {
-    int terminal_consumidor = 0;
-    QString terminal_nome_consumidor;
     bool terminal_mostrar_custo = false;
     bool terminal_atualizar_preco_inventario = false;
     bool terminal_Operar_com_pre_venda = false;
@@ -41,8 +36,7 @@ public:
 class InicioTerminal
 {
 public:
-    InicioTerminal(Dm &dm, Interacao &interacao, Sessao &sessao, const LogDiario &log, Permissoes &permissoes,
-                   const Turnos &turnos);
+    InicioTerminal(Terminal &terminal, const Turnos &turnos);
 
     // The host of the maker's web services from their list, or the fallback
     // host of the settings when the list cannot be read; nothing is shown.
@@ -62,11 +56,7 @@ public:
     void defineOutrosPassos(PassosInicio *passos) { m_passos = passos; }
 
 private:
-    Dm &m_dm;
-    Interacao &m_interacao;
-    Sessao &m_sessao;
-    const LogDiario &m_log;
-    Permissoes &m_permissoes;
+    Terminal &m_terminal;
     const Turnos &m_turnos;
     PassosInicio m_semPassos;
     PassosInicio *m_passos = &m_semPassos;

@@ -4,6 +4,7 @@
 
 #include "data/dm.h"
 #include "data/relogio.h"
+#include "print/terminal.h"
 #include "cash/frmsuprimento.h"
 #include "cash/movimentos_caixa.h"
 #include "sale/fechamento.h"
@@ -28,15 +29,11 @@
 
 namespace orvex {
 
-JanelasTerminal::JanelasTerminal(Dm &dm, Interacao &interacao, ProcessarPagamentoEletronico &eletronico,
-                                 QString terminal, QString ip, LeDocumento documentos)
-    : m_dm(dm)
-    , m_interacao(interacao)
+JanelasTerminal::JanelasTerminal(Terminal &terminal, ProcessarPagamentoEletronico &eletronico, LeDocumento documentos)
+    : m_terminal(terminal)
     , m_eletronico(eletronico)
-    , m_terminal(std::move(terminal))
-    , m_ip(std::move(ip))
     , m_documentos(std::move(documentos))
-    , m_grafica(dm.path(), dm.pastaTrabalho(), m_visualizacao, interacao)
+    , m_grafica(terminal.path(), terminal.dm().pastaTrabalho(), m_visualizacao, terminal.interacao())
 {
 }
 
@@ -57,19 +54,19 @@ public:
     DialogosTerminal(ComandosVenda &comandos, JanelasVenda &janelas, QWidget *pai)
         : m_comandos(comandos)
         , m_janelas(janelas)
-        , m_ctx(comandos.contexto())
+        , m_terminal(comandos.terminal())
         , m_pai(pai)
     {
     }
 
     std::optional<QString> buscaForma() override
     {
-        return frmbuscaforma::escolhe(m_ctx.dm.banco(), m_ctx.interacao, {}, m_pai);
+        return frmbuscaforma::escolhe(m_terminal.dm().banco(), m_terminal.interacao(), {}, m_pai);
     }
-    double taxa(double valor, double taxa) override { return frmtaxa::pergunta(valor, taxa, m_ctx.interacao, m_pai); }
+    double taxa(double valor, double taxa) override { return frmtaxa::pergunta(valor, taxa, m_terminal.interacao(), m_pai); }
     std::optional<ValeCompras> pagamentoVale() override
     {
-        return frmpgtovale::escolhe(m_ctx.dm.banco(), m_ctx.interacao, m_pai);
+        return frmpgtovale::escolhe(m_terminal.dm().banco(), m_terminal.interacao(), m_pai);
     }
     void dadosVenda() override { m_janelas.dadosVenda(m_comandos); }
     std::optional<Descontos> descontos(double bruto, double percentual, double valor) override
@@ -78,38 +75,32 @@ public:
     }
     std::optional<QList<Parcela>> entrada(const PlanoParcelamento &plano, double valor) override
     {
-        return frmentrada::parcela(m_ctx.dm.banco(), m_ctx.dm.local(), m_ctx.relogio, plano, valor, taxa_juros(m_ctx.dm.banco()), m_pai);
+        return frmentrada::parcela(m_terminal.dm().banco(), m_terminal.dm().local(), m_terminal.relogio(), plano, valor,
+                                   m_terminal.configLoja().juro, m_pai);
     }
-    std::optional<int> buscaPlano() override { return frmbuscapgto::escolhe(m_ctx.dm.banco(), m_pai); }
+    std::optional<int> buscaPlano() override { return frmbuscapgto::escolhe(m_terminal.dm().banco(), m_pai); }
     QDate data(const QString &titulo, const QDate &semente) override
     {
-        const QDate d = frmselecionadata::pergunta(titulo, semente, m_ctx.relogio, m_pai);
+        const QDate d = frmselecionadata::pergunta(titulo, semente, m_terminal.relogio(), m_pai);
         return d == frmselecionadata::cancelada ? QDate() : d;
     }
     bool selecionaCliente(const QString &texto) override { return m_comandos.selecionacliente(texto); }
-    std::optional<Usuario> pesquisaFuncionario() override { return escolheFuncionario(m_ctx.dm.banco(), m_pai); }
+    std::optional<Usuario> pesquisaFuncionario() override { return escolheFuncionario(m_terminal.dm().banco(), m_pai); }
 
 private:
     ComandosVenda &m_comandos;
     JanelasVenda &m_janelas;
-    const ContextoComandos &m_ctx;
+    Terminal &m_terminal;
     QWidget *m_pai;
 };
 
 } // namespace
 
-ContextoDocumentos JanelasTerminal::contextoDocumentos(Dm &dm, Permissoes &permissoes, Impressao *impressao) const
+ExtrasDocumentos JanelasTerminal::extrasDocumentos() const
 {
-    return {dm,
-            m_interacao,
-            permissoes,
-            impressao,
-            &m_grafica,
-            m_terminal,
-            [this] { return documento(QStringLiteral("termo.txt")).value_or(QString()); },
-            [this](const QString &ini) { return abreProgramaNfe(ini); },
-            {},
-            {}};
+    return {.grafica = &m_grafica,
+            .termo = [this] { return documento(QStringLiteral("termo.txt")).value_or(QString()); },
+            .programaNfe = [this](const QString &ini) { return abreProgramaNfe(ini); }};
 }
 
 // The separate NF-e program is installed next to the terminal's.
@@ -117,11 +108,11 @@ bool JanelasTerminal::abreProgramaNfe(const QString &ini) const
 {
     const QString programa = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orvex-nfe"));
     if (!QFileInfo(programa).isExecutable()) {
-        m_interacao.alerta(QStringLiteral("O programa de NF-e não está instalado neste terminal !"), 0, programa);
+        m_terminal.interacao().alerta(QStringLiteral("O programa de NF-e não está instalado neste terminal !"), 0, programa);
         return false;
     }
     if (!QProcess::startDetached(programa, {ini}, QFileInfo(ini).absolutePath())) {
-        m_interacao.alerta(QStringLiteral("Não foi possível abrir o programa de NF-e !"), 0, programa);
+        m_terminal.interacao().alerta(QStringLiteral("Não foi possível abrir o programa de NF-e !"), 0, programa);
         return false;
     }
     return true;
@@ -135,9 +126,8 @@ std::optional<QString> JanelasTerminal::documento(const QString &arquivo) const
 std::optional<int> JanelasTerminal::pesquisaCliente(int atual)
 {
     const auto cliente =
-        frmbuscacli::escolhe({m_dm.banco(), m_interacao, m_dm.pastaTrabalho(),
-                              [this](int codigo) { return documento(arquivo_obscli(codigo)); }},
-                             atual, {}, m_janela);
+        frmbuscacli::escolhe(m_terminal, [this](int codigo) { return documento(arquivo_obscli(codigo)); }, atual, {},
+                             m_janela);
     if (!cliente)
         return std::nullopt;
     return cliente->value(QStringLiteral("codigo")).toInt();
@@ -150,42 +140,42 @@ void JanelasTerminal::aniversario(const AvisoAniversario &aviso)
 
 std::optional<Usuario> JanelasTerminal::pesquisaFuncionario()
 {
-    return escolheFuncionario(m_dm.banco(), m_janela);
+    return escolheFuncionario(m_terminal.dm().banco(), m_janela);
 }
 
 void JanelasTerminal::fechamento(const PedidoFechamento &pedido, ComandosVenda &comandos)
 {
-    const ContextoComandos &c = comandos.contexto();
+    const ExtrasComandos &c = comandos.extras();
     DialogosTerminal dialogos(comandos, *this, m_janela);
     const Turno semTurno;
-    FechamentoDeVenda fechamento({c.dm, c.interacao, c.relogio, c.sessao, c.cabecalho,
-                                  c.entrada.turno ? *c.entrada.turno : semTurno, m_terminal, m_ip});
-    const auto venda =
-        frmfimg::executa(ContextoFim{c.dm, c.interacao, c.permissoes, c.relogio, c.sessao, c.log, c.cabecalho,
-                                     c.estado.terminal_consumidor, dialogos, m_eletronico, &fechamento},
-                         pedido, m_janela);
+    FechamentoDeVenda fechamento(m_terminal, {.cabecalho = c.cabecalho,
+                                              .turno = c.entrada.turno ? *c.entrada.turno : semTurno});
+    const auto venda = frmfimg::executa(m_terminal,
+                                        {.cabecalho = c.cabecalho,
+                                         .dialogos = dialogos,
+                                         .eletronico = m_eletronico,
+                                         .fechamento = &fechamento},
+                                        pedido, m_janela);
     // The documents of the sale just recorded.
     if (venda && (pedido.tipoOperacao == 0 || pedido.tipoOperacao == 4))
-        frmfimvenda::mostra(contextoDocumentos(c.dm, c.permissoes, c.impressao),
-                            venda->numero, frmfimvenda::Pagamento{venda->total, venda->pagamentos, venda->troco}, true,
-                            m_janela);
+        frmfimvenda::mostra(m_terminal, extrasDocumentos(), venda->numero,
+                            frmfimvenda::ResumoPagamento{venda->total, venda->pagamentos, venda->troco}, true, m_janela);
 }
 
 void JanelasTerminal::dadosVenda(ComandosVenda &comandos)
 {
-    const ContextoComandos &c = comandos.contexto();
-    ContextoDadosVenda contexto{c.dm.banco(), c.dm.path(), c.interacao, c.estado.terminal_consumidor,
-                                c.estado.terminal_nome_consumidor, {}, {}, {}};
-    contexto.pesquisaCliente = [this](int atual) { return pesquisaCliente(atual); };
-    contexto.pesquisaVendedor = [this, &c]() -> std::optional<int> {
-        const auto f = escolheFuncionario(c.dm.banco(), m_janela);
-        return f ? std::optional(f->codigo) : std::nullopt;
-    };
-    contexto.pesquisaServico = [this, &c]() -> std::optional<int> {
-        const auto s = frmbuscaserv::escolhe(c.dm.banco(), c.dm.pastaTrabalho(), m_janela);
-        return s ? std::optional(s->value(QStringLiteral("codigo")).toInt()) : std::nullopt;
-    };
-    if (frmdadosvenda::edita(contexto, comandos.cabecalho(), m_janela)) {
+    const Banco &loja = m_terminal.dm().banco();
+    ExtrasDadosVenda extras{
+        .pesquisaCliente = [this](int atual) { return pesquisaCliente(atual); },
+        .pesquisaVendedor = [this, &loja]() -> std::optional<int> {
+            const auto f = escolheFuncionario(loja, m_janela);
+            return f ? std::optional(f->codigo) : std::nullopt;
+        },
+        .pesquisaServico = [this, &loja]() -> std::optional<int> {
+            const auto s = frmbuscaserv::escolhe(loja, m_terminal.dm().pastaTrabalho(), m_janela);
+            return s ? std::optional(s->value(QStringLiteral("codigo")).toInt()) : std::nullopt;
+        }};
+    if (frmdadosvenda::edita(m_terminal, extras, comandos.cabecalho(), m_janela)) {
         comandos.gravaCabecalho();
         comandos.atualizaVencimentos();
     }
@@ -193,12 +183,11 @@ void JanelasTerminal::dadosVenda(ComandosVenda &comandos)
 
 void JanelasTerminal::suprimento(ComandosVenda &comandos)
 {
-    const ContextoComandos &c = comandos.contexto();
-    if (!c.turnos || !c.entrada.turno)
+    const ExtrasComandos &c = comandos.extras();
+    if (!c.entrada.turno)
         return;
-    frmsuprimento::mostra({c.dm.banco(), c.dm.path(), c.interacao, c.permissoes, c.sessao, c.log, c.relogio, *c.turnos,
-                           *c.entrada.turno, c.impressao},
-                          [this, &c]() { return frmbuscaforma::escolhe(c.dm.banco(), c.interacao, {}, m_janela); },
+    frmsuprimento::mostra(m_terminal, {.turnos = c.turnos, .turno = *c.entrada.turno},
+                          [this]() { return frmbuscaforma::escolhe(m_terminal.dm().banco(), m_terminal.interacao(), {}, m_janela); },
                           m_janela);
 }
 

@@ -13,21 +13,19 @@ class QWidget;
 
 namespace orvex {
 
-class Dm;
+class Terminal;
 
 // The screens of the sale commands in the running terminal. Screens of parts
 // not built yet keep the do-nothing default of the port.
 class JanelasTerminal final : public JanelasVenda
 {
 public:
-    // `eletronico` settles card and PIX payments; `terminal` and `ip` name
-    // this terminal in the records of a sale.
+    // `eletronico` settles card and PIX payments.
     // A text file of the data folder's "documentos" (a customer's notes, the
     // commitment term); nothing when it could not be read.
     using LeDocumento = std::function<std::optional<QString>(const QString &arquivo)>;
 
-    JanelasTerminal(Dm &dm, Interacao &interacao, ProcessarPagamentoEletronico &eletronico, QString terminal,
-                    QString ip, LeDocumento documentos = {});
+    JanelasTerminal(Terminal &terminal, ProcessarPagamentoEletronico &eletronico, LeDocumento documentos = {});
     void defineJanela(QWidget *janela) { m_janela = janela; }
 
     std::optional<int> pesquisaCliente(int atual) override;
@@ -38,16 +36,14 @@ public:
     void suprimento(ComandosVenda &comandos) override;
 
     // What the documents of a stored sale are produced with on this terminal.
-    ContextoDocumentos contextoDocumentos(Dm &dm, Permissoes &permissoes, Impressao *impressao) const;
+    ExtrasDocumentos extrasDocumentos() const;
 
 private:
     std::optional<QString> documento(const QString &arquivo) const;
     bool abreProgramaNfe(const QString &ini) const;
 
-    Dm &m_dm;
-    Interacao &m_interacao;
+    Terminal &m_terminal;
     ProcessarPagamentoEletronico &m_eletronico;
-    QString m_terminal, m_ip;
     LeDocumento m_documentos;
     VisualizacaoJanela m_visualizacao;
     mutable ImpressaoGrafica m_grafica;

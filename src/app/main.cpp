@@ -7,16 +7,13 @@
 #include "cash/turnos.h"
 #include "data/dm.h"
 #include "data/locais.h"
-#include "data/log.h"
 #include "data/maquina.h"
-#include "data/permissoes.h"
 #include "data/relogio.h"
-#include "data/sessao.h"
 #include "net/arquivos.h"
 #include "net/rede.h"
 #include "print/cups.h"
-#include "print/impressao.h"
 #include "print/spooler.h"
+#include "print/terminal.h"
 #include "ui/interacao_janelas.h"
 
 #include <QApplication>
@@ -46,46 +43,45 @@ int main(int argc, char **argv)
                               QStringLiteral("A pasta de trabalho não existe: %1").arg(args.value(QStringLiteral("workdir"))));
         return 1;
     }
-    if (args.isSet(QStringLiteral("nome-terminal")))
-        qputenv("ORVEX_NOME_TERMINAL", args.value(QStringLiteral("nome-terminal")).toUtf8());
-
-    Dm dm(QDir::currentPath());
-    QString erro;
-    if (!dm.abre(&erro)) {
-        QMessageBox::critical(nullptr, QStringLiteral("Orvex"), erro);
-        return 1;
-    }
-
-    // In remote mode the start-up checks and every file of the data folder go
-    // through the shop's file server.
-    ArquivosDados arquivos(configArquivos(dm.path(), dm.pastaTrabalho()));
-    dm.defineServidorArquivos(&arquivos);
+    // Several terminals on one machine are told apart by the name given to each.
+    const QString nomeDado = args.isSet(QStringLiteral("nome-terminal"))
+                                 ? args.value(QStringLiteral("nome-terminal"))
+                                 : qEnvironmentVariable("ORVEX_NOME_TERMINAL");
+    const bool nomeado = !nomeDado.trimmed().isEmpty();
 
     RelogioSistema relogio;
     InteracaoJanelas interacao;
-    Sessao sessao;
-    const QString terminal = nome_computador();
-    LogDiario log(QDir::currentPath(), relogio, terminal, sessao);
-    Permissoes permissoes(dm.banco(), interacao, sessao);
-    Turnos turnos(dm.banco(), relogio, terminal, ip_local());
+    // Raw jobs go to CUPS queues, or to a capture folder for a printer named "captura".
+    SpoolerCups cups;
+    SpoolerPorNome spooler(QDir::currentPath(), cups);
+    QString erro;
+    const auto terminal = Terminal::abre({.pasta = QDir::currentPath(),
+                                          .nome = nome_computador(nomeDado),
+                                          .ip = ip_local(),
+                                          .interacao = interacao,
+                                          .relogio = relogio,
+                                          .spooler = spooler},
+                                         &erro);
+    if (!terminal) {
+        QMessageBox::critical(nullptr, QStringLiteral("Orvex"), erro);
+        return 1;
+    }
+    Dm &dm = terminal->dm();
+    Turnos turnos(dm.banco(), relogio, terminal->nome(), terminal->ip());
     const QString executavel = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 
-    PastaDadosDoTerminal pastaDados(arquivos, [&dm] { return dm.pasta_dados(); });
-    SeletorJanelas seletor(dm, interacao, relogio, sessao, pastaDados, terminal);
+    PastaDadosDoTerminal pastaDados(terminal->arquivos(), [&dm] { return dm.pasta_dados(); });
+    SeletorJanelas seletor(*terminal, pastaDados);
     // Card and PIX peers are set up by their own modules; until then none approves.
     ProcessarPagamentoEletronico eletronico;
-    JanelasTerminal janelas(dm, interacao, eletronico, terminal, ip_local(), [&pastaDados](const QString &arquivo) {
+    JanelasTerminal janelas(*terminal, eletronico, [&pastaDados](const QString &arquivo) {
         return pastaDados.leTexto(QStringLiteral("documentos"), arquivo);
     });
 
-    // Raw jobs go to CUPS queues, or to a capture folder for a printer named "captura".
-    SpoolerCups cups;
-    SpoolerPorNome spooler(dm.pastaTrabalho(), cups);
-    Impressao impressao(dm.local(), dm.banco(), dm.path(), spooler, interacao);
-
-    frmprinc janela(ContextoTerminal{dm, interacao, relogio, sessao, log, permissoes, turnos,
-                                     [executavel] { return processo_rodando(executavel); }, &seletor, &janelas,
-                                     &impressao});
+    frmprinc janela(*terminal, {.turnos = turnos,
+                                .outraInstancia = [executavel, nomeado] { return processo_rodando(executavel, nomeado); },
+                                .seletor = &seletor,
+                                .janelas = &janelas});
     interacao.defineJanela(&janela);
     seletor.defineJanela(&janela);
     janelas.defineJanela(&janela);

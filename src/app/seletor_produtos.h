@@ -9,6 +9,7 @@ class QWidget;
 namespace orvex {
 
 class PastaDados;
+class Terminal;
 
 // The product dialogs behind the item entry of the running terminal: the
 // search, the similarity table and the price check, over the shop's database
@@ -16,8 +17,7 @@ class PastaDados;
 class SeletorJanelas final : public SeletorProdutos
 {
 public:
-    SeletorJanelas(Dm &dm, Interacao &interacao, const Relogio &relogio, const Sessao &sessao,
-                   PastaDados &arquivos, QString terminal);
+    SeletorJanelas(Terminal &terminal, PastaDados &arquivos);
     void defineJanela(QWidget *janela) { m_janela = janela; }
 
     // Screens of other subsystems the search opens: the label printing (F3)
@@ -30,12 +30,8 @@ public:
     bool consultaPreco(const LinhaEntrada &linha) override;
 
 private:
-    Dm &m_dm;
-    Interacao &m_interacao;
-    const Relogio &m_relogio;
-    const Sessao &m_sessao;
+    Terminal &m_terminal;
     PastaDados &m_arquivos;
-    QString m_terminal;
     QWidget *m_janela = nullptr;
 };
 

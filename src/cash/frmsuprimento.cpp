@@ -101,9 +101,9 @@ frmsuprimento::frmsuprimento(MovimentosCaixa &movimentos, BuscaForma buscaForma,
     setTabOrder(m_edtdescricao, m_edtdocumento);
 }
 
-void frmsuprimento::mostra(const ContextoCaixa &contexto, BuscaForma buscaForma, QWidget *pai)
+void frmsuprimento::mostra(Terminal &terminal, ExtrasCaixa extras, BuscaForma buscaForma, QWidget *pai)
 {
-    MovimentosCaixa movimentos(contexto);
+    MovimentosCaixa movimentos(terminal, extras);
     frmsuprimento janela(movimentos, std::move(buscaForma), pai);
     janela.exec();
 }

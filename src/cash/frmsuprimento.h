@@ -30,7 +30,7 @@ public:
 
     // Opened by the sale screen's command "Registrar sangria, suprimento ou
     // despesa", after its permission check.
-    static void mostra(const ContextoCaixa &contexto, BuscaForma buscaForma, QWidget *pai = nullptr);
+    static void mostra(Terminal &terminal, ExtrasCaixa extras, BuscaForma buscaForma, QWidget *pai = nullptr);
 
     QLineEdit *campo(const QString &nome) const;
     QPushButton *botao(const QString &nome) const;

@@ -1,6 +1,7 @@
 #include "frmturnos.h"
 
 #include "data/banco.h"
+#include "data/catalogo.h"
 #include "data/funcoes.h"
 #include "data/interacao.h"
 #include "ui/componentes.h"

@@ -40,12 +40,4 @@ std::optional<QList<QSqlRecord>> turnos_fechados(const Banco &banco, FiltroTurno
     return banco.registros(sql, valores, erro);
 }
 
-std::optional<QString> nome_funcionario(const Banco &banco, int codigo)
-{
-    auto q = banco.consulta(QStringLiteral("SELECT nome FROM funcion WHERE codigo = ?"), {codigo});
-    if (!q || !q->next())
-        return std::nullopt;
-    return q->value(0).toString();
-}
-
 } // namespace orvex

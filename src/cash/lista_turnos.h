@@ -30,7 +30,5 @@ void normaliza_datas(FiltroTurnos &filtro, const Relogio &relogio);
 std::optional<QList<QSqlRecord>> turnos_fechados(const Banco &banco, FiltroTurnos &filtro, const Relogio &relogio,
                                                  QString *erro = nullptr);
 
-// The staff member's name; nothing when the code is not on the staff.
-std::optional<QString> nome_funcionario(const Banco &banco, int codigo);
 
 } // namespace orvex

@@ -15,6 +15,7 @@
 #include "data/relogio.h"
 #include "data/sessao.h"
 #include "print/impressao.h"
+#include "print/terminal.h"
 
 #include <functional>
 
@@ -48,24 +49,17 @@ struct Contas {
     int cccaixa = 0, ccdespesas = 0;
 };
 
-std::optional<Contas> leContas(const ContextoCaixa &ctx)
+Contas contas(const ConfigLoja &loja)
 {
-    QString erro;
-    auto q = ctx.loja.consulta(QStringLiteral("SELECT contacaixa, contasangria, cccaixa, ccdespesas FROM sistema"), {}, &erro);
-    if (!q) {
-        ctx.interacao.alerta(erro);
-        return std::nullopt;
-    }
-    Contas contas;
-    if (q->next()) {
-        contas.contaCaixa = q->value(0).isNull() ? 1 : q->value(0).toInt();
-        contas.contaSangria = q->value(1).isNull() ? 1 : q->value(1).toInt();
-        contas.contaDespesas = q->value(0).toInt();
-        contas.cccaixa = q->value(2).toInt();
-        contas.ccdespesas = q->value(3).toInt();
-    }
-    return contas;
+    return {loja.contacaixa.value_or(1), loja.contasangria.value_or(1), loja.contacaixa.value_or(0), loja.cccaixa,
+            loja.ccdespesas};
 }
+
+// The terminal and the shift an operation runs in.
+struct Caixa {
+    Terminal &terminal;
+    const ExtrasCaixa &extras;
+};
 
 // The postings of an operation, built once its movement number is drawn.
 using Lancamentos = std::function<QList<ComandoSql>(const Contas &, int movimento, const QDateTime &agora)>;
@@ -73,23 +67,22 @@ using Lancamentos = std::function<QList<ComandoSql>(const Contas &, int moviment
 // Draws the movement number and writes the movement row with its postings in
 // one transaction. The moment written, or nothing when the database refused
 // (the operator has been told).
-std::optional<QDateTime> registra(const ContextoCaixa &ctx, Movimento movimento, const Lancamentos &lancamentos)
+std::optional<QDateTime> registra(const Caixa &ctx, Movimento movimento, const Lancamentos &lancamentos)
 {
-    const auto contas = leContas(ctx);
-    if (!contas)
-        return std::nullopt;
+    Terminal &t = ctx.terminal;
     QString erro;
-    const auto numero = proximo_movimento(ctx.loja, &erro);
+    const auto numero = proximo_movimento(t.dm().banco(), &erro);
     if (!numero) {
-        ctx.interacao.alerta(erro);
+        t.interacao().alerta(erro);
         return std::nullopt;
     }
     movimento.movimento = *numero;
-    const QDateTime agora = ctx.relogio.agora();
-    const TurnoTerminal onde{ctx.turno.numero, ctx.turnos.terminal(), ctx.turnos.ip()};
-    if (!grava_movimento(ctx.loja, ctx.relogio, ctx.sessao, onde, movimento, lancamentos(*contas, *numero, agora), &erro)) {
-        ctx.interacao.bipe();
-        ctx.interacao.alerta(erro);
+    const QDateTime agora = t.relogio().agora();
+    const TurnoTerminal onde{ctx.extras.turno.numero, ctx.extras.turnos.terminal(), ctx.extras.turnos.ip()};
+    if (!grava_movimento(t.dm().banco(), t.relogio(), t.sessao(), onde, movimento,
+                         lancamentos(contas(t.configLoja()), *numero, agora), &erro)) {
+        t.interacao().bipe();
+        t.interacao().alerta(erro);
         return std::nullopt;
     }
     return agora;
@@ -106,7 +99,7 @@ struct Postagem {
     int operador = 0;
 };
 
-Valores postagem(const ContextoCaixa &ctx, const LancamentoCaixa &l, int movimento, const QDateTime &agora,
+Valores postagem(const Caixa &ctx, const LancamentoCaixa &l, int movimento, const QDateTime &agora,
                  const Postagem &p)
 {
     return {{QStringLiteral("data"), agora.date()},
@@ -119,11 +112,11 @@ Valores postagem(const ContextoCaixa &ctx, const LancamentoCaixa &l, int movimen
             {QStringLiteral("movimento"), movimento},
             {QStringLiteral("movimentocaixa"), movimento},
             {QStringLiteral("id"), p.id},
-            {QStringLiteral("terminal"), ctx.turnos.terminal()},
+            {QStringLiteral("terminal"), ctx.extras.turnos.terminal()},
             {QStringLiteral("status"), QStringLiteral("INCLUSÃO")},
             {QStringLiteral("origem"), p.origem},
             {QStringLiteral("caixa"), p.conta},
-            {QStringLiteral("serial"), ctx.turnos.ip()},
+            {QStringLiteral("serial"), ctx.extras.turnos.ip()},
             {QStringLiteral("operador"), p.operador}};
 }
 
@@ -137,87 +130,88 @@ QString linhaRetirada(const QString &titulo, const QDateTime &agora, const Lanca
 }
 
 // The movement row of a withdrawal or an expense: the value leaves the drawer.
-Movimento retirada(const ContextoCaixa &ctx, const LancamentoCaixa &l)
+Movimento retirada(const Caixa &ctx, const LancamentoCaixa &l)
 {
-    return Movimento{.status = StatusSangria, .operador = ctx.sessao.quem, .descricao = l.descricao,
+    return Movimento{.status = StatusSangria, .operador = ctx.terminal.sessao().quem, .descricao = l.descricao,
                      .documento = l.documento, .forma = l.forma, .saida = valorDe(l)};
 }
 
 using Comprovante = QStringList (*)(const DadosComprovante &, const ModeloImpressora &);
 
-void ofereceComprovante(const ContextoCaixa &ctx, const QString &pergunta, Comprovante comprovante,
+void ofereceComprovante(const Caixa &ctx, const QString &pergunta, Comprovante comprovante,
                         const LancamentoCaixa &l, const QDateTime &agora)
 {
-    if (!ctx.impressao)
-        return;
-    const DadosComprovante dados{ctx.sessao.quem, ctx.sessao.nomequem, ctx.turnos.rotulo_abertura(ctx.turno),
-                                 ctx.turnos.terminal(), ctx.turno.numero, agora, l.descricao, l.valor, l.forma};
-    const QStringList linhas = comprovante(dados, ctx.impressao->modelo());
+    Terminal &t = ctx.terminal;
+    const ExtrasCaixa &e = ctx.extras;
+    const DadosComprovante dados{t.sessao().quem, t.sessao().nomequem, e.turnos.rotulo_abertura(e.turno),
+                                 e.turnos.terminal(), e.turno.numero, agora, l.descricao, l.valor, l.forma};
+    const QStringList linhas = comprovante(dados, t.impressao().modelo());
     // Asked again after every copy, so the operator prints as many as needed.
-    while (ctx.interacao.alerta(pergunta, 1))
-        ctx.impressao->imprime_documento(linhas, true);
+    while (t.interacao().alerta(pergunta, 1))
+        t.impressao().imprime_documento(linhas, true);
 }
 
 } // namespace
 
-MovimentosCaixa::MovimentosCaixa(const ContextoCaixa &contexto)
-    : m_ctx(contexto)
+MovimentosCaixa::MovimentosCaixa(Terminal &terminal, ExtrasCaixa extras)
+    : m_terminal(terminal)
+    , m_extras(extras)
 {
 }
 
 QString MovimentosCaixa::formaTroco() const
 {
-    return m_ctx.path.texto(QStringLiteral("OX_formatroco"));
+    return m_terminal.path().texto(QStringLiteral("OX_formatroco"));
 }
 
 std::optional<QString> MovimentosCaixa::formaPorAtalho(QChar letra) const
 {
-    const auto forma = FormasPagamento(m_ctx.loja).porAtalho(letra);
+    const auto forma = FormasPagamento(m_terminal.dm().banco()).porAtalho(letra);
     return forma ? std::optional(forma->descricao) : std::nullopt;
 }
 
 QString MovimentosCaixa::operadorTurno() const
 {
-    return m_ctx.turnos.rotulo_abertura(m_ctx.turno);
+    return m_extras.turnos.rotulo_abertura(m_extras.turno);
 }
 
 QString MovimentosCaixa::autorizador() const
 {
-    return QString::number(m_ctx.sessao.quem) + u' ' + m_ctx.sessao.nomequem;
+    return QString::number(m_terminal.sessao().quem) + u' ' + m_terminal.sessao().nomequem;
 }
 
 bool MovimentosCaixa::suprimento(const LancamentoCaixa &l)
 {
     const double valor = valorDe(l);
     if (valor <= 0 || l.forma.isEmpty()) {
-        m_ctx.interacao.bipe();
-        m_ctx.interacao.alerta(QStringLiteral("Não foi especificado valor para o suprimento !"));
+        m_terminal.interacao().bipe();
+        m_terminal.interacao().alerta(QStringLiteral("Não foi especificado valor para o suprimento !"));
         return false;
     }
     if (valor > limiteSuprimento) {
-        m_ctx.interacao.bipe();
-        if (!m_ctx.interacao.alerta(QStringLiteral("O valor do suprimento é acima de R$ 1.000,00. Deseja continuar ?!"), 1))
+        m_terminal.interacao().bipe();
+        if (!m_terminal.interacao().alerta(QStringLiteral("O valor do suprimento é acima de R$ 1.000,00. Deseja continuar ?!"), 1))
             return false;
-        if (!m_ctx.permissoes.pede_senha(217)) {
-            m_ctx.interacao.alerta(QStringLiteral("Usuário não aurtorizado a realizar a operação! (217)"));
+        if (!m_terminal.permissoes().pede_senha(217)) {
+            m_terminal.interacao().alerta(QStringLiteral("Usuário não aurtorizado a realizar a operação! (217)"));
             return false;
         }
     }
     // The shift's row counts the money under the drawer's cash method; the
     // cash book keeps the method the operator typed.
     const QString formaTroco = this->formaTroco();
-    const Movimento movimento{.status = StatusSuprimento, .operador = m_ctx.sessao.quem, .descricao = l.descricao,
+    const Movimento movimento{.status = StatusSuprimento, .operador = m_terminal.sessao().quem, .descricao = l.descricao,
                               .documento = l.documento, .forma = formaTroco, .entrada = valor};
-    const auto agora = registra(m_ctx, movimento, [&](const Contas &contas, int m, const QDateTime &momento) {
+    const auto agora = registra({m_terminal, m_extras}, movimento, [&](const Contas &contas, int m, const QDateTime &momento) {
         const Postagem p{QStringLiteral("SUPRIMENTO - ") + l.descricao, 0, valor, 71, QStringLiteral("OX BALCAO"),
-                         contas.contaCaixa, m_ctx.sessao.atendente};
-        return QList<ComandoSql>{comando_insercao(m_ctx.loja, QStringLiteral("caixa"), postagem(m_ctx, l, m, momento, p))};
+                         contas.contaCaixa, m_terminal.sessao().atendente};
+        return QList<ComandoSql>{comando_insercao(m_terminal.dm().banco(), QStringLiteral("caixa"), postagem({m_terminal, m_extras}, l, m, momento, p))};
     });
     if (!agora)
         return false;
-    m_ctx.log.grava_log(QStringLiteral("SUPRIMENTO REALIZADO EM ") + momentoLog(*agora) + QStringLiteral(" R$ ")
+    m_terminal.log().grava_log(QStringLiteral("SUPRIMENTO REALIZADO EM ") + momentoLog(*agora) + QStringLiteral(" R$ ")
                         + l.valor.trimmed() + QStringLiteral(" FORMA.:") + formaTroco);
-    ofereceComprovante(m_ctx, QStringLiteral("Imprimir comprovante do suprimento ?!"), comprovante_suprimento, l, *agora);
+    ofereceComprovante({m_terminal, m_extras}, QStringLiteral("Imprimir comprovante do suprimento ?!"), comprovante_suprimento, l, *agora);
     return true;
 }
 
@@ -225,14 +219,14 @@ bool MovimentosCaixa::sangria(const LancamentoCaixa &l)
 {
     if (valorDe(l) <= 0 || l.forma.isEmpty())
         return false;
-    const auto agora = registra(m_ctx, retirada(m_ctx, l), [&](const Contas &contas, int m, const QDateTime &momento) {
-        const Postagem p{l.descricao, valorDe(l), 0, 81, QStringLiteral("BALCAO"), contas.contaCaixa, m_ctx.sessao.atendente};
-        return QList<ComandoSql>{comando_insercao(m_ctx.loja, QStringLiteral("caixa"), postagem(m_ctx, l, m, momento, p))};
+    const auto agora = registra({m_terminal, m_extras}, retirada({m_terminal, m_extras}, l), [&](const Contas &contas, int m, const QDateTime &momento) {
+        const Postagem p{l.descricao, valorDe(l), 0, 81, QStringLiteral("BALCAO"), contas.contaCaixa, m_terminal.sessao().atendente};
+        return QList<ComandoSql>{comando_insercao(m_terminal.dm().banco(), QStringLiteral("caixa"), postagem({m_terminal, m_extras}, l, m, momento, p))};
     });
     if (!agora)
         return false;
-    m_ctx.log.grava_log(linhaRetirada(QStringLiteral("SANGRIA REALIZADA EM "), *agora, l));
-    ofereceComprovante(m_ctx, QStringLiteral("Imprimir o comprovante da Sangria ?!"), comprovante_sangria, l, *agora);
+    m_terminal.log().grava_log(linhaRetirada(QStringLiteral("SANGRIA REALIZADA EM "), *agora, l));
+    ofereceComprovante({m_terminal, m_extras}, QStringLiteral("Imprimir o comprovante da Sangria ?!"), comprovante_sangria, l, *agora);
     return true;
 }
 
@@ -240,21 +234,21 @@ bool MovimentosCaixa::despesa(const LancamentoCaixa &l)
 {
     const double valor = valorDe(l);
     if (l.forma.isEmpty() || valor <= 0 || l.descricao.trimmed().isEmpty() || l.documento.trimmed().isEmpty()) {
-        m_ctx.interacao.bipe();
-        m_ctx.interacao.alerta(QStringLiteral("Falta dados para efetivar o lançamento !"));
+        m_terminal.interacao().bipe();
+        m_terminal.interacao().alerta(QStringLiteral("Falta dados para efetivar o lançamento !"));
         return false;
     }
     // The money enters the withdrawal account and leaves it again as an expense.
-    const auto agora = registra(m_ctx, retirada(m_ctx, l), [&](const Contas &contas, int m, const QDateTime &momento) {
-        const Postagem entra{l.descricao, valor, 0, 81, QStringLiteral("BALCAO"), contas.contaSangria, m_ctx.sessao.atendente};
-        const Postagem sai{l.descricao, 0, valor, 10, QStringLiteral("DESPESAS"), contas.contaSangria, m_ctx.sessao.quem};
+    const auto agora = registra({m_terminal, m_extras}, retirada({m_terminal, m_extras}, l), [&](const Contas &contas, int m, const QDateTime &momento) {
+        const Postagem entra{l.descricao, valor, 0, 81, QStringLiteral("BALCAO"), contas.contaSangria, m_terminal.sessao().atendente};
+        const Postagem sai{l.descricao, 0, valor, 10, QStringLiteral("DESPESAS"), contas.contaSangria, m_terminal.sessao().quem};
         return QList<ComandoSql>{
-            comando_insercao(m_ctx.loja, QStringLiteral("caixa"),
-                             postagem(m_ctx, l, m, momento, entra) << qMakePair(QStringLiteral("cc"), QVariant(contas.cccaixa))),
-            comando_insercao(m_ctx.loja, QStringLiteral("caixa"),
-                             Valores{{QStringLiteral("nro"), m}} + postagem(m_ctx, l, m, momento, sai)
+            comando_insercao(m_terminal.dm().banco(), QStringLiteral("caixa"),
+                             postagem({m_terminal, m_extras}, l, m, momento, entra) << qMakePair(QStringLiteral("cc"), QVariant(contas.cccaixa))),
+            comando_insercao(m_terminal.dm().banco(), QStringLiteral("caixa"),
+                             Valores{{QStringLiteral("nro"), m}} + postagem({m_terminal, m_extras}, l, m, momento, sai)
                                  << qMakePair(QStringLiteral("cc"), QVariant(contas.ccdespesas))),
-            comando_insercao(m_ctx.loja, QStringLiteral("despesas"),
+            comando_insercao(m_terminal.dm().banco(), QStringLiteral("despesas"),
                              {{QStringLiteral("nro"), m},
                               {QStringLiteral("data"), momento.date()},
                               {QStringLiteral("descricao"), l.descricao},
@@ -269,8 +263,8 @@ bool MovimentosCaixa::despesa(const LancamentoCaixa &l)
     });
     if (!agora)
         return false;
-    m_ctx.log.grava_log(linhaRetirada(QStringLiteral("DESPESA REALIZADA EM "), *agora, l));
-    ofereceComprovante(m_ctx, QStringLiteral("Imprimir o comprovante da Sangria ?!"), comprovante_sangria, l, *agora);
+    m_terminal.log().grava_log(linhaRetirada(QStringLiteral("DESPESA REALIZADA EM "), *agora, l));
+    ofereceComprovante({m_terminal, m_extras}, QStringLiteral("Imprimir o comprovante da Sangria ?!"), comprovante_sangria, l, *agora);
     return true;
 }
 

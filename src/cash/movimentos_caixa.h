@@ -6,29 +6,14 @@
 
 namespace orvex {
 
-class Banco;
-class ConfigTerminal;
-class Impressao;
-class Interacao;
-class LogDiario;
-class Permissoes;
-class Relogio;
+class Terminal;
 class Turnos;
-struct Sessao;
 struct Turno;
 
-// What the cash operations of the sale screen need from the running terminal.
-struct ContextoCaixa {
-    const Banco &loja;
-    const ConfigTerminal &path;
-    Interacao &interacao;
-    Permissoes &permissoes;
-    Sessao &sessao;
-    const LogDiario &log;
-    const Relogio &relogio;
+// What the cash operations of the sale screen need besides the terminal.
+struct ExtrasCaixa {
     const Turnos &turnos;
     const Turno &turno; // the open shift
-    Impressao *impressao = nullptr; // none: no voucher is offered
 };
 
 // The fields of an operation with values, as typed.
@@ -48,7 +33,7 @@ struct LancamentoCaixa {
 class MovimentosCaixa
 {
 public:
-    explicit MovimentosCaixa(const ContextoCaixa &contexto);
+    MovimentosCaixa(Terminal &terminal, ExtrasCaixa extras);
 
     bool suprimento(const LancamentoCaixa &lancamento);
     bool sangria(const LancamentoCaixa &lancamento);
@@ -62,7 +47,8 @@ public:
     QString autorizador() const;   // "<quem> <nomequem>"
 
 private:
-    ContextoCaixa m_ctx;
+    Terminal &m_terminal;
+    ExtrasCaixa m_extras;
 };
 
 } // namespace orvex

@@ -215,4 +215,12 @@ std::optional<FormaPagamento> FormasPagamento::porAtalho(QChar atalho) const
     return formaDe(q->record());
 }
 
+std::optional<QString> nome_funcionario(const Banco &banco, int codigo)
+{
+    auto q = banco.consulta(QStringLiteral("SELECT nome FROM funcion WHERE codigo = ?"), {codigo});
+    if (!q || !q->next())
+        return std::nullopt;
+    return q->value(0).toString();
+}
+
 } // namespace orvex

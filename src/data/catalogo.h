@@ -57,6 +57,9 @@ private:
     const Relogio &m_relogio;
 };
 
+// The name of a staff member (`funcion`); nothing when there is none of that code.
+std::optional<QString> nome_funcionario(const Banco &banco, int codigo);
+
 // A payment method (a row of `formas`).
 struct FormaPagamento {
     QString descricao;

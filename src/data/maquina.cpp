@@ -3,38 +3,21 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcessEnvironment>
 #include <QSysInfo>
 
 #include <malloc.h>
 
 namespace orvex {
 
-namespace {
-
-QString nomeDefinido()
+QString nome_computador(const QString &definido)
 {
-    return QProcessEnvironment::systemEnvironment().value(QStringLiteral("ORVEX_NOME_TERMINAL")).trimmed();
+    return (definido.trimmed().isEmpty() ? QSysInfo::machineHostName() : definido.trimmed()).left(15);
 }
 
-} // namespace
-
-QString nome_computador()
-{
-    const QString definido = nomeDefinido();
-    return (definido.isEmpty() ? QSysInfo::machineHostName() : definido).left(15);
-}
-
-bool nome_computador_definido()
-{
-    return !nomeDefinido().isEmpty();
-}
-
-bool processo_rodando(const QString &executavel)
+bool processo_rodando(const QString &executavel, bool porPasta)
 {
     // Counts the processes whose executable has this file name (ignoring
     // case); this process is one of them, so "running" means more than one.
-    const bool porPasta = nome_computador_definido();
     const QString pasta = QDir::currentPath();
     int contagem = 0;
     const QStringList processos = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);

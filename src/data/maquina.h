@@ -4,14 +4,14 @@
 
 namespace orvex {
 
-// The terminal's name: the computer's host name (at most 15 characters), or
-// the setting ORVEX_NOME_TERMINAL when several terminals share one machine.
-QString nome_computador();
-bool nome_computador_definido(); // the setting is in use
+// The terminal's name: the name given to it when several terminals share one
+// machine, else the computer's host name; at most 15 characters.
+QString nome_computador(const QString &definido = {});
 
 // Whether another copy of this executable is running: on the whole machine,
-// or, when the terminal's name is set, in the same working folder only.
-bool processo_rodando(const QString &executavel);
+// or, with `porPasta` (terminals named on one machine), in the same working
+// folder only.
+bool processo_rodando(const QString &executavel, bool porPasta = false);
 
 QString versao_programa();
 

@@ -8,24 +8,6 @@
 
 namespace orvex {
 
-std::optional<DadosLoja> le_dados_loja(const Banco &loja, QString *erro)
-{
-    auto q = loja.consulta(QStringLiteral("SELECT fantasia, razao, endereco_completo, bairro, cidade, uf, telefone, "
-                                          "cnpj, ie, email FROM sistema ORDER BY codigo"),
-                           {}, erro);
-    if (!q)
-        return std::nullopt;
-    DadosLoja d;
-    if (q->next()) {
-        QString *campos[] = {&d.fantasia, &d.razao, &d.endereco_completo, &d.bairro, &d.cidade,
-                             &d.uf,       &d.telefone, &d.cnpj,          &d.ie,     &d.email};
-        int coluna = 0;
-        for (QString *c : campos)
-            *c = q->value(coluna++).toString();
-    }
-    return d;
-}
-
 QStringList documento_emoldurado(const QStringList &linhas, const ModeloImpressora &modelo, const DadosLoja *loja)
 {
     const int w = modelo.largura;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/config_loja.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -10,14 +12,6 @@ namespace orvex {
 
 class Banco;
 struct ModeloImpressora;
-
-// The shop's data that heads the printed documents (the row of `sistema`).
-struct DadosLoja {
-    QString fantasia, razao, endereco_completo, bairro, cidade, uf, telefone, cnpj, ie, email;
-};
-
-// Read again for every document, so a change in the back office shows on the next one.
-std::optional<DadosLoja> le_dados_loja(const Banco &loja, QString *erro);
 
 // The framed text document: the model's initialisation, the store header
 // (when `loja` is given), the caller's lines unchanged, a closing rule, the

@@ -59,11 +59,13 @@ bool Impressao::imprime_com_cabecalho(const QStringList &linhas, const QString &
     std::optional<DadosLoja> loja;
     if (cabecalho) {
         QString erro;
-        loja = le_dados_loja(m_loja, &erro);
-        if (!loja) {
+        // Read again for every document, so a change in the back office shows on the next one.
+        const auto config = ConfigLoja::le(m_loja, &erro);
+        if (!config) {
             m_interacao.mensagem(QStringLiteral("Não foi possível ler os dados da loja para o cabeçalho: %1").arg(erro));
             return false;
         }
+        loja = config->dados;
     }
     return imprime_linhas(documento_emoldurado(linhas, this->modelo(modelo), loja ? &*loja : nullptr), impressora);
 }

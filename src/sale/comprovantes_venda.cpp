@@ -2,7 +2,7 @@
 
 #include "pagamentos.h"
 
-#include "cash/lista_turnos.h"
+#include "data/catalogo.h"
 #include "data/banco.h"
 #include "data/funcoes.h"
 

@@ -11,6 +11,7 @@
 #include "print/documento.h"
 #include "print/grafico.h"
 #include "print/impressao.h"
+#include "print/terminal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,8 +19,9 @@
 
 namespace orvex {
 
-DocumentosVenda::DocumentosVenda(ContextoDocumentos contexto, qlonglong venda)
-    : m_ctx(std::move(contexto))
+DocumentosVenda::DocumentosVenda(Terminal &terminal, ExtrasDocumentos extras, qlonglong venda)
+    : m_terminal(terminal)
+    , m_extras(std::move(extras))
     , m_venda(venda)
 {
 }
@@ -41,24 +43,20 @@ void legendas(const ConfigTerminal &path, QString (&legenda)[4])
 
 std::optional<VendaGravada> DocumentosVenda::venda()
 {
-    auto venda = le_venda(m_ctx.dm.banco(), m_venda);
+    auto venda = le_venda(m_terminal.dm().banco(), m_venda);
     if (!venda)
-        m_ctx.interacao.alerta(QStringLiteral("Não é possível imprimir o movimento !!"));
+        m_terminal.interacao().alerta(QStringLiteral("Não é possível imprimir o movimento !!"));
     return venda;
 }
 
 bool DocumentosVenda::imprime(const Texto &documento)
 {
-    if (!m_ctx.impressao) {
-        m_ctx.interacao.alerta(QStringLiteral("Não é possível imprimir o movimento !!"));
-        return false;
-    }
     const auto venda = this->venda();
     if (!venda)
         return false;
-    const ConfigTerminal &path = m_ctx.dm.path();
+    const ConfigTerminal &path = m_terminal.path();
     OpcoesComprovante opcoes;
-    opcoes.terminal = m_ctx.terminal;
+    opcoes.terminal = m_terminal.nome();
     opcoes.codigoDeBarras = path.booleano(QStringLiteral("OX_Imprimir_Codigo_de_Barra_Comprovante"));
     legendas(path, opcoes.legendaId);
     for (int i = 0; i < 4; ++i) {
@@ -66,22 +64,22 @@ bool DocumentosVenda::imprime(const Texto &documento)
         if (!termo.isEmpty())
             opcoes.termosCupom << termo;
     }
-    if (m_ctx.termo) {
-        const QString termo = m_ctx.termo();
+    if (m_extras.termo) {
+        const QString termo = m_extras.termo();
         if (!termo.trimmed().isEmpty())
             opcoes.termo = termo.split(u'\n');
     }
-    return documento(*venda, m_ctx.impressao->modelo(), opcoes);
+    return documento(*venda, m_terminal.impressao().modelo(), opcoes);
 }
 
 // An empty document means the sale has nothing of the kind: the operator is told.
 bool DocumentosVenda::imprimeLinhas(const QStringList &linhas, const QString &falta)
 {
     if (linhas.isEmpty()) {
-        m_ctx.interacao.alerta(falta);
+        m_terminal.interacao().alerta(falta);
         return false;
     }
-    return m_ctx.impressao->imprime_documento(linhas, true);
+    return m_terminal.impressao().imprime_documento(linhas, true);
 }
 
 bool DocumentosVenda::comprovante()
@@ -90,7 +88,7 @@ bool DocumentosVenda::comprovante()
         const QStringList linhas = comprovante_venda(v, m, o);
         bool ok = true;
         for (int i = 0; i < copias_comprovante(v); ++i)
-            ok = m_ctx.impressao->imprime_documento(linhas, true) && ok;
+            ok = m_terminal.impressao().imprime_documento(linhas, true) && ok;
         return ok;
     });
 }
@@ -98,7 +96,7 @@ bool DocumentosVenda::comprovante()
 bool DocumentosVenda::semDesconto()
 {
     return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
-        return m_ctx.impressao->imprime_documento(comprovante_sem_desconto(v, m, o), true);
+        return m_terminal.impressao().imprime_documento(comprovante_sem_desconto(v, m, o), true);
     });
 }
 
@@ -150,41 +148,41 @@ std::unique_ptr<DocumentoGrafico> DocumentosVenda::documentoGrafico(ComprovanteG
         {modelo == ComprovanteGrafico::GuiaEntrega && venda.entregas.isEmpty(), semEntrega}};
     for (const auto &[falta, mensagem] : faltas)
         if (falta) {
-            m_ctx.interacao.alerta(mensagem);
+            m_terminal.interacao().alerta(mensagem);
             return nullptr;
         }
-    const Banco &loja = m_ctx.dm.banco();
+    const Banco &loja = m_terminal.dm().banco();
     QString erro;
-    const auto lidos = le_dados_loja(loja, &erro);
+    const auto lidos = ConfigLoja::le(loja, &erro);
     if (!lidos) {
-        m_ctx.interacao.alerta(QStringLiteral("Não foi possível ler os dados da loja: %1").arg(erro));
+        m_terminal.interacao().alerta(QStringLiteral("Não foi possível ler os dados da loja: %1").arg(erro));
         return nullptr;
     }
     if (dadosLoja)
-        *dadosLoja = *lidos;
+        *dadosLoja = lidos->dados;
     OpcoesGraficas opcoes;
-    legendas(m_ctx.dm.path(), opcoes.legendaId);
-    if (const QString logo = QDir(m_ctx.dm.pastaTrabalho()).filePath(QStringLiteral("logo.bmp")); QFileInfo::exists(logo))
+    legendas(m_terminal.path(), opcoes.legendaId);
+    if (const QString logo = QDir(m_terminal.dm().pastaTrabalho()).filePath(QStringLiteral("logo.bmp")); QFileInfo::exists(logo))
         opcoes.logo = logo;
     if (modelo == ComprovanteGrafico::Composicao)
         opcoes.composicoes = composicoes_da_venda(loja, venda);
-    return comprovante_grafico(modelo, venda, *lidos, opcoes);
+    return comprovante_grafico(modelo, venda, lidos->dados, opcoes);
 }
 
 bool DocumentosVenda::grafico(ComprovanteGrafico modelo)
 {
-    if (!m_ctx.grafica) {
-        m_ctx.interacao.alerta(QStringLiteral("Não é possível imprimir o movimento !!"));
+    if (!m_extras.grafica) {
+        m_terminal.interacao().alerta(QStringLiteral("Não é possível imprimir o movimento !!"));
         return false;
     }
     const auto venda = this->venda();
     const auto documento = venda ? documentoGrafico(modelo, *venda) : nullptr;
-    return documento && m_ctx.grafica->imprime(*documento);
+    return documento && m_extras.grafica->imprime(*documento);
 }
 
 bool DocumentosVenda::email()
 {
-    if (!m_ctx.enviaEmail)
+    if (!m_extras.enviaEmail)
         return false;
     const auto venda = this->venda();
     DadosLoja loja;
@@ -193,14 +191,14 @@ bool DocumentosVenda::email()
         return false;
     // The shop's folder for the PDFs it mails, or the terminal's "temp".
     QString pasta;
-    if (auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT pasta FROM confignf")); q && q->next())
+    if (auto q = m_terminal.dm().banco().consulta(QStringLiteral("SELECT pasta FROM confignf")); q && q->next())
         pasta = q->value(0).toString().trimmed();
     if (pasta.isEmpty())
-        pasta = QDir(m_ctx.dm.pastaTrabalho()).filePath(QStringLiteral("temp"));
+        pasta = QDir(m_terminal.dm().pastaTrabalho()).filePath(QStringLiteral("temp"));
     QString erro;
     const QString arquivo = QDir(pasta).filePath(QStringLiteral("PD-%1.pdf").arg(m_venda));
     if (!QDir().mkpath(pasta) || !grava_pdf(*documento, arquivo, &erro)) {
-        m_ctx.interacao.alerta(erro.isEmpty() ? QStringLiteral("Não foi possível criar a pasta %1").arg(pasta) : erro);
+        m_terminal.interacao().alerta(erro.isEmpty() ? QStringLiteral("Não foi possível criar a pasta %1").arg(pasta) : erro);
         return false;
     }
     EmailDocumento email;
@@ -212,7 +210,7 @@ bool DocumentosVenda::email()
     if (email.cliente != 1 && !venda->cliente.isEmpty())
         email.corpo << QStringLiteral("Nome.:") + venda->cliente.value(QStringLiteral("nome")).toString();
     email.anexos << arquivo;
-    return m_ctx.enviaEmail(email);
+    return m_extras.enviaEmail(email);
 }
 
 bool DocumentosVenda::ticket()
@@ -220,40 +218,40 @@ bool DocumentosVenda::ticket()
     return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
         const auto [primeiro, segundo] = ticket_retirada(v, m, o);
         // Only the first slip goes without the store header.
-        return m_ctx.impressao->imprime_documento(primeiro, false) && m_ctx.impressao->imprime_documento(segundo, true);
+        return m_terminal.impressao().imprime_documento(primeiro, false) && m_terminal.impressao().imprime_documento(segundo, true);
     });
 }
 
 bool DocumentosVenda::notaFiscal()
 {
     // The NF-e program reads the sale from the shop's database; the file only names it.
-    const QString arquivo = QDir(m_ctx.dm.pastaTrabalho()).filePath(QStringLiteral("nfe_cupom.ini"));
-    const QString texto = QStringLiteral("[NFE]\r\nCupom=%1\r\nTerminal=%2\r\n").arg(m_venda).arg(m_ctx.terminal);
+    const QString arquivo = QDir(m_terminal.dm().pastaTrabalho()).filePath(QStringLiteral("nfe_cupom.ini"));
+    const QString texto = QStringLiteral("[NFE]\r\nCupom=%1\r\nTerminal=%2\r\n").arg(m_venda).arg(m_terminal.nome());
     QSaveFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly) || f.write(para_cp1252(texto)) < 0 || !f.commit()) {
-        m_ctx.interacao.alerta(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, f.errorString()));
+        m_terminal.interacao().alerta(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, f.errorString()));
         return false;
     }
-    return m_ctx.programaNfe && m_ctx.programaNfe(arquivo);
+    return m_extras.programaNfe && m_extras.programaNfe(arquivo);
 }
 
 bool DocumentosVenda::editaEnderecoEntrega()
 {
     static const QStringList colunas{QStringLiteral("enderecoentrega"), QStringLiteral("bairroentrega"),
                                      QStringLiteral("cidadeentrega"), QStringLiteral("obsentrega")};
-    const Banco &loja = m_ctx.dm.banco();
+    const Banco &loja = m_terminal.dm().banco();
     QString erro;
     auto q = loja.consulta(QStringLiteral("SELECT %1 FROM cupom10 WHERE numero = ?").arg(colunas.join(u',')), {m_venda},
                            &erro);
     if (!q) {
-        m_ctx.interacao.alerta(QStringLiteral("Não foi possível ler o endereço de entrega: %1").arg(erro));
+        m_terminal.interacao().alerta(QStringLiteral("Não foi possível ler o endereço de entrega: %1").arg(erro));
         return false;
     }
     const bool existe = q->next();
     QStringList atual;
     for (int i = 0; i < colunas.size(); ++i)
         atual << (existe ? q->value(i).toString() : QString());
-    const auto novo = m_ctx.editaEndereco ? m_ctx.editaEndereco(atual) : std::nullopt;
+    const auto novo = m_extras.editaEndereco ? m_extras.editaEndereco(atual) : std::nullopt;
     if (!novo)
         return false;
     Valores valores;
@@ -263,22 +261,22 @@ bool DocumentosVenda::editaEnderecoEntrega()
                            : loja.insere(QStringLiteral("cupom10"),
                                          Valores{{QStringLiteral("numero"), m_venda}} + valores, &erro);
     if (!ok)
-        m_ctx.interacao.alerta(QStringLiteral("O endereço de entrega não foi gravado: %1").arg(erro));
+        m_terminal.interacao().alerta(QStringLiteral("O endereço de entrega não foi gravado: %1").arg(erro));
     return ok;
 }
 
 bool DocumentosVenda::resetaNfce()
 {
-    if (!m_ctx.permissoes.autorizado(246)) {
-        m_ctx.interacao.alerta(QStringLiteral("(246) Não autorizado !"));
+    if (!m_terminal.permissoes().autorizado(246)) {
+        m_terminal.interacao().alerta(QStringLiteral("(246) Não autorizado !"));
         return false;
     }
-    if (!m_ctx.interacao.alerta(QStringLiteral("A NFCe definida para esta receita será resetada !"), 1))
+    if (!m_terminal.interacao().alerta(QStringLiteral("A NFCe definida para esta receita será resetada !"), 1))
         return false;
     QString erro;
-    if (!m_ctx.dm.banco().executa(QStringLiteral("UPDATE cupom SET nfce_numero = NULL WHERE numero = ?"), {m_venda},
+    if (!m_terminal.dm().banco().executa(QStringLiteral("UPDATE cupom SET nfce_numero = NULL WHERE numero = ?"), {m_venda},
                                   &erro)) {
-        m_ctx.interacao.alerta(QStringLiteral("Não foi possível resetar a NFCe da receita: %1").arg(erro));
+        m_terminal.interacao().alerta(QStringLiteral("Não foi possível resetar a NFCe da receita: %1").arg(erro));
         return false;
     }
     return true;

@@ -7,11 +7,8 @@
 
 namespace orvex {
 
-class Dm;
-class Impressao;
 class ImpressaoGrafica;
-class Interacao;
-class Permissoes;
+class Terminal;
 
 // A document sent by e-mail, as the e-mail window takes it.
 struct EmailDocumento {
@@ -21,14 +18,9 @@ struct EmailDocumento {
     int cliente = 0;    // whose address is proposed
 };
 
-// What the documents of a stored sale are produced with.
-struct ContextoDocumentos {
-    Dm &dm;
-    Interacao &interacao;
-    Permissoes &permissoes;
-    Impressao *impressao = nullptr; // none: the text documents cannot be printed
+// What the documents of a stored sale need besides the terminal.
+struct ExtrasDocumentos {
     ImpressaoGrafica *grafica = nullptr; // none: the graphic documents cannot be printed
-    QString terminal;               // `nome_computador`
     // The text of "termo.txt" of the data folder's "documentos" (empty when none).
     std::function<QString()> termo;
     // Starts the separate NF-e program with its hand-off file; false when it could not be started.
@@ -45,7 +37,7 @@ struct ContextoDocumentos {
 class DocumentosVenda
 {
 public:
-    DocumentosVenda(ContextoDocumentos contexto, qlonglong venda);
+    DocumentosVenda(Terminal &terminal, ExtrasDocumentos extras, qlonglong venda);
 
     bool comprovante();  // "E - Comprovante 80mm Texto", twice when a payment asks for it
     bool semDesconto();  // "R - Comprovante 80mm - s/Desconto"
@@ -67,7 +59,7 @@ public:
     // Frees the sale's NFC-e number (permission 246, confirmed).
     bool resetaNfce();
 
-    const ContextoDocumentos &contexto() const { return m_ctx; }
+    const ExtrasDocumentos &extras() const { return m_extras; }
 
 private:
     using Texto = std::function<bool(const VendaGravada &, const ModeloImpressora &, const OpcoesComprovante &)>;
@@ -78,7 +70,8 @@ private:
     bool imprime(const Texto &documento);
     bool imprimeLinhas(const QStringList &linhas, const QString &falta);
 
-    ContextoDocumentos m_ctx;
+    Terminal &m_terminal;
+    ExtrasDocumentos m_extras;
     qlonglong m_venda;
 };
 

@@ -13,6 +13,7 @@
 #include "data/relogio.h"
 #include "data/script.h"
 #include "data/sessao.h"
+#include "print/terminal.h"
 
 #include <QFile>
 #include <QUuid>
@@ -31,21 +32,6 @@ double dois(double v)
 QString comDigito(const QString &doze)
 {
     return doze + digito_gtin(doze);
-}
-
-// The shop's settings the records carry.
-struct Sistema {
-    int filial = 0, ccvenda = 0, tolerancia = 0;
-    double mora = 0, multa = 0;
-};
-
-Sistema le_sistema(const Banco &loja)
-{
-    Sistema s;
-    auto q = loja.consulta(QStringLiteral("SELECT filial, ccvenda, tolerancia, mora, multa FROM sistema ORDER BY codigo LIMIT 1"));
-    if (q && q->next())
-        s = {q->value(0).toInt(), q->value(1).toInt(), q->value(2).toInt(), q->value(3).toDouble(), q->value(4).toDouble()};
-    return s;
 }
 
 // The statements of one closing, appended to the sale's batch in order.
@@ -174,20 +160,20 @@ bool encerra_venda_gravada(const Banco &local, CabecalhoVenda &cabecalho, QStrin
 
 std::optional<qlonglong> FechamentoDeVenda::vendaJaFechada() const
 {
-    return venda_da_marca(m_ctx.dm.banco(), m_ctx.cabecalho.fechamento);
+    return venda_da_marca(m_terminal.dm().banco(), m_extras.cabecalho.fechamento);
 }
 
 std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido, const TotaisFim &totais,
                                                   bool imprimeAdicional)
 {
     Q_UNUSED(imprimeAdicional);
-    const Banco &loja = m_ctx.dm.banco();
-    const Banco &local = m_ctx.dm.local();
-    const ConfigTerminal &path = m_ctx.dm.path();
-    CabecalhoVenda &c = m_ctx.cabecalho;
+    const Banco &loja = m_terminal.dm().banco();
+    const Banco &local = m_terminal.dm().local();
+    const ConfigTerminal &path = m_terminal.path();
+    CabecalhoVenda &c = m_extras.cabecalho;
     auto falha = [this](const QString &erro) -> std::optional<qlonglong> {
-        m_ctx.interacao.bipe();
-        m_ctx.interacao.alerta(QStringLiteral("A venda não foi gravada !"), 0, erro);
+        m_terminal.interacao().bipe();
+        m_terminal.interacao().alerta(QStringLiteral("A venda não foi gravada !"), 0, erro);
         return std::nullopt;
     };
     if (!aceita(pedido.tipoOperacao))
@@ -213,9 +199,9 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
     if (!movimento)
         return falha(erro);
     const int mov = *movimento;
-    const Sistema sistema = le_sistema(loja);
-    const QDate hoje = m_ctx.relogio.hoje();
-    const QTime agora = m_ctx.relogio.agora().time();
+    const ConfigLoja &sistema = m_terminal.configLoja();
+    const QDate hoje = m_terminal.relogio().hoje();
+    const QTime agora = m_terminal.relogio().agora().time();
     const QString nove = zeros_esquerda(venda, 9);
 
     QList<LinhaVenda> linhas = LinhasVenda(local).linhas();
@@ -234,14 +220,14 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
     int cliente = c.cliente > 0 ? c.cliente : 1;
     QString nomeCliente = c.nomeCliente;
     if (c.cliente <= 0) {
-        const auto consumidor = Catalogo(loja, m_ctx.relogio).clientePorCodigo(1);
+        const auto consumidor = Catalogo(loja, m_terminal.relogio()).clientePorCodigo(1);
         nomeCliente = consumidor ? consumidor->value(QStringLiteral("nome")).toString() : QString();
     }
 
-    Script script = script_venda(m_ctx.dm.pastaTrabalho(), int(venda));
+    Script script = script_venda(m_terminal.dm().pastaTrabalho(), int(venda));
     QFile::remove(script.arquivo());
     Escrita e(script, loja);
-    const TurnoTerminal onde{m_ctx.turno.numero, m_ctx.terminal, m_ctx.ip};
+    const TurnoTerminal onde{m_extras.turno.numero, m_terminal.nome(), m_terminal.ip()};
     auto movimentoCaixa = [&](int status, int evento, const QString &documento, const QString &forma, double entrada) {
         Movimento m;
         m.status = status;
@@ -251,7 +237,7 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
         m.forma = forma;
         m.entrada = dois(entrada);
         m.movimento = mov;
-        e.ok = grava_script_movimento(loja, script, m_ctx.relogio, onde, m) && e.ok;
+        e.ok = grava_script_movimento(loja, script, m_terminal.relogio(), onde, m) && e.ok;
     };
 
     // The head.
@@ -274,10 +260,10 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
               {QStringLiteral("total"), totais.total},
               {QStringLiteral("movimento"), mov},
               {QStringLiteral("vendedor"), c.vendedor},
-              {QStringLiteral("atendente"), m_ctx.sessao.atendente},
-              {QStringLiteral("terminal"), m_ctx.terminal},
+              {QStringLiteral("atendente"), m_terminal.sessao().atendente},
+              {QStringLiteral("terminal"), m_terminal.nome()},
               {QStringLiteral("id"), mov},
-              {QStringLiteral("Turno_Numero"), m_ctx.turno.numero},
+              {QStringLiteral("Turno_Numero"), m_extras.turno.numero},
               {QStringLiteral("numero_receita_filial"), venda},
               {QStringLiteral("filial_geradora_da_receita"), sistema.filial},
               {QStringLiteral("chave_compra"), pedido.chaveAcesso},
@@ -433,7 +419,7 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
                 const int outro = forma ? forma->codigoCliente : 0;
                 QString nomeOutro;
                 if (outro != 0) {
-                    const auto r = Catalogo(loja, m_ctx.relogio).clientePorCodigo(outro);
+                    const auto r = Catalogo(loja, m_terminal.relogio()).clientePorCodigo(outro);
                     nomeOutro = r ? r->value(QStringLiteral("nome")).toString() : QString();
                 }
                 e.insere(QStringLiteral("cr"), {{QStringLiteral("nro"), *titulo},
@@ -515,7 +501,7 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
                                                 {QStringLiteral("baixado"), false},
                                                 {QStringLiteral("produto"), l.codigo},
                                                 {QStringLiteral("ref"), l.ref},
-                                                {QStringLiteral("funcion"), m_ctx.turno.quemabriu},
+                                                {QStringLiteral("funcion"), m_extras.turno.quemabriu},
                                                 {QStringLiteral("lctomanual"), false},
                                                 {QStringLiteral("tipo_lancamento"), 0},
                                                 {QStringLiteral("venda"), venda}});
@@ -535,7 +521,7 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
                                                     {QStringLiteral("movimento"), mov},
                                                     {QStringLiteral("movimentocaixa"), mov},
                                                     {QStringLiteral("baixado"), false},
-                                                    {QStringLiteral("funcion"), m_ctx.turno.quemabriu},
+                                                    {QStringLiteral("funcion"), m_extras.turno.quemabriu},
                                                     {QStringLiteral("lctomanual"), false},
                                                     {QStringLiteral("tipo_lancamento"), 4}});
     }

@@ -10,7 +10,7 @@
 
 namespace orvex {
 
-class Interacao;
+class Terminal;
 
 // Document numbers of a sale, EAN-13 codes with their check digit.
 QString dup_pagamento(qlonglong venda, int linha); // "514" + sale (7) + payment row (2)
@@ -31,16 +31,10 @@ std::optional<qlonglong> conclui_venda_gravada(const Banco &local, const Banco &
 // closing mark still names the recorded sale and it is never recorded twice.
 bool encerra_venda_gravada(const Banco &local, CabecalhoVenda &cabecalho, QString *erro = nullptr);
 
-// What the closing needs from the running terminal.
-struct ContextoFechamento {
-    Dm &dm;
-    Interacao &interacao;
-    const Relogio &relogio;
-    Sessao &sessao;
+// What the closing needs besides the terminal.
+struct ExtrasFechamento {
     CabecalhoVenda &cabecalho;
     const Turno &turno;
-    QString terminal; // `nome_computador`
-    QString ip;       // the terminal's address
 };
 
 // Closing a sale: every record of the operation is appended to the sale's
@@ -52,7 +46,7 @@ struct ContextoFechamento {
 class FechamentoDeVenda final : public FechamentoVenda
 {
 public:
-    explicit FechamentoDeVenda(ContextoFechamento contexto) : m_ctx(std::move(contexto)) {}
+    FechamentoDeVenda(Terminal &terminal, ExtrasFechamento extras) : m_terminal(terminal), m_extras(extras) {}
 
     std::optional<qlonglong> fecha(const PedidoFechamento &pedido, const TotaisFim &totais,
                                    bool imprimeAdicional) override;
@@ -63,7 +57,8 @@ public:
     std::optional<qlonglong> vendaJaFechada() const;
 
 private:
-    ContextoFechamento m_ctx;
+    Terminal &m_terminal;
+    ExtrasFechamento m_extras;
 };
 
 } // namespace orvex

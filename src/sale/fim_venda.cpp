@@ -3,7 +3,6 @@
 #include "fechamento.h"
 #include "linhas_venda.h"
 
-#include "cash/lista_turnos.h"
 #include "data/banco.h"
 #include "data/catalogo.h"
 #include "data/dm.h"
@@ -11,6 +10,7 @@
 #include "data/log.h"
 #include "data/permissoes.h"
 #include "data/relogio.h"
+#include "print/terminal.h"
 
 namespace orvex {
 
@@ -89,10 +89,11 @@ bool ProcessarPagamentoEletronico::cancela(const Pagamento &linha)
     return p && p->cancela(linha);
 }
 
-FimDeVenda::FimDeVenda(ContextoFim contexto, PedidoFechamento pedido)
-    : m_ctx(contexto)
+FimDeVenda::FimDeVenda(Terminal &terminal, ExtrasFim extras, PedidoFechamento pedido)
+    : m_terminal(terminal)
+    , m_extras(extras)
     , m_pedido(std::move(pedido))
-    , m_pagamentos(m_ctx.dm.local())
+    , m_pagamentos(terminal.dm().local())
 {
 }
 
@@ -103,24 +104,24 @@ QList<Pagamento> FimDeVenda::pagamentos() const
 
 void FimDeVenda::recusa(const QString &mensagem)
 {
-    m_ctx.interacao.bipe();
-    m_ctx.interacao.alerta(mensagem);
+    m_terminal.interacao().bipe();
+    m_terminal.interacao().alerta(mensagem);
 }
 
 FocoFim FimDeVenda::ativa()
 {
-    const ConfigTerminal &path = m_ctx.dm.path();
+    const ConfigTerminal &path = m_terminal.path();
     m_juntaDescontos = false;
-    m_planos = planos_mensais(m_ctx.dm.banco());
+    m_planos = planos_mensais(m_terminal.dm().banco());
     m_preVenda = m_pedido.tipoOperacao == 0 && path.booleano(QStringLiteral("OX_prevenda"));
 
-    const CabecalhoVenda &c = m_ctx.cabecalho;
+    const CabecalhoVenda &c = m_extras.cabecalho;
     if (c.cliente > 0) {
         m_cliente = c.cliente;
         m_nomeCliente = c.nomeCliente;
     } else if (!path.booleano(QStringLiteral("OX_Solicitar_Cliente"))) {
         m_cliente = 1;
-        const auto consumidor = Catalogo(m_ctx.dm.banco(), m_ctx.relogio).clientePorCodigo(1);
+        const auto consumidor = Catalogo(m_terminal.dm().banco(), m_terminal.relogio()).clientePorCodigo(1);
         m_nomeCliente = consumidor ? consumidor->value(QStringLiteral("nome")).toString() : QString();
     }
     if (!path.booleano(QStringLiteral("OX_Solicitar_Vendedor"))) {
@@ -138,7 +139,7 @@ FocoFim FimDeVenda::ativa()
 
     if (m_pedido.devolucoes > 0) {
         Pagamento troca;
-        troca.venc = m_ctx.relogio.hoje();
+        troca.venc = m_terminal.relogio().hoje();
         troca.valor = troca.vlnominal = troca.saldo = dois(m_pedido.devolucoes);
         troca.forma = path.texto(QStringLiteral("OX_formatroca"));
         troca.pgto = true;
@@ -182,7 +183,7 @@ void FimDeVenda::recalcula()
 
 void FimDeVenda::atalho(QChar letra)
 {
-    const auto forma = FormasPagamento(m_ctx.dm.banco()).porAtalho(letra);
+    const auto forma = FormasPagamento(m_terminal.dm().banco()).porAtalho(letra);
     m_forma = forma ? forma->descricao : QString();
 }
 
@@ -191,14 +192,14 @@ bool FimDeVenda::acrescenta(Pagamento p)
     QString erro;
     if (m_pagamentos.grava(p, &erro))
         return true;
-    m_ctx.interacao.alerta(erro);
+    m_terminal.interacao().alerta(erro);
     return false;
 }
 
 FocoFim FimDeVenda::entra(double valor)
 {
     if (m_forma.isEmpty()) {
-        const auto escolhida = m_ctx.dialogos.buscaForma();
+        const auto escolhida = m_extras.dialogos.buscaForma();
         if (!escolhida)
             return FocoFim::Valor;
         m_forma = *escolhida;
@@ -208,12 +209,12 @@ FocoFim FimDeVenda::entra(double valor)
         recusa(QStringLiteral("O valor do pagamento está incorreto !"));
         return FocoFim::Valor;
     }
-    const auto forma = FormasPagamento(m_ctx.dm.banco()).porDescricao(m_forma);
+    const auto forma = FormasPagamento(m_terminal.dm().banco()).porDescricao(m_forma);
     const int evento = forma ? forma->evento : -1;
     m_t.valor = valor;
 
     Pagamento p;
-    p.venc = m_ctx.relogio.hoje();
+    p.venc = m_terminal.relogio().hoje();
     p.valor = p.vlnominal = p.saldo = valor;
     p.forma = m_forma;
     p.pgto = true;
@@ -226,15 +227,15 @@ FocoFim FimDeVenda::entra(double valor)
         return FocoFim::Parcelamento;
     case PagamentoCartaoEncargo: {
         double taxa = forma->taxaEncargo;
-        if (m_ctx.dm.path().booleano(QStringLiteral("OX_Editar_Taxa_Encargos")))
-            taxa = m_ctx.dialogos.taxa(valor, taxa);
+        if (m_terminal.path().booleano(QStringLiteral("OX_Editar_Taxa_Encargos")))
+            taxa = m_extras.dialogos.taxa(valor, taxa);
         const double encargo = dois(valor * taxa / 100.0);
         p.valor = dois(valor + encargo);
         m_t.encargos = dois(m_t.encargos + encargo);
         break;
     }
     case PagamentoDigitavel: {
-        const auto cartao = m_ctx.dialogos.dadosCartao(m_forma, valor);
+        const auto cartao = m_extras.dialogos.dadosCartao(m_forma, valor);
         if (!cartao)
             return FocoFim::Valor;
         p.cnpjIntegradora = cartao->cnpjIntegradora;
@@ -244,7 +245,7 @@ FocoFim FimDeVenda::entra(double valor)
         break;
     }
     case PagamentoVale: {
-        const auto vale = m_ctx.dialogos.pagamentoVale();
+        const auto vale = m_extras.dialogos.pagamentoVale();
         if (!vale)
             return FocoFim::Valor;
         const QList<Pagamento> lancados = m_pagamentos.pagamentos();
@@ -270,11 +271,11 @@ FocoFim FimDeVenda::entra(double valor)
         }
         copiaParaVenda();
         if (m_cliente <= 1) {
-            m_ctx.dialogos.dadosVenda();
-            m_cliente = m_ctx.cabecalho.cliente;
-            m_nomeCliente = m_ctx.cabecalho.nomeCliente;
+            m_extras.dialogos.dadosVenda();
+            m_cliente = m_extras.cabecalho.cliente;
+            m_nomeCliente = m_extras.cabecalho.nomeCliente;
         }
-        if (m_cliente <= 0 || m_cliente == m_ctx.consumidor) {
+        if (m_cliente <= 0 || m_cliente == m_terminal.consumidor().codigo) {
             recusa(QStringLiteral("Cliente não definido para a operação !"));
             return FocoFim::Valor;
         }
@@ -293,7 +294,7 @@ FocoFim FimDeVenda::depoisDoPagamento(int evento)
     if (m_t.pagamentos >= m_t.total) {
         if (evento != PagamentoTef)
             m_forma.clear();
-        if (m_ctx.dm.path().booleano(QStringLiteral("OX_Fechar_Tela_de_Fim_Automatico")) && !m_preVenda)
+        if (m_terminal.path().booleano(QStringLiteral("OX_Fechar_Tela_de_Fim_Automatico")) && !m_preVenda)
             ok();
         return FocoFim::Ok;
     }
@@ -307,14 +308,14 @@ bool FimDeVenda::clienteReal(bool dadosVenda)
 {
     if (m_cliente <= 1) {
         if (dadosVenda)
-            m_ctx.dialogos.dadosVenda();
+            m_extras.dialogos.dadosVenda();
         else
-            m_ctx.dialogos.selecionaCliente({});
-        if (m_ctx.cabecalho.cliente > 0) {
-            m_cliente = m_ctx.cabecalho.cliente;
-            m_nomeCliente = m_ctx.cabecalho.nomeCliente;
+            m_extras.dialogos.selecionaCliente({});
+        if (m_extras.cabecalho.cliente > 0) {
+            m_cliente = m_extras.cabecalho.cliente;
+            m_nomeCliente = m_extras.cabecalho.nomeCliente;
         }
-        m_t.servicos = dois(m_ctx.cabecalho.valorServico);
+        m_t.servicos = dois(m_extras.cabecalho.valorServico);
         recalcula();
     }
     return m_cliente > 1;
@@ -323,7 +324,7 @@ bool FimDeVenda::clienteReal(bool dadosVenda)
 // The instalments of `valor` become payment rows; what they add to it is interest.
 FocoFim FimDeVenda::acrescentaParcelas(const QList<Parcela> &parcelas, double valor)
 {
-    const FormasPagamento formas(m_ctx.dm.banco());
+    const FormasPagamento formas(m_terminal.dm().banco());
     QList<Pagamento> linhas;
     for (const Parcela &parcela : parcelas) {
         Pagamento p;
@@ -338,8 +339,8 @@ FocoFim FimDeVenda::acrescentaParcelas(const QList<Parcela> &parcelas, double va
         linhas << p;
     }
     QString erro;
-    if (!ParcelasVenda(m_ctx.dm.local()).grava(parcelas, false, &erro) || !m_pagamentos.grava(linhas, &erro)) {
-        m_ctx.interacao.alerta(erro);
+    if (!ParcelasVenda(m_terminal.dm().local()).grava(parcelas, false, &erro) || !m_pagamentos.grava(linhas, &erro)) {
+        m_terminal.interacao().alerta(erro);
         return FocoFim::Valor;
     }
     double soma = 0;
@@ -351,12 +352,12 @@ FocoFim FimDeVenda::acrescentaParcelas(const QList<Parcela> &parcelas, double va
 
 double FimDeVenda::taxaJuros() const
 {
-    return taxa_juros(m_ctx.dm.banco());
+    return m_terminal.configLoja().juro;
 }
 
 FocoFim FimDeVenda::planoMensal(int codigo, std::optional<double> digitado)
 {
-    const auto plano = le_plano(m_ctx.dm.banco(), codigo);
+    const auto plano = le_plano(m_terminal.dm().banco(), codigo);
     if (!plano) {
         recusa(QStringLiteral("O ítem solicitado não foi encontrado !"));
         return FocoFim::Valor;
@@ -370,19 +371,19 @@ FocoFim FimDeVenda::planoMensal(int codigo, std::optional<double> digitado)
     }
     QList<Parcela> parcelas;
     if (plano->comEntrada) {
-        const auto comEntrada = m_ctx.dialogos.entrada(*plano, valor);
+        const auto comEntrada = m_extras.dialogos.entrada(*plano, valor);
         if (!comEntrada)
             return FocoFim::Valor;
         parcelas = *comEntrada;
     } else {
         QDate primeira;
         if (plano->pedeVencimento()) {
-            primeira = m_ctx.dialogos.data(QStringLiteral("Vencimento da venda"),
-                                           plano->sementeVencimento(m_ctx.relogio.hoje()));
+            primeira = m_extras.dialogos.data(QStringLiteral("Vencimento da venda"),
+                                           plano->sementeVencimento(m_terminal.relogio().hoje()));
             if (!primeira.isValid())
                 return FocoFim::Valor;
         }
-        parcelas = parcelas_mensais(*plano, valor, m_ctx.relogio.hoje(), taxaJuros(), primeira);
+        parcelas = parcelas_mensais(*plano, valor, m_terminal.relogio().hoje(), taxaJuros(), primeira);
     }
     return acrescentaParcelas(parcelas, valor);
 }
@@ -391,10 +392,10 @@ std::optional<PlanoParcelamento> FimDeVenda::planoDoPainel(std::optional<int> co
 {
     foco = FocoFim::Valor;
     if (!codigo)
-        codigo = m_ctx.dialogos.buscaPlano();
+        codigo = m_extras.dialogos.buscaPlano();
     if (!codigo)
         return std::nullopt;
-    const auto plano = le_plano(m_ctx.dm.banco(), *codigo);
+    const auto plano = le_plano(m_terminal.dm().banco(), *codigo);
     if (!plano)
         recusa(QStringLiteral("O ítem solicitado não foi encontrado !"));
     else if (plano->mensal())
@@ -412,7 +413,7 @@ FocoFim FimDeVenda::parcelasManuais(int quantidade, int prazo, int periodo, doub
         return FocoFim::Valor;
     }
     const QList<Parcela> parcelas =
-        parcelas_manuais(quantidade, prazo, periodo, taxaMensal, valor, m_ctx.relogio.hoje(), m_forma);
+        parcelas_manuais(quantidade, prazo, periodo, taxaMensal, valor, m_terminal.relogio().hoje(), m_forma);
     return acrescentaParcelas(parcelas, valor);
 }
 
@@ -425,10 +426,10 @@ void FimDeVenda::vencimento(qlonglong linha)
             recusa(QStringLiteral("Este pagamento não é passivo de definir vencimento !"));
             return;
         }
-        const QDate data = m_ctx.dialogos.data(QStringLiteral("Vencimento de parcela"), p.venc);
+        const QDate data = m_extras.dialogos.data(QStringLiteral("Vencimento de parcela"), p.venc);
         if (!data.isValid())
             return;
-        if (data < m_ctx.relogio.hoje()) {
+        if (data < m_terminal.relogio().hoje()) {
             recusa(QStringLiteral("Vencimento inválido !"));
             return;
         }
@@ -441,13 +442,13 @@ void FimDeVenda::vencimento(qlonglong linha)
 FocoFim FimDeVenda::cliente(const QString &texto)
 {
     // The selection tells the operator when nobody matches.
-    if (!m_ctx.dialogos.selecionaCliente(texto))
+    if (!m_extras.dialogos.selecionaCliente(texto))
         return FocoFim::Cliente;
-    m_cliente = m_ctx.cabecalho.cliente;
-    m_nomeCliente = m_ctx.cabecalho.nomeCliente;
-    m_vendedor = m_ctx.cabecalho.vendedor;
-    m_nomeVendedor = m_ctx.cabecalho.nomeVendedor;
-    m_t.servicos = dois(m_ctx.cabecalho.valorServico);
+    m_cliente = m_extras.cabecalho.cliente;
+    m_nomeCliente = m_extras.cabecalho.nomeCliente;
+    m_vendedor = m_extras.cabecalho.vendedor;
+    m_nomeVendedor = m_extras.cabecalho.nomeVendedor;
+    m_t.servicos = dois(m_extras.cabecalho.valorServico);
     recalcula();
     return FocoFim::Vendedor;
 }
@@ -456,10 +457,10 @@ FocoFim FimDeVenda::vendedor(const QString &texto)
 {
     std::optional<Usuario> escolhido;
     if (texto.trimmed().isEmpty()) {
-        escolhido = m_ctx.dialogos.pesquisaFuncionario();
+        escolhido = m_extras.dialogos.pesquisaFuncionario();
     } else {
         const int codigo = texto.trimmed().toInt();
-        if (const auto nome = nome_funcionario(m_ctx.dm.banco(), codigo))
+        if (const auto nome = nome_funcionario(m_terminal.dm().banco(), codigo))
             escolhido = Usuario{codigo, *nome};
         else
             recusa(QStringLiteral("O cadastro solicitado não foi encontrado !"));
@@ -471,7 +472,7 @@ FocoFim FimDeVenda::vendedor(const QString &texto)
     copiaParaVenda();
     if (m_t.saldo > 0 && !m_preVenda)
         return FocoFim::Valor;
-    if (m_ctx.dm.path().booleano(QStringLiteral("OX_Fechar_Tela_de_Fim_Automatico")) && !m_preVenda)
+    if (m_terminal.path().booleano(QStringLiteral("OX_Fechar_Tela_de_Fim_Automatico")) && !m_preVenda)
         ok();
     return FocoFim::Ok;
 }
@@ -479,7 +480,7 @@ FocoFim FimDeVenda::vendedor(const QString &texto)
 // The customer and seller of this window become the sale's.
 void FimDeVenda::copiaParaVenda()
 {
-    CabecalhoVenda &c = m_ctx.cabecalho;
+    CabecalhoVenda &c = m_extras.cabecalho;
     if (m_cliente > 0) {
         c.cliente = m_cliente;
         c.nomeCliente = m_nomeCliente;
@@ -488,14 +489,14 @@ void FimDeVenda::copiaParaVenda()
         c.vendedor = m_vendedor;
         c.nomeVendedor = m_nomeVendedor;
     }
-    VendaEmCurso(m_ctx.dm.local(), m_ctx.dm.banco()).grava(c);
+    VendaEmCurso(m_terminal.dm().local(), m_terminal.dm().banco()).grava(c);
 }
 
 void FimDeVenda::dadosVenda()
 {
     copiaParaVenda();
-    m_ctx.dialogos.dadosVenda();
-    const CabecalhoVenda &c = m_ctx.cabecalho;
+    m_extras.dialogos.dadosVenda();
+    const CabecalhoVenda &c = m_extras.cabecalho;
     if (c.cliente > 0) {
         m_cliente = c.cliente;
         m_nomeCliente = c.nomeCliente;
@@ -512,11 +513,11 @@ void FimDeVenda::descontos()
         recusa(QStringLiteral("Operação não permite desconto !"));
         return;
     }
-    if (!m_ctx.permissoes.autorizado(236)) {
+    if (!m_terminal.permissoes().autorizado(236)) {
         recusa(QStringLiteral("Usuário não autorizado a realizar a operação !"));
         return;
     }
-    const auto d = m_ctx.dialogos.descontos(m_t.bruto, m_t.percentual, m_t.desconto);
+    const auto d = m_extras.dialogos.descontos(m_t.bruto, m_t.percentual, m_t.desconto);
     if (!d)
         return;
     m_juntaDescontos = true;
@@ -525,11 +526,11 @@ void FimDeVenda::descontos()
         // last line, so the lines and the total keep agreeing.
         const double acrescimo = dois(d->liquido - m_t.liquido);
         QString erro;
-        if (!m_ctx.dm.local().executa(QStringLiteral("UPDATE venda SET valor = valor + ?, liquido = liquido + ?, "
+        if (!m_terminal.dm().local().executa(QStringLiteral("UPDATE venda SET valor = valor + ?, liquido = liquido + ?, "
                                                      "liquidou = liquidou + ?, bruto = bruto + ? "
                                                      "WHERE rowid = (SELECT MAX(rowid) FROM venda)"),
                                       {acrescimo, acrescimo, acrescimo, acrescimo}, &erro)) {
-            m_ctx.interacao.alerta(erro);
+            m_terminal.interacao().alerta(erro);
             return;
         }
         m_t.bruto = dois(m_t.bruto + acrescimo);
@@ -552,19 +553,19 @@ void FimDeVenda::alternaTrocoComoVale()
 
 bool FimDeVenda::estoque()
 {
-    if (!m_ctx.dm.path().booleano(QStringLiteral("OX_Senha_Vender_Sem_Estoque")))
+    if (!m_terminal.path().booleano(QStringLiteral("OX_Senha_Vender_Sem_Estoque")))
         return true;
     QStringList faltas;
-    for (const LinhaVenda &l : LinhasVenda(m_ctx.dm.local()).linhas())
+    for (const LinhaVenda &l : LinhasVenda(m_terminal.dm().local()).linhas())
         if (l.qtde > l.estoque)
             faltas << alinha_esquerda(l.ref, 15) + u' ' + alinha_esquerda(l.descricao, 35) + u' ' +
                           formata_qtde(l.qtde - l.estoque).trimmed();
     if (faltas.isEmpty())
         return true;
     faltas.prepend(QStringLiteral("Os produtos abaixo não possuem estoque disponível para finalizar a operação."));
-    return m_ctx.interacao.alertaLista(QStringLiteral("Falta estoque para realizar a venda !"),
+    return m_terminal.interacao().alertaLista(QStringLiteral("Falta estoque para realizar a venda !"),
                                        QStringLiteral("Deseja prosseguir ?!"), faltas, true, 1) &&
-           m_ctx.permissoes.autorizado(220);
+           m_terminal.permissoes().autorizado(220);
 }
 
 bool FimDeVenda::limiteCredito()
@@ -575,7 +576,7 @@ bool FimDeVenda::limiteCredito()
             aPrazo += p.valor;
     if (aPrazo <= 0)
         return true;
-    const Banco &loja = m_ctx.dm.banco();
+    const Banco &loja = m_terminal.dm().banco();
     double aberto = 0;
     if (auto q = loja.consulta(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM cr WHERE codigo = ? AND "
                                               "baixado IS NOT TRUE AND anulado IS NOT TRUE"),
@@ -588,7 +589,7 @@ bool FimDeVenda::limiteCredito()
                                {m_cliente});
         q && q->next())
         aberto += q->value(1).toDouble() - q->value(0).toDouble() - q->value(2).toDouble();
-    const auto cliente = Catalogo(loja, m_ctx.relogio).clientePorCodigo(m_cliente);
+    const auto cliente = Catalogo(loja, m_terminal.relogio()).clientePorCodigo(m_cliente);
     if (!cliente)
         return true;
     double limite = 0;
@@ -601,10 +602,10 @@ bool FimDeVenda::limiteCredito()
     const double excesso = dois(aberto + aPrazo - limite);
     if (excesso <= 0)
         return true;
-    if (m_ctx.interacao.alerta(QStringLiteral("O limite de crédito será excedido em R$ ") + formata_valor(excesso).trimmed() +
+    if (m_terminal.interacao().alerta(QStringLiteral("O limite de crédito será excedido em R$ ") + formata_valor(excesso).trimmed() +
                                    QStringLiteral(". Liberar ?!"),
                                1) &&
-        m_ctx.permissoes.autorizado(237))
+        m_terminal.permissoes().autorizado(237))
         return true;
     recusa(QStringLiteral("Venda não autorizada !"));
     return false;
@@ -617,7 +618,7 @@ bool FimDeVenda::liquidaEletronicos()
     bool todos = true;
     for (Pagamento p : m_pagamentos.pagamentos()) {
         const QString antes = p.nsu;
-        if (!m_ctx.eletronico.processa(p, {}, m_cliente)) {
+        if (!m_extras.eletronico.processa(p, {}, m_cliente)) {
             todos = false;
             continue;
         }
@@ -636,8 +637,8 @@ bool FimDeVenda::ok()
     const double troco = dois(m_t.pagamentos - m_t.total);
     QString erro;
     if (!m_pagamentos.deduzTroco(m_trocoComoVale ? 0 : std::max(troco, 0.0),
-                                 m_ctx.dm.path().texto(QStringLiteral("OX_formatroco")), &erro)) {
-        m_ctx.interacao.alerta(erro);
+                                 m_terminal.path().texto(QStringLiteral("OX_formatroco")), &erro)) {
+        m_terminal.interacao().alerta(erro);
         return false;
     }
     const QList<Pagamento> lista = m_pagamentos.pagamentos();
@@ -648,7 +649,7 @@ bool FimDeVenda::ok()
         return false;
     }
     if (m_cliente <= 0) {
-        auto q = m_ctx.dm.banco().consulta(QStringLiteral("SELECT codigo, nome FROM cliente ORDER BY codigo LIMIT 1"));
+        auto q = m_terminal.dm().banco().consulta(QStringLiteral("SELECT codigo, nome FROM cliente ORDER BY codigo LIMIT 1"));
         if (q && q->next()) {
             m_cliente = q->value(0).toInt();
             m_nomeCliente = q->value(1).toString();
@@ -660,7 +661,7 @@ bool FimDeVenda::ok()
         recusa(QStringLiteral("Falta pagamento para a venda !"));
         return false;
     }
-    if (m_ctx.fechamento && !m_ctx.fechamento->aceita(m_pedido.tipoOperacao)) {
+    if (m_extras.fechamento && !m_extras.fechamento->aceita(m_pedido.tipoOperacao)) {
         recusa(QStringLiteral("Operação ainda não disponível neste terminal."));
         return false;
     }
@@ -668,18 +669,18 @@ bool FimDeVenda::ok()
         recusa(QStringLiteral("Não foi possível finalizar a transação com TEF ou PIX !"));
         return false;
     }
-    if (!m_ctx.fechamento)
+    if (!m_extras.fechamento)
         return false;
     copiaParaVenda();
     const bool adicional = std::any_of(lista.begin(), lista.end(), [](const Pagamento &p) { return p.imprimeadicional; });
-    const auto numero = m_ctx.fechamento->fecha(m_pedido, m_t, adicional);
+    const auto numero = m_extras.fechamento->fecha(m_pedido, m_t, adicional);
     if (!numero)
         return false;
     m_fechada = VendaFechada{*numero, m_t.total, m_t.pagamentos, std::max(0.0, dois(m_t.pagamentos - m_t.total))};
-    if (!encerra_venda_gravada(m_ctx.dm.local(), m_ctx.cabecalho, &erro))
-        m_ctx.interacao.alerta(QStringLiteral("A venda %1 foi gravada, mas a venda em curso não foi limpa !").arg(*numero),
+    if (!encerra_venda_gravada(m_terminal.dm().local(), m_extras.cabecalho, &erro))
+        m_terminal.interacao().alerta(QStringLiteral("A venda %1 foi gravada, mas a venda em curso não foi limpa !").arg(*numero),
                                0, erro);
-    m_ctx.log.grava_log(QStringLiteral("LANÇAMENTO DE VENDA NRo.:") + QString::number(*numero) + QStringLiteral(" R$ ") +
+    m_terminal.log().grava_log(QStringLiteral("LANÇAMENTO DE VENDA NRo.:") + QString::number(*numero) + QStringLiteral(" R$ ") +
                         formata_valor(m_t.total).trimmed() + QStringLiteral(" CLIENTE:") + QString::number(m_cliente) +
                         u' ' + m_nomeCliente);
     return true;
@@ -696,7 +697,7 @@ bool FimDeVenda::cancela()
         tef = tef || p.evento != PagamentoPix;
     }
     if (!aprovados.isEmpty()) {
-        if (!m_ctx.interacao.alerta(tef ? QStringLiteral("Existem Pagamentos TEF já efetuados! Deseja cancelar?")
+        if (!m_terminal.interacao().alerta(tef ? QStringLiteral("Existem Pagamentos TEF já efetuados! Deseja cancelar?")
                                         : QStringLiteral("Existem Pagamentos PIX já efetuados! Deseja cancelar?"),
                                     1))
             return false;
@@ -704,7 +705,7 @@ bool FimDeVenda::cancela()
         // further on never reverses it twice.
         bool todos = true;
         for (Pagamento p : aprovados) {
-            if (!m_ctx.eletronico.cancela(p)) {
+            if (!m_extras.eletronico.cancela(p)) {
                 todos = false;
                 continue;
             }

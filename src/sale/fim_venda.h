@@ -14,11 +14,7 @@
 namespace orvex {
 
 class Banco;
-class Dm;
-class LogDiario;
-class Permissoes;
-class Relogio;
-struct Sessao;
+class Terminal;
 
 // What a caller hands to the payment window ("Fechamento de venda").
 struct PedidoFechamento {
@@ -137,15 +133,9 @@ public:
     }
 };
 
-struct ContextoFim {
-    Dm &dm;
-    Interacao &interacao;
-    Permissoes &permissoes;
-    const Relogio &relogio;
-    Sessao &sessao;
-    const LogDiario &log;
+// What the payment window needs besides the terminal.
+struct ExtrasFim {
     CabecalhoVenda &cabecalho;
-    int consumidor = 1; // the terminal's consumer code
     DialogosFim &dialogos;
     ProcessarPagamentoEletronico &eletronico;
     FechamentoVenda *fechamento = nullptr; // none yet: OK stops after the payments
@@ -166,7 +156,7 @@ enum class FocoFim { Cliente, Vendedor, Valor, Total, Ok, Parcelamento };
 class FimDeVenda
 {
 public:
-    FimDeVenda(ContextoFim contexto, PedidoFechamento pedido);
+    FimDeVenda(Terminal &terminal, ExtrasFim extras, PedidoFechamento pedido);
 
     const PedidoFechamento &pedido() const { return m_pedido; }
     const TotaisFim &totais() const { return m_t; }
@@ -229,7 +219,8 @@ private:
     bool liquidaEletronicos();
     void recusa(const QString &mensagem);
 
-    ContextoFim m_ctx;
+    Terminal &m_terminal;
+    ExtrasFim m_extras;
     PedidoFechamento m_pedido;
     TotaisFim m_t;
     QList<PlanoParcelamento> m_planos;

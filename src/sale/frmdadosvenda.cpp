@@ -4,7 +4,8 @@
 #include "data/dm.h"
 #include "data/funcoes.h"
 #include "data/interacao.h"
-#include "cash/lista_turnos.h"
+#include "data/catalogo.h"
+#include "print/terminal.h"
 #include "ui/componentes.h"
 
 #include <QFormLayout>
@@ -23,9 +24,10 @@ const char *const camposId[] = {"edtid1", "edtid2", "edtid3", "edtid4"};
 
 } // namespace
 
-frmdadosvenda::frmdadosvenda(ContextoDadosVenda contexto, CabecalhoVenda &cabecalho, QWidget *pai)
+frmdadosvenda::frmdadosvenda(Terminal &terminal, ExtrasDadosVenda extras, CabecalhoVenda &cabecalho, QWidget *pai)
     : QDialog(pai)
-    , m_ctx(std::move(contexto))
+    , m_terminal(terminal)
+    , m_extras(std::move(extras))
     , m_cabecalho(cabecalho)
     , m_lbcliente(new QLabel)
     , m_lbvendedor(new QLabel)
@@ -54,7 +56,7 @@ frmdadosvenda::frmdadosvenda(ContextoDadosVenda contexto, CabecalhoVenda &cabeca
     campos->addRow(QStringLiteral("F6 - Vendedor"), novo("edtvendedor", 9, true));
     campos->addRow(QString(), m_lbvendedor);
     for (int i = 0; i < 4; ++i) {
-        const QString legenda = m_ctx.path.texto(QStringLiteral("idpdv%1").arg(i + 1));
+        const QString legenda = m_terminal.path().texto(QStringLiteral("idpdv%1").arg(i + 1));
         campos->addRow(legenda.isEmpty() ? QStringLiteral("Identificador %1").arg(i + 1) : legenda,
                        novo(camposId[i], i == 3 ? 60 : 30));
     }
@@ -86,8 +88,8 @@ frmdadosvenda::frmdadosvenda(ContextoDadosVenda contexto, CabecalhoVenda &cabeca
 
     // The sale as it stands; the consumer counts as no customer here.
     if (m_cabecalho.cliente <= 0) {
-        m_cabecalho.cliente = m_ctx.consumidor;
-        m_cabecalho.nomeCliente = m_ctx.nomeConsumidor;
+        m_cabecalho.cliente = m_terminal.consumidor().codigo;
+        m_cabecalho.nomeCliente = m_terminal.consumidor().nome;
     }
     for (int i = 0; i < 4; ++i)
         campo(camposId[i])->setText(m_cabecalho.id[i]);
@@ -102,7 +104,7 @@ frmdadosvenda::frmdadosvenda(ContextoDadosVenda contexto, CabecalhoVenda &cabeca
         campo("edtservico")->setText(QString::number(m_cabecalho.codigoServico));
     campo("edtdescricaoservico")->setText(m_cabecalho.descricaoServico);
     campo("edtvalorservico")->setText(formata_valor(m_cabecalho.valorServico).trimmed());
-    if (m_cabecalho.cliente == m_ctx.consumidor || !leCliente(m_cabecalho.cliente)) {
+    if (m_cabecalho.cliente == m_terminal.consumidor().codigo || !leCliente(m_cabecalho.cliente)) {
         campo("edtcliente")->clear();
         campo("edtcliente")->setFocus();
     } else {
@@ -111,9 +113,9 @@ frmdadosvenda::frmdadosvenda(ContextoDadosVenda contexto, CabecalhoVenda &cabeca
     }
 }
 
-bool frmdadosvenda::edita(ContextoDadosVenda contexto, CabecalhoVenda &cabecalho, QWidget *pai)
+bool frmdadosvenda::edita(Terminal &terminal, ExtrasDadosVenda extras, CabecalhoVenda &cabecalho, QWidget *pai)
 {
-    frmdadosvenda janela(std::move(contexto), cabecalho, pai);
+    frmdadosvenda janela(terminal, std::move(extras), cabecalho, pai);
     return janela.exec() == QDialog::Accepted;
 }
 
@@ -125,7 +127,7 @@ QLineEdit *frmdadosvenda::campo(const char *nome) const
 // Shows the customer's data as the fiscal document will carry it.
 bool frmdadosvenda::leCliente(int codigo)
 {
-    auto q = m_ctx.loja.consulta(QStringLiteral("SELECT * FROM cliente WHERE codigo = ?"), {codigo});
+    auto q = m_terminal.dm().banco().consulta(QStringLiteral("SELECT * FROM cliente WHERE codigo = ?"), {codigo});
     if (!q || !q->next())
         return false;
     m_cliente = q->record();
@@ -140,10 +142,10 @@ bool frmdadosvenda::leCliente(int codigo)
 
 void frmdadosvenda::leVendedor(int codigo)
 {
-    const auto nome = nome_funcionario(m_ctx.loja, codigo);
+    const auto nome = nome_funcionario(m_terminal.dm().banco(), codigo);
     if (!nome) {
-        m_ctx.interacao.bipe();
-        m_ctx.interacao.alerta(QStringLiteral("O cadastro solicitado não foi encontrado !"));
+        m_terminal.interacao().bipe();
+        m_terminal.interacao().alerta(QStringLiteral("O cadastro solicitado não foi encontrado !"));
         return;
     }
     campo("edtvendedor")->setText(QString::number(codigo));
@@ -153,10 +155,10 @@ void frmdadosvenda::leVendedor(int codigo)
 
 void frmdadosvenda::leServico(int codigo)
 {
-    auto q = m_ctx.loja.consulta(QStringLiteral("SELECT descricao, valor FROM servicos WHERE codigo = ?"), {codigo});
+    auto q = m_terminal.dm().banco().consulta(QStringLiteral("SELECT descricao, valor FROM servicos WHERE codigo = ?"), {codigo});
     if (!q || !q->next()) {
-        m_ctx.interacao.bipe();
-        m_ctx.interacao.alerta(QStringLiteral("O cadastro solicitado não foi encontrado !"));
+        m_terminal.interacao().bipe();
+        m_terminal.interacao().alerta(QStringLiteral("O cadastro solicitado não foi encontrado !"));
         return;
     }
     campo("edtservico")->setText(QString::number(codigo));
@@ -168,7 +170,7 @@ void frmdadosvenda::leServico(int codigo)
 void frmdadosvenda::entregaDoCadastro()
 {
     if (m_cliente.isEmpty()) {
-        const auto codigo = m_ctx.pesquisaCliente ? m_ctx.pesquisaCliente(0) : std::nullopt;
+        const auto codigo = m_extras.pesquisaCliente ? m_extras.pesquisaCliente(0) : std::nullopt;
         if (!codigo || !leCliente(*codigo))
             return;
         campo("edtcliente")->setText(QString::number(*codigo));
@@ -224,9 +226,9 @@ void frmdadosvenda::confirma()
     d.descricaoServico = campo("edtdescricaoservico")->text();
     d.valorServico = texto_para_valor(campo("edtvalorservico")->text());
     d.vendedor = campo("edtvendedor")->text().toInt();
-    if (const auto recusa = aplica_dados_venda(m_ctx.loja, d, m_cabecalho)) {
-        m_ctx.interacao.bipe();
-        m_ctx.interacao.alerta(*recusa);
+    if (const auto recusa = aplica_dados_venda(m_terminal.dm().banco(), d, m_cabecalho)) {
+        m_terminal.interacao().bipe();
+        m_terminal.interacao().alerta(*recusa);
         campo("edtcliente")->setFocus();
         return;
     }
@@ -245,19 +247,19 @@ bool frmdadosvenda::eventFilter(QObject *objeto, QEvent *evento)
     if (c == campo("edtcliente")) {
         std::optional<int> codigo;
         if (c->text().isEmpty())
-            codigo = m_ctx.pesquisaCliente ? m_ctx.pesquisaCliente(m_cabecalho.cliente) : std::nullopt;
+            codigo = m_extras.pesquisaCliente ? m_extras.pesquisaCliente(m_cabecalho.cliente) : std::nullopt;
         else
             codigo = c->text().toInt();
         if (!codigo)
             return true;
         if (!leCliente(*codigo)) {
-            m_ctx.interacao.bipe();
-            m_ctx.interacao.alerta(QStringLiteral("O cadastro solicitado não foi encontrado !"));
+            m_terminal.interacao().bipe();
+            m_terminal.interacao().alerta(QStringLiteral("O cadastro solicitado não foi encontrado !"));
             return true;
         }
         c->setText(QString::number(*codigo));
         // The customer's own service fee comes with them.
-        const ServicoCliente servico = servico_do_cliente(m_ctx.loja, m_cliente);
+        const ServicoCliente servico = servico_do_cliente(m_terminal.dm().banco(), m_cliente);
         campo("edtservico")->setText(servico.codigo > 0 ? QString::number(servico.codigo) : QString());
         campo("edtdescricaoservico")->setText(servico.descricao);
         campo("edtvalorservico")->setText(formata_valor(servico.valor).trimmed());
@@ -265,14 +267,14 @@ bool frmdadosvenda::eventFilter(QObject *objeto, QEvent *evento)
         return true;
     }
     if (c == campo("edtvendedor")) {
-        const auto codigo = c->text().isEmpty() ? (m_ctx.pesquisaVendedor ? m_ctx.pesquisaVendedor() : std::nullopt)
+        const auto codigo = c->text().isEmpty() ? (m_extras.pesquisaVendedor ? m_extras.pesquisaVendedor() : std::nullopt)
                                                 : std::optional<int>(c->text().toInt());
         if (codigo)
             leVendedor(*codigo);
         return true;
     }
     if (c == campo("edtservico")) {
-        const auto codigo = c->text().isEmpty() ? (m_ctx.pesquisaServico ? m_ctx.pesquisaServico() : std::nullopt)
+        const auto codigo = c->text().isEmpty() ? (m_extras.pesquisaServico ? m_extras.pesquisaServico() : std::nullopt)
                                                 : std::optional<int>(c->text().toInt());
         if (codigo)
             leServico(*codigo);

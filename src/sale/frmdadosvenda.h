@@ -15,6 +15,7 @@ namespace orvex {
 class Banco;
 class ConfigTerminal;
 class Interacao;
+class Terminal;
 
 // What the operator typed in the sale-data dialog.
 struct DadosVenda {
@@ -34,12 +35,8 @@ std::optional<QString> aplica_dados_venda(const Banco &loja, const DadosVenda &d
 
 // What the sale-data dialog needs: the shop, the terminal's captions and
 // consumer, and the searches it opens (none: Enter on an empty code does nothing).
-struct ContextoDadosVenda {
-    const Banco &loja;
-    const ConfigTerminal &path;
-    Interacao &interacao;
-    int consumidor = 1;
-    QString nomeConsumidor;
+// What the sale-data dialog needs besides the terminal: the searches it opens.
+struct ExtrasDadosVenda {
     std::function<std::optional<int>(int atual)> pesquisaCliente;
     std::function<std::optional<int>()> pesquisaVendedor;
     std::function<std::optional<int>()> pesquisaServico;
@@ -53,10 +50,10 @@ class frmdadosvenda final : public QDialog
     Q_OBJECT
 
 public:
-    frmdadosvenda(ContextoDadosVenda contexto, CabecalhoVenda &cabecalho, QWidget *pai = nullptr);
+    frmdadosvenda(Terminal &terminal, ExtrasDadosVenda extras, CabecalhoVenda &cabecalho, QWidget *pai = nullptr);
 
     // True when the operator confirmed (the header then holds the new data).
-    static bool edita(ContextoDadosVenda contexto, CabecalhoVenda &cabecalho, QWidget *pai = nullptr);
+    static bool edita(Terminal &terminal, ExtrasDadosVenda extras, CabecalhoVenda &cabecalho, QWidget *pai = nullptr);
 
     QLineEdit *campo(const char *nome) const;
 
@@ -71,7 +68,8 @@ private:
     void entregaDoCadastro();
     void confirma();
 
-    ContextoDadosVenda m_ctx;
+    Terminal &m_terminal;
+    ExtrasDadosVenda m_extras;
     CabecalhoVenda &m_cabecalho;
     QSqlRecord m_cliente;
     QLabel *m_lbcliente;

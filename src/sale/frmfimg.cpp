@@ -105,9 +105,9 @@ QLabel *negrito(const QString &texto)
 
 } // namespace
 
-frmfimg::frmfimg(ContextoFim contexto, PedidoFechamento pedido, QWidget *pai)
+frmfimg::frmfimg(Terminal &terminal, ExtrasFim extras, PedidoFechamento pedido, QWidget *pai)
     : QDialog(pai)
-    , m_fim(contexto, std::move(pedido))
+    , m_fim(terminal, extras, std::move(pedido))
 {
     setObjectName(QStringLiteral("frmfimg"));
     setWindowTitle(QStringLiteral("Fechamento de venda"));
@@ -116,9 +116,10 @@ frmfimg::frmfimg(ContextoFim contexto, PedidoFechamento pedido, QWidget *pai)
 
 frmfimg::~frmfimg() = default;
 
-std::optional<VendaFechada> frmfimg::executa(ContextoFim contexto, PedidoFechamento pedido, QWidget *pai)
+std::optional<VendaFechada> frmfimg::executa(Terminal &terminal, ExtrasFim extras, PedidoFechamento pedido,
+                                             QWidget *pai)
 {
-    frmfimg janela(contexto, std::move(pedido), pai);
+    frmfimg janela(terminal, extras, std::move(pedido), pai);
     janela.exec();
     return janela.m_fim.fechada();
 }

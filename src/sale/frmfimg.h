@@ -26,11 +26,12 @@ class frmfimg final : public QDialog
     Q_OBJECT
 
 public:
-    frmfimg(ContextoFim contexto, PedidoFechamento pedido, QWidget *pai = nullptr);
+    frmfimg(Terminal &terminal, ExtrasFim extras, PedidoFechamento pedido, QWidget *pai = nullptr);
     ~frmfimg() override;
 
     // Shows the window modally; the sale when the operation was closed.
-    static std::optional<VendaFechada> executa(ContextoFim contexto, PedidoFechamento pedido, QWidget *pai = nullptr);
+    static std::optional<VendaFechada> executa(Terminal &terminal, ExtrasFim extras, PedidoFechamento pedido,
+                                               QWidget *pai = nullptr);
 
     FimDeVenda &fim() { return m_fim; }
     QLineEdit *campo(const char *nome) const;

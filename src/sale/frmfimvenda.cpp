@@ -1,5 +1,7 @@
 #include "frmfimvenda.h"
 
+#include "print/terminal.h"
+
 #include "frmendentrega.h"
 
 #include "data/dm.h"
@@ -20,19 +22,20 @@ namespace orvex {
 namespace {
 
 // The address dialog opens over the documents window unless the caller brings its own.
-ContextoDocumentos comEditor(ContextoDocumentos contexto, QWidget *janela)
+ExtrasDocumentos comEditor(ExtrasDocumentos extras, QWidget *janela)
 {
-    if (!contexto.editaEndereco)
-        contexto.editaEndereco = [janela](const QStringList &atual) { return edita_endereco_entrega(atual, janela); };
-    return contexto;
+    if (!extras.editaEndereco)
+        extras.editaEndereco = [janela](const QStringList &atual) { return edita_endereco_entrega(atual, janela); };
+    return extras;
 }
 
 } // namespace
 
-frmfimvenda::frmfimvenda(ContextoDocumentos contexto, qlonglong venda, std::optional<Pagamento> pagamento,
-                         bool operandoVenda, QWidget *pai)
+frmfimvenda::frmfimvenda(Terminal &terminal, ExtrasDocumentos extras, qlonglong venda,
+                         std::optional<ResumoPagamento> pagamento, bool operandoVenda, QWidget *pai)
     : QDialog(pai)
-    , m_documentos(comEditor(std::move(contexto), this), venda)
+    , m_terminal(terminal)
+    , m_documentos(terminal, comEditor(std::move(extras), this), venda)
     , m_operandoVenda(operandoVenda)
 {
     setObjectName(QStringLiteral("frmfimvenda"));
@@ -93,7 +96,7 @@ frmfimvenda::frmfimvenda(ContextoDocumentos contexto, qlonglong venda, std::opti
     int n = 0;
     for (const auto &[caption, documento] : documentos) {
         // E-mail only where the terminal can send it.
-        if (caption[0] == 'X' && !m_documentos.contexto().enviaEmail)
+        if (caption[0] == 'X' && !m_documentos.extras().enviaEmail)
             continue;
         const QString rotulo = QString::fromUtf8(caption);
         auto *botao = novoBotao(rotulo);
@@ -115,10 +118,10 @@ frmfimvenda::frmfimvenda(ContextoDocumentos contexto, qlonglong venda, std::opti
     m_fim->setFocus();
 }
 
-void frmfimvenda::mostra(ContextoDocumentos contexto, qlonglong venda, std::optional<Pagamento> pagamento,
-                         bool operandoVenda, QWidget *pai)
+void frmfimvenda::mostra(Terminal &terminal, ExtrasDocumentos extras, qlonglong venda,
+                         std::optional<ResumoPagamento> pagamento, bool operandoVenda, QWidget *pai)
 {
-    frmfimvenda janela(std::move(contexto), venda, pagamento, operandoVenda, pai);
+    frmfimvenda janela(terminal, std::move(extras), venda, pagamento, operandoVenda, pai);
     janela.exec();
 }
 
@@ -129,7 +132,7 @@ void frmfimvenda::showEvent(QShowEvent *evento)
     if (!m_operandoVenda || m_imprimiu)
         return;
     m_imprimiu = true;
-    if (m_documentos.contexto().dm.path().booleano(QStringLiteral("OX_Imprimir_Cupom_Automatico")))
+    if (m_terminal.path().booleano(QStringLiteral("OX_Imprimir_Cupom_Automatico")))
         QTimer::singleShot(0, this, [this] {
             m_processando = true;
             m_documentos.comprovante();
@@ -146,7 +149,7 @@ void frmfimvenda::produz(const std::function<bool(DocumentosVenda &)> &documento
     documento(m_documentos);
     m_fim->setEnabled(true);
     m_processando = false;
-    if (m_documentos.contexto().dm.path().booleano(QStringLiteral("OX_Fechar_Tela_Documentos")))
+    if (m_terminal.path().booleano(QStringLiteral("OX_Fechar_Tela_Documentos")))
         accept();
 }
 
@@ -159,7 +162,7 @@ void frmfimvenda::reject()
 void frmfimvenda::keyPressEvent(QKeyEvent *evento)
 {
     if (m_processando) {
-        m_documentos.contexto().interacao.mensagem(
+        m_terminal.interacao().mensagem(
             QStringLiteral("Tenha paciência. Sua solicitação está sendo processada !"));
         return;
     }

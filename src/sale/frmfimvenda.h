@@ -22,15 +22,16 @@ class frmfimvenda final : public QDialog
     Q_OBJECT
 
 public:
-    struct Pagamento {
+    // What the payment panel shows of the sale just closed.
+    struct ResumoPagamento {
         double total = 0, pagamentos = 0, troco = 0;
     };
 
-    frmfimvenda(ContextoDocumentos contexto, qlonglong venda, std::optional<Pagamento> pagamento, bool operandoVenda,
-                QWidget *pai = nullptr);
+    frmfimvenda(Terminal &terminal, ExtrasDocumentos extras, qlonglong venda, std::optional<ResumoPagamento> pagamento,
+                bool operandoVenda, QWidget *pai = nullptr);
 
-    static void mostra(ContextoDocumentos contexto, qlonglong venda, std::optional<Pagamento> pagamento,
-                       bool operandoVenda, QWidget *pai = nullptr);
+    static void mostra(Terminal &terminal, ExtrasDocumentos extras, qlonglong venda,
+                       std::optional<ResumoPagamento> pagamento, bool operandoVenda, QWidget *pai = nullptr);
 
     DocumentosVenda &documentos() { return m_documentos; }
 
@@ -43,6 +44,7 @@ private:
     // Runs one document; the window waits for it, then closes when the terminal asks for it.
     void produz(const std::function<bool(DocumentosVenda &)> &documento);
 
+    Terminal &m_terminal;
     DocumentosVenda m_documentos;
     bool m_operandoVenda;
     bool m_imprimiu = false;

@@ -245,12 +245,6 @@ QList<QDate> vencimentos_mensais(const PlanoParcelamento &plano, int quantidade,
     return datas;
 }
 
-double taxa_juros(const Banco &loja)
-{
-    auto q = loja.consulta(QStringLiteral("SELECT juro FROM sistema ORDER BY codigo LIMIT 1"));
-    return q && q->next() ? q->value(0).toDouble() : 0.0;
-}
-
 double juro_simples(double valor, double taxaMensal, const QDate &de, const QDate &ate)
 {
     return valor * taxaMensal / 100.0 / 30.0 * double(de.daysTo(ate));

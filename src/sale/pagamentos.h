@@ -88,8 +88,6 @@ struct PlanoParcelamento {
 std::optional<PlanoParcelamento> le_plano(const Banco &loja, int codigo);
 // The monthly plans in table order, at most `maximo` (the quick buttons).
 QList<PlanoParcelamento> planos_mensais(const Banco &loja, int maximo = 15);
-// The shop's monthly interest rate on instalments (`sistema.juro`).
-double taxa_juros(const Banco &loja);
 
 // One instalment being built (`tvenda_parcelas`, then a row of `venda2`).
 struct Parcela {

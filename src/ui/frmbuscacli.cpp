@@ -1,8 +1,10 @@
 #include "frmbuscacli.h"
 
-#include "data/interacao.h"
 #include "frmfiltrocli.h"
 #include "layout_grade.h"
+
+#include "data/interacao.h"
+#include "print/terminal.h"
 
 #include <QBoxLayout>
 #include <QDesktopServices>
@@ -32,12 +34,13 @@ constexpr int esperaObservacaoMs = 150;
 
 } // namespace
 
-frmbuscacli::frmbuscacli(const ContextoClientes &contexto, int codigo_cliente_selecionado,
+frmbuscacli::frmbuscacli(Terminal &terminal, ObservacaoCliente observacao, int codigo_cliente_selecionado,
                          const FiltroClientes &filtro, QWidget *pai)
     : DialogoBusca(QStringLiteral("Pesquisa no Cadastro de Clientes"), QStringLiteral("Cadastro de Clientes"),
                    QStringLiteral("ESC - Voltar"), pai, ultimoCaractere)
-    , m_ctx(contexto)
-    , m_lista(contexto.banco)
+    , m_terminal(terminal)
+    , m_observacao(std::move(observacao))
+    , m_lista(terminal.dm().banco())
     , m_detalhes(camposEnderecoCliente() + QList<QPair<QString, QString>>{
                                                   {QStringLiteral("E-mail"), QStringLiteral("email")},
                                                   {QStringLiteral("Contato"), QStringLiteral("contato")},
@@ -73,10 +76,10 @@ frmbuscacli::frmbuscacli(const ContextoClientes &contexto, int codigo_cliente_se
     m_memo->setFocusPolicy(Qt::NoFocus);
     auto *detalhes = new QHBoxLayout;
     detalhes->addLayout(m_detalhes.layout(), 3);
-    auto *observacao = new QVBoxLayout;
-    observacao->addWidget(new QLabel(QStringLiteral("Observações")));
-    observacao->addWidget(m_memo);
-    detalhes->addLayout(observacao, 2);
+    auto *caixaObservacao = new QVBoxLayout;
+    caixaObservacao->addWidget(new QLabel(QStringLiteral("Observações")));
+    caixaObservacao->addWidget(m_memo);
+    detalhes->addLayout(caixaObservacao, 2);
     corpo()->insertLayout(4, detalhes);
 
     defineModelo(&m_lista);
@@ -93,16 +96,16 @@ frmbuscacli::frmbuscacli(const ContextoClientes &contexto, int codigo_cliente_se
 
     QString erro;
     if (!m_lista.abre(filtro, &erro))
-        m_ctx.interacao.alerta(erro);
+        m_terminal.interacao().alerta(erro);
     reposiciona(-1, qMax(1, codigo_cliente_selecionado));
-    new LayoutGrade(grade(), QDir(m_ctx.pastaTrabalho).filePath(QStringLiteral("gridbuscacliox.cnf")));
+    new LayoutGrade(grade(), QDir(m_terminal.dm().pastaTrabalho()).filePath(QStringLiteral("gridbuscacliox.cnf")));
     resize(980, 680);
 }
 
-std::optional<QSqlRecord> frmbuscacli::escolhe(const ContextoClientes &contexto, int codigo_cliente_selecionado,
-                                               const FiltroClientes &filtro, QWidget *pai)
+std::optional<QSqlRecord> frmbuscacli::escolhe(Terminal &terminal, ObservacaoCliente observacao,
+                                               int codigo_cliente_selecionado, const FiltroClientes &filtro, QWidget *pai)
 {
-    frmbuscacli janela(contexto, codigo_cliente_selecionado, filtro, pai);
+    frmbuscacli janela(terminal, std::move(observacao), codigo_cliente_selecionado, filtro, pai);
     janela.exec();
     return janela.cliente();
 }
@@ -125,7 +128,7 @@ void frmbuscacli::filtra(const FiltroClientes &filtro)
     const qlonglong anterior = codigoAtual();
     QString erro;
     if (!m_lista.abre(filtro, &erro))
-        m_ctx.interacao.alerta(erro);
+        m_terminal.interacao().alerta(erro);
     campoBusca()->clear();
     reposiciona(-1, anterior);
 }
@@ -136,7 +139,7 @@ void frmbuscacli::navega()
     const QString pagina =
         linha < 0 ? QString() : m_lista.registro(linha).value(QStringLiteral("pagina")).toString().trimmed();
     if (pagina.isEmpty()) {
-        m_ctx.interacao.alerta(QStringLiteral("O cliente selecionado não possui página para navegar !"));
+        m_terminal.interacao().alerta(QStringLiteral("O cliente selecionado não possui página para navegar !"));
         return;
     }
     QDesktopServices::openUrl(QUrl::fromUserInput(pagina));
@@ -157,9 +160,9 @@ void frmbuscacli::mostraDetalhes()
 void frmbuscacli::mostraObservacao()
 {
     const int codigo = int(codigoAtual());
-    if (codigo < 0 || !m_ctx.observacao)
+    if (codigo < 0 || !m_observacao)
         return;
-    const std::optional<QString> texto = m_ctx.observacao(codigo);
+    const std::optional<QString> texto = m_observacao(codigo);
     // Reading from the file server lets keys through meanwhile: show the text
     // only if the grid still stands on its record.
     if (codigoAtual() == codigo)
@@ -169,12 +172,12 @@ void frmbuscacli::mostraObservacao()
 void frmbuscacli::accept()
 {
     const int codigo = int(codigoAtual());
-    m_escolhido = codigo < 0 ? std::nullopt : leCliente(m_ctx.banco, codigo);
+    m_escolhido = codigo < 0 ? std::nullopt : leCliente(m_terminal.dm().banco(), codigo);
     if (!m_escolhido) { // an empty list, or a record deleted by another terminal meanwhile
-        m_ctx.interacao.bipe();
+        m_terminal.interacao().bipe();
         return;
     }
-    alerta_cliente(m_ctx.banco, *m_escolhido, m_ctx.observacao, this);
+    alerta_cliente(m_terminal.dm().banco(), *m_escolhido, m_observacao, this);
     DialogoBusca::accept();
 }
 

@@ -10,15 +10,7 @@ class QTimer;
 
 namespace orvex {
 
-class Interacao;
-
-// What the customer search needs from the terminal.
-struct ContextoClientes {
-    const Banco &banco;
-    Interacao &interacao;
-    QString pastaTrabalho;        // where the grid layout is kept
-    ObservacaoCliente observacao; // the text of a customer's observation file
-};
+class Terminal;
 
 // The customer search ("Pesquisa no Cadastro de Clientes"), wherever a
 // customer is chosen. Typing positions on the first name that begins with
@@ -31,7 +23,7 @@ struct ContextoClientes {
 // chooses nothing. The grid's layout is kept in "gridbuscacliox.cnf" of the
 // working folder.
 //
-//     if (auto c = frmbuscacli::escolhe(contexto, venda.codigoCliente(), {}, this))
+//     if (auto c = frmbuscacli::escolhe(terminal, observacao, venda.codigoCliente(), {}, this))
 //         venda.defineCliente(*c);   // the whole `cliente` row
 class frmbuscacli final : public DialogoBusca
 {
@@ -39,14 +31,15 @@ class frmbuscacli final : public DialogoBusca
 
 public:
     // Opens on the record `codigo_cliente_selecionado` (below 1: code 1),
-    // the list narrowed by `filtro`.
-    frmbuscacli(const ContextoClientes &contexto, int codigo_cliente_selecionado = 0,
+    // the list narrowed by `filtro`; `observacao` reads a customer's observation file.
+    frmbuscacli(Terminal &terminal, ObservacaoCliente observacao, int codigo_cliente_selecionado = 0,
                 const FiltroClientes &filtro = {}, QWidget *pai = nullptr);
 
     // Shows the search modally; the chosen customer's whole row, or nothing
     // when it was left with Esc or "ESC - Voltar".
-    static std::optional<QSqlRecord> escolhe(const ContextoClientes &contexto, int codigo_cliente_selecionado = 0,
-                                             const FiltroClientes &filtro = {}, QWidget *pai = nullptr);
+    static std::optional<QSqlRecord> escolhe(Terminal &terminal, ObservacaoCliente observacao,
+                                             int codigo_cliente_selecionado = 0, const FiltroClientes &filtro = {},
+                                             QWidget *pai = nullptr);
 
     std::optional<QSqlRecord> cliente() const { return m_escolhido; }
 
@@ -64,7 +57,8 @@ private:
     void mostraDetalhes();
     void mostraObservacao();
 
-    ContextoClientes m_ctx;
+    Terminal &m_terminal;
+    ObservacaoCliente m_observacao;
     BuscaClientes m_lista;
     CamposDeLeitura m_detalhes;
     QPlainTextEdit *m_memo;

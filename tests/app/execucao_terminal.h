@@ -6,14 +6,12 @@
 #include "app/janelas_venda.h"
 #include "cash/turnos.h"
 #include "data/dm.h"
-#include "data/log.h"
 #include "data/maquina.h"
-#include "data/permissoes.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
 #include "net/arquivos.h"
-#include "print/impressao.h"
 #include "print/spooler.h"
+#include "print/terminal.h"
 #include "ui/interacao_janelas.h"
 
 #include <gtest/gtest.h>
@@ -102,46 +100,54 @@ inline Roteiro::Acao guardaEResponde(QString *mensagem, Qt::Key k)
     };
 }
 
-// One run of the program: the databases, the file routines of its settings,
-// and the window.
+// The terminal of one run, opened by the program's factory; the run cannot
+// go on without it.
+inline std::unique_ptr<Terminal> abreTerminalDaExecucao(const QString &pasta, const QString &nome, Interacao &interacao,
+                                                        const Relogio &relogio, Spooler &spooler)
+{
+    QString erro;
+    auto t = Terminal::abre({.pasta = pasta, .nome = nome, .ip = QStringLiteral("127.0.0.1"), .interacao = interacao,
+                             .relogio = relogio, .spooler = spooler},
+                            &erro);
+    if (!t)
+        qFatal("o terminal não abriu: %s", qPrintable(erro));
+    return t;
+}
+
+// One run of the program, wired as main() wires it: the terminal, the
+// shifts, the screens of the sale and the window.
 struct Execucao {
-    Dm dm;
-    std::unique_ptr<ArquivosDados> arquivos;
     RelogioSistema relogio;
     InteracaoJanelas interacao;
-    Sessao sessao;
-    LogDiario log;
-    Permissoes permissoes;
+    SpoolerCaptura captura; // every printed job is a file of the folder "impressos"
+    std::unique_ptr<Terminal> terminal;
+    Dm &dm;
+    Sessao &sessao;
+    ArquivosDados *arquivos;
     Turnos turnos;
     ProcessarPagamentoEletronico eletronico;
     JanelasTerminal janelas;
-    SpoolerCaptura captura; // every printed job is a file of the folder "impressos"
-    Impressao impressao;
     frmprinc janela;
-    Execucao(const QString &pasta, std::function<bool()> outra)
-        : dm(pasta)
-        , log(pasta, relogio, nome_computador(), sessao)
-        , permissoes(dm.banco(), interacao, sessao)
-        , turnos(dm.banco(), relogio, nome_computador(), QStringLiteral("127.0.0.1"))
-        , janelas(dm, interacao, eletronico, nome_computador(), QStringLiteral("127.0.0.1"))
-        , captura(QDir(pasta).filePath(QStringLiteral("impressos")))
-        , impressao(dm.local(), dm.banco(), dm.path(), captura, interacao)
-        , janela(ContextoTerminal{dm, interacao, relogio, sessao, log, permissoes, turnos, std::move(outra), nullptr,
-                                  &janelas, &impressao})
+    Execucao(const QString &pasta, const QString &nome, std::function<bool()> outra)
+        : captura(QDir(pasta).filePath(QStringLiteral("impressos")))
+        , terminal(abreTerminalDaExecucao(pasta, nome, interacao, relogio, captura))
+        , dm(terminal->dm())
+        , sessao(terminal->sessao())
+        , arquivos(&terminal->arquivos())
+        , turnos(dm.banco(), relogio, terminal->nome(), terminal->ip())
+        , janelas(*terminal, eletronico)
+        , janela(*terminal, {.turnos = turnos, .outraInstancia = std::move(outra), .janelas = &janelas})
     {
     }
 };
 
-// Opens the databases, starts the window with the dialogs answered by the
+// Opens the terminal, starts the window with the dialogs answered by the
 // script, and returns once the start-up is over.
 inline std::unique_ptr<Execucao> executa(const QString &pasta, Roteiro &roteiro,
-                                         std::function<bool()> outra = [] { return false; })
+                                         std::function<bool()> outra = [] { return false; },
+                                         const QString &nome = nome_computador())
 {
-    auto e = std::make_unique<Execucao>(pasta, std::move(outra));
-    QString erro;
-    EXPECT_TRUE(e->dm.abre(&erro)) << erro.toStdString();
-    e->arquivos = std::make_unique<ArquivosDados>(configArquivos(e->dm.path(), e->dm.pastaTrabalho()));
-    e->dm.defineServidorArquivos(e->arquivos.get());
+    auto e = std::make_unique<Execucao>(pasta, nome, std::move(outra));
     e->interacao.defineJanela(&e->janela);
     e->janelas.defineJanela(&e->janela);
     e->janela.show();

@@ -2,13 +2,12 @@
 // shopping list and pictures, on both engines.
 #include "produtos_teste.h"
 
-#include "support/interacao_roteirizada.h"
+#include "support/terminal_teste.h"
 #include "support/listas.h"
 
 #include "app/acoes_produto.h"
 #include "app/busca_produtos.h"
 #include "data/relogio.h"
-#include "data/sessao.h"
 
 #include <QColor>
 #include <QDir>
@@ -240,10 +239,13 @@ protected:
     void SetUp() override
     {
         BuscaProdutosNoBanco::SetUp();
-        sessao.quemfez = 7;
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        terminal = abreTerminal(trabalho.path(), descartavel->conexao(), interacao, relogio, captura,
+                                QStringLiteral("CAIXA01"));
+        ASSERT_TRUE(terminal);
+        terminal->sessao().quemfez = 7;
     }
-
-    ContextoProdutos contexto() { return {*banco, interacao, relogio, sessao, arquivos, trabalho.path(), QStringLiteral("CAIXA01")}; }
 
     QVariant textoPesquisa(int codigo) const
     {
@@ -253,14 +255,15 @@ protected:
 
     InteracaoRoteirizada interacao;
     RelogioFixo relogio{QDateTime(QDate(2026, 12, 13), QTime(10, 0))};
-    Sessao sessao;
     ArquivosEmMemoria arquivos;
     QTemporaryDir trabalho;
+    SpoolerCaptura captura{trabalho.filePath(QStringLiteral("impressos"))};
+    std::unique_ptr<Terminal> terminal;
 };
 
 TEST_P(AcoesProdutoNoBanco, NotasGravadasTornamSuasPalavrasPesquisaveis)
 {
-    AcoesProduto acoes(contexto());
+    AcoesProduto acoes(*terminal, arquivos);
     EXPECT_EQ(acoes.leObservacoes(3), QString()); // none yet
 
     const QString notas = QStringLiteral("Serve em impressora/scanner, modelo \"HP\"\\X");
@@ -282,7 +285,7 @@ TEST_P(AcoesProdutoNoBanco, NotasGravadasTornamSuasPalavrasPesquisaveis)
 
 TEST_P(AcoesProdutoNoBanco, FalhaDoServidorDeArquivosAvisadaENadaMuda)
 {
-    AcoesProduto acoes(contexto());
+    AcoesProduto acoes(*terminal, arquivos);
     arquivos.falhaGravacao = true;
     EXPECT_FALSE(acoes.salvaObservacoes(3, QStringLiteral("scanner")));
     EXPECT_EQ(interacao.mensagens,
@@ -299,7 +302,7 @@ TEST_P(AcoesProdutoNoBanco, FalhaDoServidorDeArquivosAvisadaENadaMuda)
 
 TEST_P(AcoesProdutoNoBanco, ListaDeComprasUmaVezPorProduto)
 {
-    AcoesProduto acoes(contexto());
+    AcoesProduto acoes(*terminal, arquivos);
     EXPECT_TRUE(acoes.enviaParaListaDeCompras(1));
     EXPECT_TRUE(interacao.mensagens.isEmpty());
     EXPECT_FALSE(acoes.enviaParaListaDeCompras(1));
@@ -345,7 +348,7 @@ TEST_P(AcoesProdutoNoBanco, ImagemPeloNomeBaseDentroDaPastaDeImagens)
                                                             {QStringLiteral("arquivo"), QString::fromUtf8(c.arquivo)}}));
     }
 
-    AcoesProduto acoes(contexto());
+    AcoesProduto acoes(*terminal, arquivos);
     for (const Caso &c : casos) {
         arquivos.baixados.clear();
         interacao.mensagens.clear();

@@ -135,6 +135,7 @@ class ComandosNoBanco : public TerminalPorMotor
 protected:
     void SetUp() override
     {
+        TerminalPorMotor::spooler = &gravador;
         TerminalPorMotor::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -171,17 +172,20 @@ protected:
                                   {QStringLiteral("qtde"), p.qtde}, {QStringLiteral("un"), QStringLiteral("UN")}},
                                  &erro))
                 << erro.toStdString();
-        sessao.atendente = 1;
-        sessao.nomeAtendente = QStringLiteral("Ana");
-        sessao.quemfez = 1;
-        estado.terminal_consumidor = 1;
+        sessao->atendente = 1;
+        sessao->nomeAtendente = QStringLiteral("Ana");
+        sessao->quemfez = 1;
         cabecalho.vendedor = 1;
         cabecalho.nomeVendedor = QStringLiteral("Ana");
-        entrada = std::make_unique<EntradaItem>(*dm, *permissoes, operador, sessao, relogio, *log, seletor);
+        rele();
+        turnosDoTerminal = std::make_unique<Turnos>(dm->banco(), relogio, terminal->nome(), terminal->ip());
+        entrada = std::make_unique<EntradaItem>(*terminal, seletor);
         entrada->cabecalho = &cabecalho;
-        impressao = std::make_unique<Impressao>(dm->local(), dm->banco(), dm->path(), spooler, operador);
-        comandos = std::make_unique<ComandosVenda>(ContextoComandos{*dm, operador, *permissoes, relogio, sessao, *log,
-                                                                    *entrada, cabecalho, estado, janelas, impressao.get()});
+        comandos = std::make_unique<ComandosVenda>(*terminal, ExtrasComandos{.entrada = *entrada,
+                                                                             .cabecalho = cabecalho,
+                                                                             .estado = estado,
+                                                                             .janelas = janelas,
+                                                                             .turnos = *turnosDoTerminal});
     }
     // A product line as the entry writes it.
     void linha(int codigo, double qtde, double valor, double liquidou, double minimo, bool devolucao = false)
@@ -202,11 +206,11 @@ protected:
 
     SemSeletor seletor;
     JanelasFalsas janelas;
-    SpoolerGravador spooler;
+    SpoolerGravador gravador;
     EstadoTerminal estado;
     CabecalhoVenda cabecalho;
+    std::unique_ptr<Turnos> turnosDoTerminal;
     std::unique_ptr<EntradaItem> entrada;
-    std::unique_ptr<Impressao> impressao;
     std::unique_ptr<ComandosVenda> comandos;
 };
 
@@ -463,7 +467,7 @@ TEST_P(ComandosNoBanco, PortasGuardadasPorPermissao)
         EXPECT_EQ(janelas.abertas, QStringList{c.aberta}) << c.nome;
     }
     // Cash movements always ask for the password, even of an attendant who holds 218.
-    executa(dm->banco(), QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (?, 218)"), {sessao.atendente});
+    executa(dm->banco(), QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (?, 218)"), {sessao->atendente});
     operador.permissoesPedidas.clear();
     janelas.abertas.clear();
     comandos->suprimento();
@@ -508,11 +512,11 @@ TEST_P(ComandosNoBanco, GavetaPelaImpressoraDoTerminal)
                                         "'27#112#0#25#250', 48)"));
     ajusta(QStringLiteral("UPDATE path SET OX_Impressora_modelo = 99, OX_Nome_Impressora_80mm = 'recibos'"));
     comandos->abreGaveta(); // refused: nothing sent
-    EXPECT_TRUE(spooler.trabalhos.isEmpty());
+    EXPECT_TRUE(gravador.trabalhos.isEmpty());
     senhaDoGerente();
     comandos->abreGaveta();
-    ASSERT_EQ(spooler.trabalhos.size(), 1);
-    EXPECT_EQ(spooler.trabalhos[0], QByteArray("\x1bp\x00\x19\xfa", 5));
+    ASSERT_EQ(gravador.trabalhos.size(), 1);
+    EXPECT_EQ(gravador.trabalhos[0], QByteArray("\x1bp\x00\x19\xfa", 5));
     bool registrado = false;
     QDirIterator it(pasta.path(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {

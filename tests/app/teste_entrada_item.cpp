@@ -1,6 +1,5 @@
 // Item entry: what typed text becomes, prices, minimums, saving, deleting, clearing and totals.
-#include "support/bancos_teste.h"
-#include "support/interacao_roteirizada.h"
+#include "support/terminal_teste.h"
 
 #include "admin/loja.h"
 #include "app/entrada_item.h"
@@ -49,21 +48,18 @@ public:
 
 } // namespace
 
-class EntradaNoBanco : public PorMotor
+class EntradaNoBanco : public TerminalPorMotor
 {
 protected:
     void SetUp() override
     {
-        PorMotor::SetUp();
+        relogio.ajusta(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+        TerminalPorMotor::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         QString erro;
-        ASSERT_TRUE(admin::criaTerminal(pasta.path(), descartavel->conexao(), &erro)) << erro.toStdString();
-        dm = std::make_unique<Dm>(pasta.path());
-        ASSERT_TRUE(dm->abre(&erro)) << erro.toStdString();
         ASSERT_TRUE(dm->local().executa(QStringLiteral("UPDATE path SET OX_Habilitar_Range_Codigo_de_Barras = ?, "
                                                        "OX_Mostrar_Mensagem_Estoque_baixo = ?"), {true, true}));
-        dm->relePath();
         const Banco &b = dm->banco();
         executa(b, QStringLiteral("INSERT INTO sistema (codigo, balanca_mascara_leitura) VALUES (1, '2CCCCC0TTTTTD')"));
         executa(b, QStringLiteral("INSERT INTO funcion (codigo, nome, codenome, senha) VALUES (1, 'Ana', 'ANA', '1'), (2, 'Chefe', 'CHEFE', '9')"));
@@ -96,22 +92,16 @@ protected:
         // An offer that holds now on the hammer.
         executa(b, QStringLiteral("INSERT INTO ofertas (codigo, venda, dti, hi, dtf, hf) VALUES (1, 36, ?, ?, ?, ?)"),
                 {relogio.hoje().addDays(-1), QTime(0, 0), relogio.hoje().addDays(1), QTime(23, 59)});
-        sessao.atendente = 1;
-        sessao.nomeAtendente = QStringLiteral("Ana");
-        sessao.quemfez = 1;
-        log = std::make_unique<LogDiario>(pasta.path(), relogio, QStringLiteral("CAIXA1"), sessao);
-        permissoes = std::make_unique<Permissoes>(dm->banco(), operador, sessao);
-        entrada = std::make_unique<EntradaItem>(*dm, *permissoes, operador, sessao, relogio, *log, seletor);
+        sessao->atendente = 1;
+        sessao->nomeAtendente = QStringLiteral("Ana");
+        sessao->quemfez = 1;
+        rele();
+        entrada = std::make_unique<EntradaItem>(*terminal, seletor);
         cabecalho.vendedor = 1;
         cabecalho.nomeVendedor = QStringLiteral("Ana");
         entrada->cabecalho = &cabecalho;
         entrada->turno = &turno;
         turno.numero = 9;
-    }
-    static void executa(const Banco &b, const QString &sql, const QVariantList &v = {})
-    {
-        QString erro;
-        ASSERT_TRUE(b.executa(sql, v, &erro)) << erro.toStdString();
     }
     QList<LinhaVenda> linhas() const { return LinhasVenda(dm->local()).linhas(); }
     int pdv2() const
@@ -120,14 +110,7 @@ protected:
         return q && q->next() ? q->value(0).toInt() : -1;
     }
 
-    QTemporaryDir pasta;
-    std::unique_ptr<Dm> dm;
-    RelogioFixo relogio{QDateTime(QDate(2026, 12, 13), QTime(10, 0))};
-    Sessao sessao;
-    InteracaoRoteirizada operador;
     SeletorFalso seletor;
-    std::unique_ptr<LogDiario> log;
-    std::unique_ptr<Permissoes> permissoes;
     std::unique_ptr<EntradaItem> entrada;
     CabecalhoVenda cabecalho;
     Turno turno;
@@ -250,7 +233,7 @@ TEST_P(EntradaNoBanco, MinimoPedePermissao236)
     EXPECT_TRUE(entrada->salva());
     EXPECT_EQ(linhas().size(), 2);
     EXPECT_DOUBLE_EQ(linhas().last().liquido, 34);
-    EXPECT_EQ(sessao.quemfez, 2);
+    EXPECT_EQ(sessao->quemfez, 2);
 
     // A 100% discount never divides by zero, even with a typed total.
     entrada->enter(QStringLiteral("PAR10"));
@@ -361,7 +344,7 @@ TEST_P(EntradaNoBanco, ConsultaDePrecoEDescricaoAlterada)
     EXPECT_EQ(linhas().last().descricaoAlternativa, QStringLiteral("Parafuso especial"));
 
     ASSERT_TRUE(dm->local().executa(QStringLiteral("UPDATE path SET OX_block_altera_descricao_prod = ?"), {true}));
-    dm->relePath();
+    rele();
     entrada->enter(QStringLiteral("PAR10"));
     EXPECT_FALSE(entrada->liberaDescricao());
     EXPECT_EQ(operador.mensagens.last(), QStringLiteral("Terminal configurado para não permitir alteração de descrição!"));
@@ -441,7 +424,7 @@ TEST_P(EntradaNoBanco, TitulosAReceberEAPagar)
     EXPECT_DOUBLE_EQ(entrada->linha.minimo, 100);
     ASSERT_TRUE(entrada->salva());
     // The same title again keeps one line.
-    sessao.atendente = 2; // from here on the attendant holds the rights
+    sessao->atendente = 2; // from here on the attendant holds the rights
     entrada->enter(QStringLiteral("5100000000019"));
     ASSERT_TRUE(entrada->salva());
     auto titulos = [&](int tipo) {
@@ -473,7 +456,7 @@ TEST_P(EntradaNoBanco, TitulosAReceberEAPagar)
 
     // Without the range setting the same codes are ordinary product codes.
     ASSERT_TRUE(dm->local().executa(QStringLiteral("UPDATE path SET OX_Habilitar_Range_Codigo_de_Barras = ?"), {false}));
-    dm->relePath();
+    rele();
     operador.mensagens.clear();
     entrada->enter(QStringLiteral("5300000000013"));
     EXPECT_EQ(operador.mensagens, QStringList{QStringLiteral("O ítem solicitado não foi encontrado ?")});

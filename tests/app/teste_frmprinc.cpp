@@ -54,17 +54,12 @@ protected:
         ASSERT_TRUE(b.executa(QStringLiteral("INSERT INTO cliente (codigo, nome) VALUES (1, 'CONSUMIDOR FINAL'), (5, 'Maria')")));
         anterior = QDir::currentPath();
         QDir::setCurrent(terminal);
-        qputenv("ORVEX_NOME_TERMINAL", "CAIXA-TESTE");
     }
-    void TearDown() override
-    {
-        QDir::setCurrent(anterior);
-        qunsetenv("ORVEX_NOME_TERMINAL");
-    }
+    void TearDown() override { QDir::setCurrent(anterior); }
 
     std::unique_ptr<Execucao> executa(Roteiro &roteiro, std::function<bool()> outra = [] { return false; })
     {
-        return orvex::teste::executa(terminal, roteiro, std::move(outra));
+        return orvex::teste::executa(terminal, roteiro, std::move(outra), QStringLiteral("CAIXA-TESTE"));
     }
     // Ana logs in and opens the shift, once `prepara` has set up the terminal's databases.
     std::unique_ptr<Execucao> entraAna(const std::function<void(Dm &)> &prepara = {})
@@ -180,7 +175,7 @@ TEST_F(TelaDeVenda, SegundaCopiaNaMesmaPastaEncerraSemTocarEmNada)
     outro.setWorkingDirectory(terminal);
     outro.start(copia, {QStringLiteral("30")});
     ASSERT_TRUE(outro.waitForStarted());
-    EXPECT_TRUE(processo_rodando(nome));
+    EXPECT_TRUE(processo_rodando(nome, true));
 
     Roteiro roteiro;
     QString mensagem;
@@ -188,7 +183,7 @@ TEST_F(TelaDeVenda, SegundaCopiaNaMesmaPastaEncerraSemTocarEmNada)
         mensagem = dlg->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text();
         QTest::keyClick(dlg, Qt::Key_Return);
     });
-    auto e = executa(roteiro, [nome] { return processo_rodando(nome); });
+    auto e = executa(roteiro, [nome] { return processo_rodando(nome, true); });
     EXPECT_EQ(mensagem, QStringLiteral("Processo já em execução !"));
     EXPECT_FALSE(e->janela.entrou());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !e->janela.isVisible(); }, 1000));
@@ -200,7 +195,7 @@ TEST_F(TelaDeVenda, SegundaCopiaNaMesmaPastaEncerraSemTocarEmNada)
     outro.setWorkingDirectory(raiz.path());
     outro.start(copia, {QStringLiteral("30")});
     ASSERT_TRUE(outro.waitForStarted());
-    EXPECT_FALSE(processo_rodando(nome));
+    EXPECT_FALSE(processo_rodando(nome, true));
     outro.kill();
     outro.waitForFinished();
 }

@@ -9,11 +9,10 @@
 #include "cash/turnos.h"
 #include "data/atualizacao.h"
 #include "data/dm.h"
-#include "data/log.h"
-#include "data/permissoes.h"
 #include "data/relogio.h"
-#include "data/sessao.h"
 #include "net/arquivos.h"
+#include "print/spooler.h"
+#include "print/terminal.h"
 #include "sim/fabricante/simulador_fabricante.h"
 
 #include <QDir>
@@ -39,19 +38,18 @@ protected:
             ASSERT_TRUE(local.abre(l, false, &erro));
             ASSERT_TRUE(local.executa(QStringLiteral("UPDATE path SET dados = ?"), {dadosRemotos}));
         }
-        dm = std::make_unique<Dm>(pasta.path());
-        ASSERT_TRUE(dm->abre(&erro)) << erro.toStdString();
+        terminal = Terminal::abre({.pasta = pasta.path(), .nome = QStringLiteral("T"), .ip = QString(),
+                                   .interacao = operador, .relogio = relogio, .spooler = captura},
+                                  &erro);
+        ASSERT_TRUE(terminal) << erro.toStdString();
+        dm = &terminal->dm();
     }
     // The start-up over this terminal, as the sale screen builds it.
     template <typename F>
     auto comInicio(F passo)
     {
-        RelogioSistema relogio;
-        Sessao sessao;
-        LogDiario log(pasta.path(), relogio, QStringLiteral("T"), sessao);
-        Permissoes permissoes(dm->banco(), operador, sessao);
-        Turnos turnos(dm->banco(), relogio, QStringLiteral("T"), QString());
-        InicioTerminal inicio(*dm, operador, sessao, log, permissoes, turnos);
+        Turnos turnos(dm->banco(), relogio, terminal->nome(), terminal->ip());
+        InicioTerminal inicio(*terminal, turnos);
         return passo(inicio);
     }
     bool verifica()
@@ -64,8 +62,11 @@ protected:
     }
     const QString dadosRemotos = QStringLiteral("C:\\Tarvio\\Velt\\Dados");
     QTemporaryDir pasta;
-    std::unique_ptr<Dm> dm;
     InteracaoRoteirizada operador;
+    RelogioSistema relogio;
+    SpoolerCaptura captura{pasta.filePath(QStringLiteral("impressos"))};
+    std::unique_ptr<Terminal> terminal;
+    Dm *dm = nullptr;
 };
 
 TEST_P(Inicio, VerificacoesDoServidorDeArquivos)
@@ -133,7 +134,8 @@ TEST_P(Inicio, EnderecoDosServicosDaListaOuReserva)
 
 TEST_P(Inicio, ContingenciaPendenteDosUltimosQuatroDias)
 {
-    RelogioFixo relogio(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+    RelogioFixo fixo(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+    const Relogio &relogio = fixo;
     EXPECT_FALSE(ha_contingencia_pendente(*banco, relogio));
     struct Nota {
         int numero;

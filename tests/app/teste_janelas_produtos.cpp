@@ -2,7 +2,7 @@
 // check driven with keystrokes.
 #include "produtos_teste.h"
 
-#include "support/interacao_roteirizada.h"
+#include "support/terminal_teste.h"
 #include "support/ao_abrir.h"
 #include "support/listas.h"
 
@@ -14,7 +14,6 @@
 #include "data/esquema.h"
 #include "data/funcoes.h"
 #include "data/relogio.h"
-#include "data/sessao.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,13 +42,16 @@ protected:
         ASSERT_TRUE(banco->abre(descartavel.conexao(), true, &erro)) << erro.toStdString();
         ASSERT_TRUE(atualizaEsquema(*banco, &erro)) << erro.toStdString();
         cadastraProdutos(*banco);
+        terminal = abreTerminal(descartavel.pasta(), descartavel.conexao(), interacao, relogio, captura,
+                                QStringLiteral("CAIXA01"));
+        ASSERT_TRUE(terminal);
     }
 
     std::unique_ptr<frmbuscaprod> abre(OpcoesBuscaProdutos opcoes = {}, bool infosProd = false)
     {
-        const ContextoProdutos contexto{*banco,         interacao, relogio, sessao, arquivos, descartavel.pasta(),
-                                        QStringLiteral("CAIXA01"), infosProd};
-        auto janela = std::make_unique<frmbuscaprod>(contexto, std::move(opcoes));
+        EXPECT_TRUE(terminal->dm().local().executa(QStringLiteral("UPDATE path SET OX_infos_prod = ?"), {infosProd}));
+        terminal->dm().relePath();
+        auto janela = std::make_unique<frmbuscaprod>(*terminal, arquivos, std::move(opcoes));
         janela->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
         return janela;
@@ -67,8 +69,9 @@ protected:
     std::unique_ptr<Banco> banco;
     InteracaoRoteirizada interacao;
     RelogioFixo relogio{QDateTime(QDate(2026, 12, 13), QTime(10, 0))};
-    Sessao sessao;
     ArquivosEmMemoria arquivos;
+    SpoolerCaptura captura{QDir(descartavel.pasta()).filePath(QStringLiteral("impressos"))};
+    std::unique_ptr<Terminal> terminal;
 };
 
 TEST_F(JanelasDeProdutos, DigitarPosicionaEEnterEscolhe)

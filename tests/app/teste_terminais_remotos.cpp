@@ -55,14 +55,12 @@ protected:
     {
         if (!anterior.isEmpty())
             QDir::setCurrent(anterior);
-        qunsetenv("ORVEX_NOME_TERMINAL");
     }
     // Terminal i (0 or 1) under its own name, in its own working folder.
     std::unique_ptr<Execucao> inicia(int i, Roteiro &roteiro)
     {
-        qputenv("ORVEX_NOME_TERMINAL", QStringLiteral("CAIXA%1").arg(i + 1).toUtf8());
         QDir::setCurrent(pastas[i]);
-        return executa(pastas[i], roteiro);
+        return executa(pastas[i], roteiro, [] { return false; }, QStringLiteral("CAIXA%1").arg(i + 1));
     }
 
     QTemporaryDir raiz;

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "print/terminal_teste.h"
-#include "support/bancos_teste.h"
-#include "support/interacao_roteirizada.h"
+#include "support/terminal_teste.h"
 
 #include "cash/movimentos_caixa.h"
 #include "cash/turnos.h"
@@ -42,12 +41,13 @@ inline QStringList linhas(const Banco &banco, const QString &sql)
 // who may authorise reinforcements above the limit, two payment methods, the
 // accounts of the postings and a terminal whose printer is a capture folder.
 // Ana is the attendant and the user of the last permission check.
-class CaixaNoBanco : public PorMotor
+class CaixaNoBanco : public TerminalPorMotor
 {
 protected:
     void SetUp() override
     {
-        PorMotor::SetUp();
+        relogio.ajusta(QDateTime(QDate(2026, 12, 13), QTime(8, 30, 15, 250)));
+        TerminalPorMotor::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         executa(QStringLiteral("INSERT INTO funcion (codigo, nome, codenome, senha) VALUES (1, 'Ana', 'ANA', '1'), "
@@ -67,16 +67,14 @@ protected:
         Valores modelo = modeloTeste();
         modelo << qMakePair(QStringLiteral("ativa_expandido"), QVariant(QStringLiteral("27#87#1")))
                << qMakePair(QStringLiteral("desativa_expandido"), QVariant(QStringLiteral("27#87#0")));
-        ASSERT_NO_FATAL_FAILURE(terminal.abre({{QStringLiteral("OX_formatroco"), QStringLiteral("DINHEIRO")},
-                                               {QStringLiteral("OX_Impressora_modelo"), 1},
-                                               {QStringLiteral("OX_Nome_Impressora_80mm"), QStringLiteral("captura")}},
-                                              {modelo}));
-        impressao = std::make_unique<Impressao>(terminal.local, *banco, terminal.path, spooler, operador);
-        permissoes = std::make_unique<Permissoes>(*banco, operador, sessao);
-        sessao.quem = sessao.atendente = sessao.quemfez = 1;
-        sessao.nomequem = sessao.nomeAtendente = sessao.nomequemfez = QStringLiteral("Ana");
-        movimentos = std::make_unique<MovimentosCaixa>(ContextoCaixa{*banco, terminal.path, operador, *permissoes, sessao,
-                                                                     log, relogio, *turnos, turno, impressao.get()});
+        QString erro;
+        ASSERT_TRUE(dm->local().executa(QStringLiteral("DELETE FROM iescpos"), {}, &erro)) << erro.toStdString();
+        ASSERT_TRUE(dm->local().insere(QStringLiteral("iescpos"), modelo, &erro)) << erro.toStdString();
+        ajusta(QStringLiteral("UPDATE path SET OX_formatroco = 'DINHEIRO', OX_Impressora_modelo = 1, "
+                              "OX_Nome_Impressora_80mm = 'captura'"));
+        sessao->quem = sessao->atendente = sessao->quemfez = 1;
+        sessao->nomequem = sessao->nomeAtendente = sessao->nomequemfez = QStringLiteral("Ana");
+        movimentos = std::make_unique<MovimentosCaixa>(*terminal, ExtrasCaixa{.turnos = *turnos, .turno = turno});
     }
 
     void executa(const QString &sql, const QVariantList &valores = {})
@@ -87,13 +85,13 @@ protected:
     QStringList linhas(const QString &sql) const { return teste::linhas(*banco, sql); }
     QString linhasDoLog() const
     {
-        QFile f(log.arquivoDoDia());
+        QFile f(log->arquivoDoDia());
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-    QStringList impressos() const { return arquivosCapturados(spooler.pasta()); }
+    QStringList impressos() const { return arquivosCapturados(captura.pasta()); }
     QByteArray impresso(int i) const
     {
-        QFile f(spooler.pasta() + u'/' + impressos().value(i));
+        QFile f(captura.pasta() + u'/' + impressos().value(i));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
@@ -107,18 +105,9 @@ protected:
     static inline const QString sqlDespesas = QStringLiteral(
         "SELECT nro, data, descricao, documento, valor, forma, movimento, movimentocaixa, classe, conta, cc FROM despesas");
 
-    RelogioFixo relogio{QDateTime(QDate(2026, 12, 13), QTime(8, 30, 15, 250))};
-    Sessao sessao;
-    InteracaoRoteirizada operador;
-    TerminalTeste terminal;
-    QTemporaryDir pasta;
-    LogDiario log{pasta.path(), relogio, QStringLiteral("CAIXA1"), sessao};
-    SpoolerCaptura spooler{pasta.filePath(QStringLiteral("captura"))};
     // Built in SetUp, once the shop's database exists.
     std::unique_ptr<Turnos> turnos;
     Turno turno;
-    std::unique_ptr<Permissoes> permissoes;
-    std::unique_ptr<Impressao> impressao;
     std::unique_ptr<MovimentosCaixa> movimentos;
 };
 

@@ -4,6 +4,7 @@
 
 #include "cash/frmturnos.h"
 #include "cash/lista_turnos.h"
+#include "data/catalogo.h"
 #include "data/relogio.h"
 
 #include <QLabel>

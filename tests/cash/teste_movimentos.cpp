@@ -30,7 +30,7 @@ using RotinaMovimento = CaixaNoBanco;
 TEST_P(RotinaMovimento, AgoraComOperadorDadoOuODaUltimaPermissao)
 {
     const TurnoTerminal onde{7, QStringLiteral("CAIXA1"), QStringLiteral("192.168.0.7")};
-    sessao.quem = 2;
+    sessao->quem = 2;
     Movimento venda;
     venda.status = StatusVendas;
     venda.cupom = 123;
@@ -40,10 +40,10 @@ TEST_P(RotinaMovimento, AgoraComOperadorDadoOuODaUltimaPermissao)
     venda.entrada = 35.9;
     venda.movimento = 50;
     QString erro;
-    ASSERT_TRUE(grava_movimento(*banco, relogio, sessao, onde, venda, {}, &erro)) << erro.toStdString();
+    ASSERT_TRUE(grava_movimento(*banco, relogio, *sessao, onde, venda, {}, &erro)) << erro.toStdString();
     venda.operador = 1;
     venda.movimento = 51;
-    ASSERT_TRUE(grava_movimento(*banco, relogio, sessao, onde, venda, {}, &erro)) << erro.toStdString();
+    ASSERT_TRUE(grava_movimento(*banco, relogio, *sessao, onde, venda, {}, &erro)) << erro.toStdString();
     EXPECT_EQ(linhas(sqlPdv1),
               QStringList({QStringLiteral("7|192.168.0.7|000123|CAIXA1|2026-12-13|08:30:15|35.9|0|1|DINHEIRO|123|1|50|2|"),
                            QStringLiteral("7|192.168.0.7|000123|CAIXA1|2026-12-13|08:30:15|35.9|0|1|DINHEIRO|123|1|51|1|")}));

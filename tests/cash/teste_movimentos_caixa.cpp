@@ -58,8 +58,8 @@ TEST_P(Suprimentos, AcimaDeMilPedePermissao217)
         const QString gravado = QString::fromLatin1(c.gravado);
         SCOPED_TRACE(c.valor + (" " + gravado.toStdString()));
         executa(QStringLiteral("DELETE FROM pdv1"));
-        sessao.quem = 1;
-        sessao.nomequem = QStringLiteral("Ana");
+        sessao->quem = 1;
+        sessao->nomequem = QStringLiteral("Ana");
         operador.mensagens.clear();
         operador.permissoesPedidas.clear();
         operador.respostas = c.respostas;
@@ -88,7 +88,7 @@ TEST_P(Retiradas, SangriaEntraNaContaCaixa)
 
 TEST_P(Retiradas, DespesaEntraNaContaSangriaESaiComoDespesa)
 {
-    sessao.atendente = 2; // the attendant is not the authoriser: each posting records its own
+    sessao->atendente = 2; // the attendant is not the authoriser: each posting records its own
     operador.respostas = {true};
     ASSERT_TRUE(movimentos->despesa({QStringLiteral("25,90"), QStringLiteral("CHEQUE"), QStringLiteral("LANCHE"), QStringLiteral("NF 12")}));
     EXPECT_EQ(linhas(sqlPdv1),
@@ -138,7 +138,7 @@ TEST_P(Retiradas, DadosQueFaltam)
     }
     EXPECT_EQ(linhas(QStringLiteral("SELECT movimento FROM sistema")), QStringList{QStringLiteral("40")});
     EXPECT_TRUE(linhas(QStringLiteral("SELECT numero FROM pdv1 UNION ALL SELECT nro FROM caixa")).isEmpty());
-    EXPECT_FALSE(QFile::exists(log.arquivoDoDia()));
+    EXPECT_FALSE(QFile::exists(log->arquivoDoDia()));
 }
 
 // The movement row and every posting of the operation land together or not at all.

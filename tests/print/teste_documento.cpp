@@ -130,8 +130,9 @@ TEST_P(ImpressaoNosDoisMotores, CabecalhoDaLojaRelidoACadaDocumento)
 TEST_P(ImpressaoNosDoisMotores, DadosDaLojaDoSistema)
 {
     QString erro;
-    const auto d = le_dados_loja(*banco, &erro);
-    ASSERT_TRUE(d) << erro.toStdString();
+    const auto config = ConfigLoja::le(*banco, &erro);
+    ASSERT_TRUE(config) << erro.toStdString();
+    const DadosLoja *d = &config->dados;
     EXPECT_EQ((QStringList{d->fantasia, d->razao, d->endereco_completo, d->bairro, d->cidade, d->uf, d->telefone,
                            d->cnpj, d->ie, d->email}),
               (QStringList{QStringLiteral("Loja Boa"), QStringLiteral("Boa Ltda"), QStringLiteral("Rua A, 1"),

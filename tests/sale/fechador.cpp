@@ -9,6 +9,8 @@
 #include "data/interacao.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
+#include "print/spooler.h"
+#include "print/terminal.h"
 #include "sale/fechamento.h"
 #include "sale/linhas_venda.h"
 
@@ -73,16 +75,23 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() < 3)
         return 64;
-    Dm dm(args.at(1));
+    InteracaoSilenciosa interacao;
+    RelogioSistema relogio;
+    SpoolerCaptura impressos(args.at(1) + QStringLiteral("/impressos"));
     QString erro;
-    if (!dm.abre(&erro)) {
+    const auto terminal = Terminal::abre({.pasta = args.at(1),
+                                          .nome = QStringLiteral("FECHADOR"),
+                                          .ip = QStringLiteral("127.0.0.1"),
+                                          .interacao = interacao,
+                                          .relogio = relogio,
+                                          .spooler = impressos},
+                                         &erro);
+    if (!terminal) {
         std::fprintf(stderr, "%s\n", qPrintable(erro));
         return 2;
     }
-    InteracaoSilenciosa interacao;
-    RelogioSistema relogio;
-    Sessao sessao;
-    sessao.atendente = 1;
+    Dm &dm = terminal->dm();
+    terminal->sessao().atendente = 1;
     Turno turno;
     turno.aberto = true;
     turno.numero = 1;
@@ -101,8 +110,7 @@ int main(int argc, char **argv)
         }
         TotaisFim totais;
         totais.bruto = totais.liquido = totais.total = totais.pagamentos = 30;
-        FechamentoDeVenda fechamento({dm, interacao, relogio, sessao, cabecalho, turno, QStringLiteral("FECHADOR"),
-                                      QStringLiteral("127.0.0.1")});
+        FechamentoDeVenda fechamento(*terminal, {.cabecalho = cabecalho, .turno = turno});
         const auto venda = fechamento.fecha({}, totais, false);
         if (!venda)
             return 4;

@@ -52,7 +52,8 @@ protected:
         executa(b, QStringLiteral("INSERT INTO cliente (codigo, nome) VALUES (1, 'CONSUMIDOR'), (7, 'MARIA')"));
         executa(b, QStringLiteral("INSERT INTO produtos (codigo, descricao, venda, qtde) VALUES "
                                   "(2, 'CABO', 10, 30), (3, 'MOUSE', 12, 50)"));
-        sessao.atendente = 1;
+        sessao->atendente = 1;
+        rele();
         turno.numero = 9;
         turno.quemabriu = 1;
         cabecalho.cliente = 7;
@@ -84,8 +85,7 @@ protected:
     }
     FechamentoDeVenda fechamento()
     {
-        return FechamentoDeVenda({*dm, operador, relogio, sessao, cabecalho, turno, QStringLiteral("CAIXA1"),
-                                  QStringLiteral("10.0.0.5")});
+        return FechamentoDeVenda(*terminal, {.cabecalho = cabecalho, .turno = turno});
     }
 
     CabecalhoVenda cabecalho;
@@ -532,24 +532,22 @@ TEST_P(FechamentoNoBanco, DocumentosDaJanelaDeFim)
     t.bruto = t.liquido = t.total = t.pagamentos = 10;
     ASSERT_TRUE(fechamento().fecha({}, t, false));
 
-    const QString impressos = pasta.filePath(QStringLiteral("impressos"));
-    SpoolerCaptura captura(impressos);
-    Impressao impressao(dm->local(), b, dm->path(), captura, operador);
+    const QString impressos = captura.pasta();
     QStringList programa;
     QList<QStringList> enderecos; // what the address dialog was shown
-    DocumentosVenda documentos({*dm, operador, *permissoes, &impressao, nullptr, QStringLiteral("CAIXA1"), {},
-                                [&programa](const QString &ini) {
-                                    programa << ini;
-                                    return true;
-                                },
-                                [&enderecos](const QStringList &atual) -> std::optional<QStringList> {
+    DocumentosVenda documentos(*terminal,
+                               {.programaNfe =
+                                    [&programa](const QString &ini) {
+                                        programa << ini;
+                                        return true;
+                                    },
+                                .editaEndereco = [&enderecos](const QStringList &atual) -> std::optional<QStringList> {
                                     enderecos << atual;
                                     return enderecos.size() > 1 ? std::optional(QStringList{
                                                                       QStringLiteral("RUA B, %1").arg(enderecos.size()),
                                                                       {}, QStringLiteral("OSASCO"), {}})
                                                                 : std::nullopt;
-                                },
-                                {}},
+                                }},
                                42);
 
     // A plain cash sale has none of these: the operator is told and nothing is printed.
@@ -569,7 +567,7 @@ TEST_P(FechamentoNoBanco, DocumentosDaJanelaDeFim)
     EXPECT_EQ(QDir(impressos).entryList(QDir::Files).size(), 1);
 
     // A sale that does not exist prints nothing.
-    DocumentosVenda outra({*dm, operador, *permissoes, &impressao, nullptr, QStringLiteral("CAIXA1"), {}, {}, {}, {}}, 99);
+    DocumentosVenda outra(*terminal, {}, 99);
     EXPECT_FALSE(outra.comprovante());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Não é possível imprimir o movimento !!"));
 

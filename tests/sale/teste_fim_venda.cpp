@@ -75,8 +75,9 @@ protected:
                                   "(1, 'CONSUMIDOR', 0, NULL, NULL), (7, 'MARIA', 150, ?, NULL), (8, 'JOSE', 0, NULL, ?)"),
                 {true, true});
         executa(b, QStringLiteral("INSERT INTO cr (nro, codigo, valor, baixado) VALUES (1, 7, 40, NULL)"));
-        sessao.atendente = 1;
-        sessao.quemfez = 1;
+        sessao->atendente = 1;
+        sessao->quemfez = 1;
+        rele();
         dialogos.cabecalho = &cabecalho;
         eletronico.definePeer(PagamentoTef, &tef);
     }
@@ -86,8 +87,11 @@ protected:
         pedido.valorOperacao = bruto;
         pedido.desconto = desconto;
         pedido.devolucoes = devolucoes;
-        auto f = std::make_unique<FimDeVenda>(ContextoFim{*dm, operador, *permissoes, relogio, sessao, *log, cabecalho, 1,
-                                                          dialogos, eletronico, &fechamento},
+        auto f = std::make_unique<FimDeVenda>(*terminal,
+                                              ExtrasFim{.cabecalho = cabecalho,
+                                                        .dialogos = dialogos,
+                                                        .eletronico = eletronico,
+                                                        .fechamento = &fechamento},
                                               pedido);
         f->ativa();
         return f;

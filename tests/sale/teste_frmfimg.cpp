@@ -1,6 +1,6 @@
 // The payment window driven with keystrokes: amounts and shortcuts, the
 // change, OK reaching the closing, and Esc.
-#include "support/interacao_roteirizada.h"
+#include "support/terminal_teste.h"
 
 #include "fim_teste.h"
 
@@ -37,17 +37,15 @@ protected:
         loja.arquivo = pasta.filePath(QStringLiteral("dados/banco.db"));
         QString erro;
         ASSERT_TRUE(admin::criaLoja(loja, &erro)) << erro.toStdString();
-        ASSERT_TRUE(admin::criaTerminal(pasta.filePath(QStringLiteral("caixa")), loja, &erro)) << erro.toStdString();
-        dm = std::make_unique<Dm>(pasta.filePath(QStringLiteral("caixa")));
-        ASSERT_TRUE(dm->abre(&erro)) << erro.toStdString();
+        terminal = abreTerminal(pasta.filePath(QStringLiteral("caixa")), loja, operador, relogio, captura);
+        ASSERT_TRUE(terminal);
+        dm = &terminal->dm();
         ASSERT_TRUE(dm->local().executa(QStringLiteral("UPDATE path SET OX_formatroco = 'DINHEIRO'")));
-        dm->relePath();
         ASSERT_TRUE(dm->banco().executa(QStringLiteral(
             "INSERT INTO formas (codigo, descricao, evento, atalho) VALUES (1, 'DINHEIRO', 0, 'D'), (2, 'PIX', 0, 'X')")));
         ASSERT_TRUE(dm->banco().executa(QStringLiteral("INSERT INTO cliente (codigo, nome) VALUES (1, 'CONSUMIDOR')")));
         dialogos.cabecalho = &cabecalho;
-        log = std::make_unique<LogDiario>(pasta.path(), relogio, QStringLiteral("CAIXA1"), sessao);
-        permissoes = std::make_unique<Permissoes>(dm->banco(), operador, sessao);
+        ASSERT_TRUE(terminal->releConfiguracoes());
         cabecalho.vendedor = 1;
         cabecalho.nomeVendedor = QStringLiteral("Ana");
     }
@@ -55,8 +53,11 @@ protected:
     {
         PedidoFechamento pedido;
         pedido.valorOperacao = bruto;
-        auto j = std::make_unique<frmfimg>(ContextoFim{*dm, operador, *permissoes, relogio, sessao, *log, cabecalho, 1,
-                                                       dialogos, eletronico, &fechamento},
+        auto j = std::make_unique<frmfimg>(*terminal,
+                                           ExtrasFim{.cabecalho = cabecalho,
+                                                     .dialogos = dialogos,
+                                                     .eletronico = eletronico,
+                                                     .fechamento = &fechamento},
                                            pedido);
         j->show();
         QApplication::processEvents();
@@ -69,16 +70,15 @@ protected:
     }
 
     QTemporaryDir pasta;
-    std::unique_ptr<Dm> dm;
     RelogioFixo relogio{QDateTime(QDate(2026, 12, 13), QTime(11, 0))};
-    Sessao sessao;
     InteracaoRoteirizada operador;
+    SpoolerCaptura captura{pasta.filePath(QStringLiteral("impressos"))};
+    std::unique_ptr<Terminal> terminal;
+    Dm *dm = nullptr;
     CabecalhoVenda cabecalho;
     DialogosFalsos dialogos;
     ProcessarPagamentoEletronico eletronico;
     FechamentoFalso fechamento;
-    std::unique_ptr<LogDiario> log;
-    std::unique_ptr<Permissoes> permissoes;
 };
 
 TEST_F(JanelaFim, ValorEAtalhoAteOTrocoEOFim)
@@ -181,8 +181,7 @@ TEST_F(JanelaFim, DadosDaVendaPedemCliente)
                                                    "cidade, uf, fone) VALUES (7, 'MARIA', '123.456.789-09', 'RUA A', "
                                                    "'10', 'CENTRO', 'LAGES', 'SC', '3222-0000')")));
     ASSERT_TRUE(dm->banco().executa(QStringLiteral("INSERT INTO funcion (codigo, nome) VALUES (1, 'Ana')")));
-    ContextoDadosVenda contexto{dm->banco(), dm->path(), operador, 1, QStringLiteral("CONSUMIDOR"), {}, {}, {}};
-    frmdadosvenda janela(contexto, cabecalho);
+    frmdadosvenda janela(*terminal, {}, cabecalho);
     janela.show();
     QLineEdit *codigo = janela.campo("edtcliente");
     EXPECT_TRUE(codigo->text().isEmpty()); // the consumer is no customer here

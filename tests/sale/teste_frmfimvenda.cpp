@@ -43,14 +43,12 @@ protected:
         executa(b, QStringLiteral("INSERT INTO cupom1 (numero, item, codigo, qtde, valor, desconto) "
                                   "VALUES (42, 4201, 2, 2, 10, 0)"));
         executa(b, QStringLiteral("INSERT INTO cupom2 (numero, forma, evento, valor, dup) VALUES (42, 'DINHEIRO', 0, 20, '5140000042015')"));
-        impressao = std::make_unique<Impressao>(dm->local(), b, dm->path(), captura, operador);
         grafica = std::make_unique<ImpressaoGrafica>(dm->path(), pasta.path(), tela, operador);
     }
     std::unique_ptr<frmfimvenda> janela()
     {
-        auto j = std::make_unique<frmfimvenda>(ContextoDocumentos{*dm, operador, *permissoes, impressao.get(),
-                                                                  grafica.get(), QStringLiteral("CAIXA1"), {}, {}, {}, {}},
-                                               42, frmfimvenda::Pagamento{20, 20, 0}, false);
+        auto j = std::make_unique<frmfimvenda>(*terminal, ExtrasDocumentos{.grafica = grafica.get()}, 42,
+                                               frmfimvenda::ResumoPagamento{20, 20, 0}, false);
         j->show();
         QApplication::processEvents();
         return j;
@@ -62,8 +60,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    SpoolerCaptura captura{pasta.filePath(QStringLiteral("impressos"))};
-    std::unique_ptr<Impressao> impressao;
     VisualizacaoGravada tela;
     std::unique_ptr<ImpressaoGrafica> grafica;
 };
@@ -157,12 +153,13 @@ TEST_P(JanelaDocumentos, VendaPorEmail)
     const Banco &b = dm->banco();
     executa(b, QStringLiteral("INSERT INTO sistema (codigo, fantasia) VALUES (1, 'LOJA BOA')"));
     QList<EmailDocumento> emails;
-    DocumentosVenda documentos({*dm, operador, *permissoes, impressao.get(), grafica.get(), QStringLiteral("CAIXA1"), {},
-                                {}, {},
-                                [&emails](const EmailDocumento &e) {
-                                    emails << e;
-                                    return true;
-                                }},
+    DocumentosVenda documentos(*terminal,
+                               {.grafica = grafica.get(),
+                                .enviaEmail =
+                                    [&emails](const EmailDocumento &e) {
+                                        emails << e;
+                                        return true;
+                                    }},
                                42);
     const QString pdfs = pasta.filePath(QStringLiteral("pdfs"));
     for (const QString &folder : {QString(), pdfs}) {

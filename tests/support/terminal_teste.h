@@ -1,24 +1,47 @@
 #pragma once
 
 // A terminal on the engine's throw-away shop, for the tests of the sale's
-// logic: its folder and private database, the scripted operator, a fixed
-// clock, the daily log and the permission checks. Header only: the programs
-// that use it link the admin library that creates the terminal.
+// logic, built by the same factory as the program: its folder and private
+// database, the scripted operator, a fixed clock, the daily log, the
+// permission checks and a capture folder for printed jobs. Header only: the
+// programs that use it link the admin library that creates the terminal.
 #include "bancos_teste.h"
 #include "interacao_roteirizada.h"
 
 #include "admin/loja.h"
 #include "data/dm.h"
-#include "data/log.h"
-#include "data/permissoes.h"
 #include "data/relogio.h"
-#include "data/sessao.h"
+#include "print/spooler.h"
+#include "print/terminal.h"
 
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace orvex::teste {
+
+// A terminal in `pasta`, on the shop `loja`, built by the program's factory.
+// Nothing, after a test failure, when it could not be opened.
+inline std::unique_ptr<Terminal> abreTerminal(const QString &pasta, const Conexao &loja, Interacao &operador,
+                                              const Relogio &relogio, Spooler &spooler,
+                                              const QString &nome = QStringLiteral("CAIXA1"))
+{
+    QString erro;
+    if (!admin::criaTerminal(pasta, loja, &erro)) {
+        ADD_FAILURE() << erro.toStdString();
+        return nullptr;
+    }
+    auto terminal = Terminal::abre({.pasta = pasta,
+                                    .nome = nome,
+                                    .ip = QStringLiteral("127.0.0.1"),
+                                    .interacao = operador,
+                                    .relogio = relogio,
+                                    .spooler = spooler},
+                                   &erro);
+    if (!terminal)
+        ADD_FAILURE() << erro.toStdString();
+    return terminal;
+}
 
 class TerminalPorMotor : public PorMotor
 {
@@ -28,12 +51,12 @@ protected:
         PorMotor::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QString erro;
-        ASSERT_TRUE(admin::criaTerminal(pasta.path(), descartavel->conexao(), &erro)) << erro.toStdString();
-        dm = std::make_unique<Dm>(pasta.path());
-        ASSERT_TRUE(dm->abre(&erro)) << erro.toStdString();
-        log = std::make_unique<LogDiario>(pasta.path(), relogio, QStringLiteral("CAIXA1"), sessao);
-        permissoes = std::make_unique<Permissoes>(dm->banco(), operador, sessao);
+        terminal = abreTerminal(pasta.path(), descartavel->conexao(), operador, relogio, *spooler);
+        ASSERT_TRUE(terminal);
+        dm = &terminal->dm();
+        sessao = &terminal->sessao();
+        log = &terminal->log();
+        permissoes = &terminal->permissoes();
     }
     static void executa(const Banco &b, const QString &sql, const QVariantList &v = {})
     {
@@ -44,8 +67,11 @@ protected:
     void ajusta(const QString &sql, const QVariantList &v = {})
     {
         executa(dm->local(), sql, v);
-        dm->relePath();
+        rele();
     }
+    // The settings of the terminal and the shop read again, as the sale
+    // screen does each time it becomes active.
+    void rele() { ASSERT_TRUE(terminal->releConfiguracoes()); }
     // The first value of a query on the shop.
     QVariant valor(const QString &sql) const
     {
@@ -57,12 +83,17 @@ protected:
     QString ultimaMensagem() const { return operador.mensagens.value(operador.mensagens.size() - 1); }
 
     QTemporaryDir pasta;
-    std::unique_ptr<Dm> dm;
     RelogioFixo relogio{QDateTime(QDate(2026, 12, 13), QTime(10, 30))};
-    Sessao sessao;
     InteracaoRoteirizada operador;
-    std::unique_ptr<LogDiario> log;
-    std::unique_ptr<Permissoes> permissoes;
+    SpoolerCaptura captura{pasta.filePath(QStringLiteral("impressos"))};
+    // Where the terminal's printed jobs go; a test may point it elsewhere before SetUp.
+    Spooler *spooler = &captura;
+    std::unique_ptr<Terminal> terminal;
+    // Parts of the terminal, named as the tests use them.
+    Dm *dm = nullptr;
+    Sessao *sessao = nullptr;
+    const LogDiario *log = nullptr;
+    Permissoes *permissoes = nullptr;
 };
 
 } // namespace orvex::teste

@@ -3,8 +3,8 @@
 #include "cadastro_teste.h"
 
 #include "support/ao_abrir.h"
-#include "support/interacao_roteirizada.h"
 #include "support/listas.h"
+#include "support/terminal_teste.h"
 
 #include "ui/frmbuscacli.h"
 #include "ui/frmfiltrocli.h"
@@ -43,19 +43,28 @@ public:
 class BuscaClientesNaTela : public JanelaComCadastro
 {
 protected:
+    void SetUp() override
+    {
+        JanelaComCadastro::SetUp();
+        if (HasFatalFailure())
+            return;
+        terminal = abreTerminal(descartavel.pasta(), descartavel.conexao(), operador, relogio, captura);
+        ASSERT_TRUE(terminal);
+    }
     std::unique_ptr<frmbuscacli> abre(int selecionado = 0, const FiltroClientes &filtro = {})
     {
-        ContextoClientes contexto{*banco, operador, descartavel.pasta(), [this](int codigo) {
-                                      return observacoes.contains(codigo) ? std::optional(observacoes.value(codigo))
-                                                                          : std::nullopt;
-                                  }};
-        auto janela = std::make_unique<frmbuscacli>(contexto, selecionado, filtro);
+        auto observacao = [this](int codigo) {
+            return observacoes.contains(codigo) ? std::optional(observacoes.value(codigo)) : std::nullopt;
+        };
+        auto janela = std::make_unique<frmbuscacli>(*terminal, observacao, selecionado, filtro);
         janela->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
         return janela;
     }
 
     InteracaoRoteirizada operador;
+    SpoolerCaptura captura{QDir(descartavel.pasta()).filePath(QStringLiteral("impressos"))};
+    std::unique_ptr<Terminal> terminal;
     QHash<int, QString> observacoes{{3, QStringLiteral("Paga sempre no dia 10.")},
                                     {4, QStringLiteral("Entrega só pela manhã.")}};
 };
