@@ -139,7 +139,7 @@ void fecha(benchmark::State &state, Loja *loja)
         state.ResumeTiming();
         QElapsedTimer relogioVenda;
         relogioVenda.start();
-        const auto venda = FechamentoDeVenda(*terminal, {.cabecalho = cabecalho, .turno = turno}).fecha({}, totais, false);
+        const auto venda = FechamentoEmLote(*terminal, {.cabecalho = cabecalho, .turno = turno}).fecha({}, totais, false);
         tempos << relogioVenda.nsecsElapsed() / 1e6;
         state.PauseTiming();
         if (!venda) {

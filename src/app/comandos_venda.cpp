@@ -241,7 +241,7 @@ void ComandosVenda::finaliza(const QString &textoProduto)
             PedidoFechamento pedido;
             if (m_terminal.path().booleano(QStringLiteral("OX_prevenda")))
                 pedido.identificacao = textoProduto;
-            pedido.tipoOperacao = osCarregada > 0 ? 4 : 0;
+            pedido.tipoOperacao = osCarregada > 0 ? ModoOperacao::FechamentoOS : ModoOperacao::Venda;
             pedido.valorOperacao = totais.bruto + c.frete;
             pedido.desconto = totais.desconto;
             pedido.devolucoes = totais.devolucao;
@@ -323,7 +323,7 @@ bool ComandosVenda::vendeServico(int codigo, const QString &descricao, double va
     l.qtde = 1;
     l.valor = l.liquidou = l.liquido = l.preco = l.minimo = l.bruto = arredonda_abnt(valor, 2);
     l.mo = true;
-    l.tipo = LinhaServico;
+    l.tipo = TipoLinha::Servico;
     l.codigoAtendente = m_terminal.sessao().atendente;
     l.nomeAtendente = m_terminal.sessao().nomeAtendente;
     l.codigoVendedor = executor.codigo;
@@ -462,7 +462,7 @@ void ComandosVenda::pagamentoCliente()
         return;
     }
     PedidoFechamento pedido;
-    pedido.tipoOperacao = 8;
+    pedido.tipoOperacao = ModoOperacao::PagamentoPorConta;
     pedido.valorOperacao = m_vencimentos;
     m_extras.janelas.fechamento(pedido, *this);
 }

@@ -249,13 +249,13 @@ Foco EntradaItem::titulo(const QString &texto, bool receber)
         linha.totalTitulo = valor + r.value(QStringLiteral("juro")).toDouble() + r.value(QStringLiteral("multa")).toDouble();
         linha.valor = linha.liquido = linha.preco = linha.totalTitulo;
         linha.minimo = valor;
-        linha.tipovenda = LinhaTituloReceber;
+        linha.tipovenda = TipoLinha::TituloReceber;
     } else {
         if (descricao.isEmpty())
             descricao = documento;
         linha.valor = linha.liquido = linha.preco = linha.minimo = valor;
         valorCp += valor;
-        linha.tipovenda = LinhaTituloPagar;
+        linha.tipovenda = TipoLinha::TituloPagar;
     }
     linha.codigo = r.value(QStringLiteral("nro")).toInt();
     linha.ref = documento;
@@ -371,7 +371,7 @@ Foco EntradaItem::carregaProduto(const QSqlRecord &p, bool quickSave, bool apena
     // One look at the offers gives both the mark and the price.
     const std::optional<double> oferta = m_catalogo.oferta(linha.codigo);
     linha.promocao = oferta.has_value();
-    linha.tipovenda = 0;
+    linha.tipovenda = TipoLinha::Produto;
     if (apenasCarrega)
         return Foco::Produto;
 
@@ -451,7 +451,7 @@ void EntradaItem::recalcula(bool zeroViraUm)
 
 bool EntradaItem::salva()
 {
-    if (linha.tipovenda != LinhaProduto)
+    if (linha.tipovenda != TipoLinha::Produto)
         return salvaTitulo();
     linha.descontop = dinheiro(linha.descontop);
     linha.valor = tres(linha.valor);
@@ -577,12 +577,12 @@ bool EntradaItem::salvaTitulo()
 {
     recalcula();
     LinhaVenda l = linhaComum();
-    if (linha.tipovenda == LinhaTituloReceber) {
+    if (linha.tipovenda == TipoLinha::TituloReceber) {
         auto q = m_terminal.dm().banco().consulta(QStringLiteral("SELECT nro FROM cr WHERE nro = ?"), {linha.codigo});
         if (!q || !q->next())
             return false;
         for (const LinhaVenda &existente : m_linhas.linhas())
-            if (existente.tipo == LinhaTituloReceber && existente.codigo == linha.codigo)
+            if (existente.tipo == TipoLinha::TituloReceber && existente.codigo == linha.codigo)
                 l.linha = existente.linha;
         l.bruto = dinheiro(linha.totalTitulo);
     }
@@ -597,7 +597,7 @@ std::optional<Foco> EntradaItem::edita(qlonglong id)
     const auto l = m_linhas.linha(id);
     if (!l)
         return std::nullopt;
-    if (l->tipo != LinhaProduto) {
+    if (l->tipo != TipoLinha::Produto) {
         m_terminal.interacao().bipe();
         m_terminal.interacao().alerta(QStringLiteral("Não é possível alterar este ítem !!"));
         return std::nullopt;

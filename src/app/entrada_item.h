@@ -21,7 +21,7 @@ class Terminal;
 struct LinhaEntrada {
     bool novo = true;           // a new line; otherwise `linhaEditada` is rewritten
     qlonglong linhaEditada = 0;
-    int tipovenda = 0;          // 0 product, 1 receivable title, 10 payable title
+    TipoLinha tipovenda = TipoLinha::Produto; // a product, a receivable or a payable title
     int codigo = 0;
     QString similar, ref, marca, barra, descricao, descricaoProduto, un, complementos;
     double estoque = 0, qtde = 1, valor = 0, descontop = 0;

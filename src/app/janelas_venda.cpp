@@ -148,7 +148,7 @@ void JanelasTerminal::fechamento(const PedidoFechamento &pedido, ComandosVenda &
     const ExtrasComandos &c = comandos.extras();
     DialogosTerminal dialogos(comandos, *this, m_janela);
     const Turno semTurno;
-    FechamentoDeVenda fechamento(m_terminal, {.cabecalho = c.cabecalho,
+    FechamentoEmLote fechamento(m_terminal, {.cabecalho = c.cabecalho,
                                               .turno = c.entrada.turno ? *c.entrada.turno : semTurno});
     const auto venda = frmfimg::executa(m_terminal,
                                         {.cabecalho = c.cabecalho,
@@ -157,7 +157,7 @@ void JanelasTerminal::fechamento(const PedidoFechamento &pedido, ComandosVenda &
                                          .fechamento = &fechamento},
                                         pedido, m_janela);
     // The documents of the sale just recorded.
-    if (venda && (pedido.tipoOperacao == 0 || pedido.tipoOperacao == 4))
+    if (venda && fecha_venda(pedido.tipoOperacao))
         frmfimvenda::mostra(m_terminal, extrasDocumentos(), venda->numero,
                             frmfimvenda::ResumoPagamento{venda->total, venda->pagamentos, venda->troco}, true, m_janela);
 }

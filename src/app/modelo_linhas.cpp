@@ -60,15 +60,15 @@ QVariant ModeloLinhas::data(const QModelIndex &indice, int papel) const
     const LinhaVenda &l = m_linhas.at(indice.row());
     if (papel == Qt::ForegroundRole) {
         switch (l.tipo) {
-        case LinhaTituloReceber:
+        case TipoLinha::TituloReceber:
             return QBrush(QColor(0, 0, 128));
-        case LinhaDevolucao:
+        case TipoLinha::Devolucao:
             return QBrush(Qt::red);
-        case LinhaDespesa:
+        case TipoLinha::Despesa:
             return QBrush(QColor(128, 0, 0));
-        case LinhaServico:
+        case TipoLinha::Servico:
             return QBrush(QColor(0, 128, 0));
-        case LinhaTituloPagar:
+        case TipoLinha::TituloPagar:
             return QBrush(Qt::yellow);
         default:
             return {};

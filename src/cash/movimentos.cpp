@@ -10,36 +10,36 @@ namespace orvex {
 
 QString desc_operacao(int status)
 {
-    switch (status) {
-    case StatusVendas:
+    switch (StatusMovimento(status)) {
+    case StatusMovimento::Vendas:
         return QStringLiteral("Vendas");
-    case StatusRecebimentoConta:
+    case StatusMovimento::RecebimentoConta:
         return QStringLiteral("Recebimento de conta");
-    case StatusRecebimentoAvulso:
+    case StatusMovimento::RecebimentoAvulso:
         return QStringLiteral("Recebimento avulso");
-    case StatusRecebimentoAntecipado:
+    case StatusMovimento::RecebimentoAntecipado:
         return QStringLiteral("Recebimento antecipado");
-    case StatusSuprimento:
+    case StatusMovimento::Suprimento:
         return QStringLiteral("SUPRIMENTO");
-    case StatusTroca:
+    case StatusMovimento::Troca:
         return QStringLiteral("TROCA");
-    case StatusRecebimentoConvenio:
+    case StatusMovimento::RecebimentoConvenio:
         return QStringLiteral("Recebimento de Convenio");
-    case StatusAntecipacaoOS:
+    case StatusMovimento::AntecipacaoOS:
         return QStringLiteral("Antecipações de OS");
-    case StatusEncerramentoOS:
+    case StatusMovimento::EncerramentoOS:
         return QStringLiteral("Encerramento de OS");
-    case StatusTroco:
+    case StatusMovimento::Troco:
         return QStringLiteral("Troco");
-    case StatusSangria:
+    case StatusMovimento::Sangria:
         return QStringLiteral("SANGRIA");
-    case StatusVendaPrazo:
+    case StatusMovimento::VendaPrazo:
         return QStringLiteral("Venda a prazo");
-    case StatusTeleEntrega:
+    case StatusMovimento::TeleEntrega:
         return QStringLiteral("TELE ENTREGA");
-    case StatusDevolucaoValor:
+    case StatusMovimento::DevolucaoValor:
         return QStringLiteral("DEVOLUÇÃO DE VALOR");
-    case StatusEstorno:
+    case StatusMovimento::Estorno:
         return QStringLiteral("ESTORNO/CANCELAMENTO");
     default:
         return QStringLiteral("INDEFINIDO");
@@ -60,7 +60,7 @@ ComandoSql comando_movimento(const Banco &banco, const QDateTime &agora, const T
                     {QStringLiteral("hora"), agora.time().addMSecs(-agora.time().msec())},
                     {QStringLiteral("entrada"), m.entrada},
                     {QStringLiteral("saida"), m.saida},
-                    {QStringLiteral("status"), m.status},
+                    {QStringLiteral("status"), int(m.status)},
                     {QStringLiteral("forma"), m.forma},
                     {QStringLiteral("cupom"), m.cupom},
                     {QStringLiteral("evento"), m.evento},

@@ -15,22 +15,22 @@ class Script;
 struct Sessao;
 
 // The kinds of operation a movement row (`pdv1`.`status`) records.
-enum StatusMovimento {
-    StatusVendas = 1,
-    StatusRecebimentoConta = 2,
-    StatusRecebimentoAvulso = 3,
-    StatusRecebimentoAntecipado = 4,
-    StatusSuprimento = 5,
-    StatusTroca = 6,
-    StatusRecebimentoConvenio = 7,
-    StatusAntecipacaoOS = 9,
-    StatusEncerramentoOS = 10,
-    StatusTroco = 20,
-    StatusSangria = 21,
-    StatusVendaPrazo = 30,
-    StatusTeleEntrega = 35,
-    StatusDevolucaoValor = 98,
-    StatusEstorno = 99,
+enum class StatusMovimento {
+    Vendas = 1,
+    RecebimentoConta = 2,
+    RecebimentoAvulso = 3,
+    RecebimentoAntecipado = 4,
+    Suprimento = 5,
+    Troca = 6,
+    RecebimentoConvenio = 7,
+    AntecipacaoOS = 9,
+    EncerramentoOS = 10,
+    Troco = 20,
+    Sangria = 21,
+    VendaPrazo = 30,
+    TeleEntrega = 35,
+    DevolucaoValor = 98,
+    Estorno = 99,
 };
 
 // desc_operacao: the text of a status code; "INDEFINIDO" for any other code.
@@ -45,7 +45,7 @@ struct TurnoTerminal {
 
 // One amount entering or leaving the drawer: a row of `pdv1`.
 struct Movimento {
-    int status = 0;
+    StatusMovimento status = StatusMovimento::Vendas;
     int cupom = 0;  // the sale it comes from, else 0
     int evento = 0; // the method's payment event; 0 = posted to the cash book
     std::optional<int> operador; // none: the user of the last permission check

@@ -132,7 +132,7 @@ QString linhaRetirada(const QString &titulo, const QDateTime &agora, const Lanca
 // The movement row of a withdrawal or an expense: the value leaves the drawer.
 Movimento retirada(const Caixa &ctx, const LancamentoCaixa &l)
 {
-    return Movimento{.status = StatusSangria, .operador = ctx.terminal.sessao().quem, .descricao = l.descricao,
+    return Movimento{.status = StatusMovimento::Sangria, .operador = ctx.terminal.sessao().quem, .descricao = l.descricao,
                      .documento = l.documento, .forma = l.forma, .saida = valorDe(l)};
 }
 
@@ -200,7 +200,7 @@ bool MovimentosCaixa::suprimento(const LancamentoCaixa &l)
     // The shift's row counts the money under the drawer's cash method; the
     // cash book keeps the method the operator typed.
     const QString formaTroco = this->formaTroco();
-    const Movimento movimento{.status = StatusSuprimento, .operador = m_terminal.sessao().quem, .descricao = l.descricao,
+    const Movimento movimento{.status = StatusMovimento::Suprimento, .operador = m_terminal.sessao().quem, .descricao = l.descricao,
                               .documento = l.documento, .forma = formaTroco, .entrada = valor};
     const auto agora = registra({m_terminal, m_extras}, movimento, [&](const Contas &contas, int m, const QDateTime &momento) {
         const Postagem p{QStringLiteral("SUPRIMENTO - ") + l.descricao, 0, valor, 71, QStringLiteral("OX BALCAO"),

@@ -189,7 +189,7 @@ namespace {
 
 FormaPagamento formaDe(const QSqlRecord &r)
 {
-    return {r.value(QStringLiteral("descricao")).toString(), r.value(QStringLiteral("evento")).toInt(),
+    return {r.value(QStringLiteral("descricao")).toString(), EventoPagamento(r.value(QStringLiteral("evento")).toInt()),
             r.value(QStringLiteral("atalho")).toString(), r.value(QStringLiteral("taxa_encargo")).toDouble(),
             r.value(QStringLiteral("codigo_cliente")).toInt(), r.value(QStringLiteral("imprimeadicional")).toBool()};
 }

@@ -60,10 +60,27 @@ private:
 // The name of a staff member (`funcion`); nothing when there is none of that code.
 std::optional<QString> nome_funcionario(const Banco &banco, int codigo);
 
+// Kinds of payment (`formas.evento`); 99 marks the exchange credit of goods
+// returned inside the sale.
+enum class EventoPagamento {
+    Desconhecido = -1, // the method was not found
+    Caixa = 0,
+    Receber = 1,
+    Tef = 2,
+    CartaoEncargo = 3,
+    Digitavel = 4,
+    Vale = 5,
+    NenhumaAcao = 6,
+    Convenio = 7,
+    Payer = 8,
+    Pix = 9,
+    Troca = 99,
+};
+
 // A payment method (a row of `formas`).
 struct FormaPagamento {
     QString descricao;
-    int evento = 0;
+    EventoPagamento evento = EventoPagamento::Caixa;
     QString atalho;
     double taxaEncargo = 0;
     int codigoCliente = 0;

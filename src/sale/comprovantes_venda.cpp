@@ -82,9 +82,9 @@ std::optional<VendaGravada> le_venda(const Banco &loja, qlonglong numero)
                        "p.numero_do_vale FROM cupom2 p WHERE p.numero = ? ORDER BY p.dup"),
         {true, numero});
     for (const QSqlRecord &r : pagamentos.value_or(QList<QSqlRecord>()))
-        v.pagamentos << VendaGravada::Pagamento{r.value(0).toString(), r.value(1).toInt(), r.value(2).toDate(),
-                                                r.value(3).toDouble(), r.value(5).toBool(), r.value(4).toBool(),
-                                                r.value(6).toString(),  r.value(7).toString()};
+        v.pagamentos << PagamentoGravado{r.value(0).toString(), EventoPagamento(r.value(1).toInt()), r.value(2).toDate(),
+                                         r.value(3).toDouble(),  r.value(5).toBool(), r.value(4).toBool(),
+                                         r.value(6).toString(),  r.value(7).toString()};
     const auto entregas = loja.registros(QStringLiteral("SELECT qtde, ref, descricao, un, marca, data_para_entregar, "
                                                         "hora_para_entrega FROM cupom11 WHERE numero = ? ORDER BY item"),
                                          {numero});
@@ -172,7 +172,7 @@ int largura(const ModeloImpressora &m)
 void termo(QStringList &l, const VendaGravada &v, const OpcoesComprovante &o)
 {
     const bool pede = std::any_of(v.pagamentos.begin(), v.pagamentos.end(),
-                                  [](const VendaGravada::Pagamento &p) { return p.imprimeTermo; });
+                                  [](const PagamentoGravado &p) { return p.imprimeTermo; });
     if (!pede || o.termo.isEmpty())
         return;
     l << QStringLiteral("   ") << QStringLiteral("   ") << QStringLiteral("    T E R M O   D E   C O M P R O M I S S O     ")
@@ -262,32 +262,32 @@ QStringList comprovante_venda(const VendaGravada &v, const ModeloImpressora &m, 
 
     l << traco << QStringLiteral("  F O R M A   D E   P A G A M E N T O  ") << QString(39, u'=');
     double pagos = 0;
-    for (const VendaGravada::Pagamento &p : v.pagamentos) {
+    for (const PagamentoGravado &p : v.pagamentos) {
         pagos += p.valor;
         const QString forma = alinha_esquerda(p.forma, 15);
         switch (p.evento) {
-        case PagamentoCaixa:
+        case EventoPagamento::Caixa:
             l << forma + QStringLiteral(" *>PAGO<*  ") + valor(p.valor);
             break;
-        case PagamentoReceber:
+        case EventoPagamento::Receber:
             l << forma + QStringLiteral("  ") + p.venc.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  ") +
                      valor(p.valor);
             break;
-        case PagamentoTef:
-        case PagamentoCartaoEncargo:
-        case PagamentoDigitavel:
+        case EventoPagamento::Tef:
+        case EventoPagamento::CartaoEncargo:
+        case EventoPagamento::Digitavel:
             l << forma + QStringLiteral("*>CARTAO<* ") + valor(p.valor);
             break;
-        case PagamentoVale:
+        case EventoPagamento::Vale:
             l << forma + QStringLiteral(" *>VALE<*  ") + valor(p.valor);
             break;
-        case PagamentoNenhumaAcao:
+        case EventoPagamento::NenhumaAcao:
             l << forma + QStringLiteral(" *>TROCA<*  ") + valor(p.valor);
             break;
-        case PagamentoConvenio:
+        case EventoPagamento::Convenio:
             l << forma + QStringLiteral(" >CONVENIO<") + valor(p.valor);
             break;
-        case PagamentoTroca:
+        case EventoPagamento::Troca:
             l << forma + QStringLiteral(">DEVOLUCAO<") + valor(p.valor);
             break;
         default: // Payer and PIX print no line; their value still counts
@@ -388,8 +388,8 @@ QStringList carne_pagamento(const VendaGravada &v, const ModeloImpressora &m, co
       << campoCliente(v, "cidade") + u' ' + campoCliente(v, "uf") + u' ' + campoCliente(v, "cep")
       << QStringLiteral("CPF/CNPJ:") + campoCliente(v, "cnpj") << QStringLiteral("RG/Insc.Estadual:") + campoCliente(v, "ie");
     for (int i = 0; i < v.pagamentos.size(); ++i) {
-        const VendaGravada::Pagamento &p = v.pagamentos.at(i);
-        if (p.evento != PagamentoReceber)
+        const PagamentoGravado &p = v.pagamentos.at(i);
+        if (p.evento != EventoPagamento::Receber)
             continue;
         l << igual << QString() << QStringLiteral("Parcela Nr. ") + zeros_esquerda(i + 1, 3)
           << QStringLiteral("Documento..: ") + m.ativa_negrito + p.dup.left(12) + m.desativa_negrito
@@ -497,7 +497,7 @@ QStringList comprovante_pagamento(const VendaGravada &v, const OpcoesComprovante
 int copias_comprovante(const VendaGravada &venda)
 {
     return std::any_of(venda.pagamentos.begin(), venda.pagamentos.end(),
-                       [](const VendaGravada::Pagamento &p) { return p.imprimeAdicional; })
+                       [](const PagamentoGravado &p) { return p.imprimeAdicional; })
                ? 2
                : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "valores_venda.h"
 
+#include "data/catalogo.h"
 #include "print/modelo.h"
 
 #include <QDate>
@@ -16,6 +17,17 @@
 namespace orvex {
 
 class Banco;
+
+// A payment of a stored sale (`cupom2`).
+struct PagamentoGravado {
+    QString forma;
+    EventoPagamento evento = EventoPagamento::Caixa;
+    QDate venc;
+    double valor = 0;
+    bool imprimeTermo = false, imprimeAdicional = false;
+    QString dup;
+    QString numeroVale; // the store voucher taken, for a voucher payment
+};
 
 // A stored sale as its documents read it: never the work tables.
 struct VendaGravada {
@@ -45,16 +57,7 @@ struct VendaGravada {
         double qtde = 0, valor = 0; // returned quantity, the sold line's unit price
     };
     QList<Devolucao> devolucoes; // `cupom14`, with their sold lines
-    struct Pagamento {
-        QString forma;
-        int evento = 0;
-        QDate venc;
-        double valor = 0;
-        bool imprimeTermo = false, imprimeAdicional = false;
-        QString dup;
-        QString numeroVale; // the store voucher taken, for a voucher payment
-    };
-    QList<Pagamento> pagamentos;
+    QList<PagamentoGravado> pagamentos;
     QString entrega[4]; // delivery address, district, city and note (`cupom10`)
     // The delivery address's lines that are filled in.
     QStringList endereco() const;

@@ -104,7 +104,7 @@ bool DocumentosVenda::carne()
 {
     return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
         const bool parcelas = std::any_of(v.pagamentos.begin(), v.pagamentos.end(),
-                                          [](const VendaGravada::Pagamento &p) { return p.evento == PagamentoReceber; });
+                                          [](const PagamentoGravado &p) { return p.evento == EventoPagamento::Receber; });
         return imprimeLinhas(parcelas ? carne_pagamento(v, m, o) : QStringList(),
                              QStringLiteral("Esta receita não possui parcelamento !!"));
     });

@@ -63,33 +63,33 @@ private:
 
 // The cash-movement status of a payment kind in a sale (mode 0) or a loaded
 // service order (mode 4), and the kind the movement carries.
-std::pair<int, int> status_movimento(int modo, int evento)
+std::pair<StatusMovimento, int> status_movimento(ModoOperacao modo, EventoPagamento evento)
 {
-    const bool os = modo == 4;
+    const bool os = modo == ModoOperacao::FechamentoOS;
     switch (evento) {
-    case PagamentoReceber:
-    case PagamentoConvenio:
-        return {os ? StatusEncerramentoOS : StatusVendaPrazo, 1};
-    case PagamentoTef:
-    case PagamentoCartaoEncargo:
-    case PagamentoDigitavel:
-    case PagamentoPayer:
-    case PagamentoPix:
-        return {os ? 0 : StatusVendas, 0};
-    case PagamentoVale:
-        return {StatusVendas, 5};
-    case PagamentoNenhumaAcao:
-    case PagamentoTroca:
-        return {StatusTroca, 6};
+    case EventoPagamento::Receber:
+    case EventoPagamento::Convenio:
+        return {os ? StatusMovimento::EncerramentoOS : StatusMovimento::VendaPrazo, 1};
+    case EventoPagamento::Tef:
+    case EventoPagamento::CartaoEncargo:
+    case EventoPagamento::Digitavel:
+    case EventoPagamento::Payer:
+    case EventoPagamento::Pix:
+        return {os ? StatusMovimento(0) : StatusMovimento::Vendas, 0};
+    case EventoPagamento::Vale:
+        return {StatusMovimento::Vendas, 5};
+    case EventoPagamento::NenhumaAcao:
+    case EventoPagamento::Troca:
+        return {StatusMovimento::Troca, 6};
     default:
-        return {os ? StatusEncerramentoOS : StatusVendas, 0};
+        return {os ? StatusMovimento::EncerramentoOS : StatusMovimento::Vendas, 0};
     }
 }
 
-bool eh_cartao(int evento)
+bool eh_cartao(EventoPagamento evento)
 {
-    return evento == PagamentoTef || evento == PagamentoCartaoEncargo || evento == PagamentoDigitavel ||
-           evento == PagamentoPayer;
+    return evento == EventoPagamento::Tef || evento == EventoPagamento::CartaoEncargo || evento == EventoPagamento::Digitavel ||
+           evento == EventoPagamento::Payer;
 }
 
 } // namespace
@@ -158,12 +158,12 @@ bool encerra_venda_gravada(const Banco &local, CabecalhoVenda &cabecalho, QStrin
     return true;
 }
 
-std::optional<qlonglong> FechamentoDeVenda::vendaJaFechada() const
+std::optional<qlonglong> FechamentoEmLote::vendaJaFechada() const
 {
     return venda_da_marca(m_terminal.dm().banco(), m_extras.cabecalho.fechamento);
 }
 
-std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido, const TotaisFim &totais,
+std::optional<qlonglong> FechamentoEmLote::fecha(const PedidoFechamento &pedido, const TotaisFim &totais,
                                                   bool imprimeAdicional)
 {
     Q_UNUSED(imprimeAdicional);
@@ -212,11 +212,11 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
         s.descricao = c.descricaoServico;
         s.qtde = 1;
         s.valor = s.liquidou = s.liquido = s.preco = s.minimo = s.bruto = c.valorServico;
-        s.tipo = LinhaServico;
+        s.tipo = TipoLinha::Servico;
         s.codigoVendedor = c.vendedor;
         linhas << s;
     }
-    const QList<Pagamento> pagamentos = PagamentosVenda(local).pagamentos();
+    const QList<LinhaPagamento> pagamentos = PagamentosVenda(local).pagamentos();
     int cliente = c.cliente > 0 ? c.cliente : 1;
     QString nomeCliente = c.nomeCliente;
     if (c.cliente <= 0) {
@@ -228,7 +228,8 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
     QFile::remove(script.arquivo());
     Escrita e(script, loja);
     const TurnoTerminal onde{m_extras.turno.numero, m_terminal.nome(), m_terminal.ip()};
-    auto movimentoCaixa = [&](int status, int evento, const QString &documento, const QString &forma, double entrada) {
+    auto movimentoCaixa = [&](StatusMovimento status, int evento, const QString &documento, const QString &forma,
+                              double entrada) {
         Movimento m;
         m.status = status;
         m.cupom = int(venda);
@@ -243,7 +244,7 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
     // The head.
     double maoDeObra = 0;
     for (const LinhaVenda &l : std::as_const(linhas))
-        if (l.tipo == LinhaServico)
+        if (l.tipo == TipoLinha::Servico)
             maoDeObra += l.bruto;
     e.insere(QStringLiteral("cupom"),
              {{QStringLiteral("numero"), venda},
@@ -292,7 +293,7 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
     if (totais.vale > 0) {
         const QString vale = numero_vale_troco(venda);
         const QString formaTroco = path.texto(QStringLiteral("OX_formatroco"));
-        movimentoCaixa(StatusRecebimentoAntecipado, 0, nove, formaTroco, totais.vale);
+        movimentoCaixa(StatusMovimento::RecebimentoAntecipado, 0, nove, formaTroco, totais.vale);
         e.insere(QStringLiteral("cupom6"), {{QStringLiteral("numero"), venda},
                                              {QStringLiteral("documento"), vale},
                                              {QStringLiteral("valor"), totais.vale}});
@@ -321,20 +322,20 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
     for (const LinhaVenda &l : std::as_const(linhas)) {
         ++item;
         switch (l.tipo) {
-        case LinhaTituloReceber:
+        case TipoLinha::TituloReceber:
             e.umaLinha(QStringLiteral("UPDATE cr SET baixado = ?, movimento = ?, vlpgto = ?, dtbaixa = ?, juro = ?, "
                                       "multa = ? WHERE nro = ? AND baixado IS NOT TRUE"),
                        {true, mov, l.liquidou, hoje, l.vlJuro, l.vlMulta, l.codigo},
                        QStringLiteral("O título %1 já foi baixado por outro terminal !").arg(l.codigo));
             e.insere(QStringLiteral("cupom16"), {{QStringLiteral("numero"), venda}, {QStringLiteral("cr_nro"), l.codigo}});
             continue;
-        case LinhaTituloPagar:
+        case TipoLinha::TituloPagar:
             e.umaLinha(QStringLiteral("UPDATE cp SET baixado = ?, movimento = ?, vlpgto = ?, dtbaixa = ?, juro = ?, "
                                       "multa = ? WHERE nro = ? AND baixado IS NOT TRUE"),
                        {true, mov, l.liquidou, hoje, l.vlJuro, l.vlMulta, l.codigo},
                        QStringLiteral("A conta %1 já foi baixada por outro terminal !").arg(l.codigo));
             continue;
-        case LinhaDespesa:
+        case TipoLinha::Despesa:
             e.insere(QStringLiteral("cupom4"), {{QStringLiteral("numero"), venda},
                                                  {QStringLiteral("codigo"), QString::number(l.codigo)},
                                                  {QStringLiteral("descricao"), l.descricao},
@@ -345,7 +346,7 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
                                                  {QStringLiteral("funcion"), l.codigoAtendente},
                                                  {QStringLiteral("codigo_quem_executou"), l.codigoVendedor}});
             continue;
-        case LinhaServico:
+        case TipoLinha::Servico:
             e.insere(QStringLiteral("cupom3"), {{QStringLiteral("numero"), venda},
                                                  {QStringLiteral("codigo"), l.codigo},
                                                  {QStringLiteral("descricao"), l.descricao},
@@ -356,7 +357,7 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
                                                  {QStringLiteral("un"), l.un.left(2)},
                                                  {QStringLiteral("qtde"), l.qtde}});
             continue;
-        case LinhaProduto:
+        case TipoLinha::Produto:
             break;
         default:
             continue;
@@ -401,17 +402,17 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
     // The payments.
     bool convenio = false;
     if (c.teleEntrega) {
-        movimentoCaixa(StatusTeleEntrega, 6, nove, QStringLiteral("TELE"), totais.total);
+        movimentoCaixa(StatusMovimento::TeleEntrega, 6, nove, QStringLiteral("TELE"), totais.total);
     }
     int linha = 0;
-    for (const Pagamento &p : pagamentos) {
+    for (const LinhaPagamento &p : pagamentos) {
         ++linha;
         const QString dup = dup_pagamento(venda, linha);
         if (!c.teleEntrega) {
             const auto [status, evento] = status_movimento(pedido.tipoOperacao, p.evento);
-            const bool noveDigitos = p.evento == PagamentoReceber || p.evento == PagamentoCaixa;
+            const bool noveDigitos = p.evento == EventoPagamento::Receber || p.evento == EventoPagamento::Caixa;
             movimentoCaixa(status, evento, noveDigitos ? nove : zeros_esquerda(venda, 6), p.forma, p.saldo);
-            if (p.evento == PagamentoReceber) {
+            if (p.evento == EventoPagamento::Receber) {
                 const auto titulo = proximo_sequencial(loja, Contador::CR, &erro);
                 if (!titulo)
                     return falha(erro);
@@ -442,10 +443,10 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
                                                  {QStringLiteral("multap"), sistema.multa},
                                                  {QStringLiteral("tolerancia"), sistema.tolerancia},
                                                  {QStringLiteral("codigo_func_responsavel"), c.vendedor}});
-            } else if (p.evento == PagamentoVale) {
+            } else if (p.evento == EventoPagamento::Vale) {
                 e.umaLinha(QStringLiteral("UPDATE cp SET baixado = ? WHERE documento = ? AND tipo = 3 AND baixado IS NOT TRUE"),
                            {true, p.numero}, QStringLiteral("O vale %1 já foi usado em outro terminal !").arg(p.numero));
-            } else if (p.evento == PagamentoConvenio) {
+            } else if (p.evento == EventoPagamento::Convenio) {
                 convenio = true;
             }
         }
@@ -455,7 +456,7 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
                                              {QStringLiteral("valor"), p.valor},
                                              {QStringLiteral("forma"), p.forma},
                                              {QStringLiteral("pgto"), p.pgto},
-                                             {QStringLiteral("evento"), p.evento},
+                                             {QStringLiteral("evento"), int(p.evento)},
                                              {QStringLiteral("imprimiradicional"), p.imprimeadicional},
                                              {QStringLiteral("imprimircarne"), p.imprimecarne},
                                              {QStringLiteral("tpIntegra"), p.tipoIntegracao},
@@ -467,8 +468,8 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
                                              {QStringLiteral("rede"), p.rede},
                                              {QStringLiteral("vl_pgto_liquido"), p.saldo},
                                              {QStringLiteral("tef_doc"), p.descricao},
-                                             {QStringLiteral("pgto_com_vale"), p.evento == PagamentoVale},
-                                             {QStringLiteral("numero_do_vale"), p.evento == PagamentoVale ? p.numero : QString()}});
+                                             {QStringLiteral("pgto_com_vale"), p.evento == EventoPagamento::Vale},
+                                             {QStringLiteral("numero_do_vale"), p.evento == EventoPagamento::Vale ? p.numero : QString()}});
         // The NFC-e number reserved for a card payment, only when it is one.
         if (eh_cartao(p.evento) && !p.nsu.isEmpty() && path.booleano(QStringLiteral("reserva_nfce_ptef"))) {
             bool numerico = false;
@@ -505,8 +506,8 @@ std::optional<qlonglong> FechamentoDeVenda::fecha(const PedidoFechamento &pedido
                                                 {QStringLiteral("lctomanual"), false},
                                                 {QStringLiteral("tipo_lancamento"), 0},
                                                 {QStringLiteral("venda"), venda}});
-        for (const Pagamento &p : pagamentos)
-            if (p.evento != PagamentoConvenio)
+        for (const LinhaPagamento &p : pagamentos)
+            if (p.evento != EventoPagamento::Convenio)
                 e.insere(QStringLiteral("ficha"), {{QStringLiteral("codigo"), cliente},
                                                     {QStringLiteral("data"), hoje},
                                                     {QStringLiteral("hora"), agora},

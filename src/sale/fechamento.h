@@ -43,15 +43,15 @@ struct ExtrasFechamento {
 // The sale in progress carries a closing mark written into the sale head in
 // that same transaction: a sale whose mark is already stored was closed
 // (a crash after the commit), and is never closed twice.
-class FechamentoDeVenda final : public FechamentoVenda
+class FechamentoEmLote final : public FechamentoVenda
 {
 public:
-    FechamentoDeVenda(Terminal &terminal, ExtrasFechamento extras) : m_terminal(terminal), m_extras(extras) {}
+    FechamentoEmLote(Terminal &terminal, ExtrasFechamento extras) : m_terminal(terminal), m_extras(extras) {}
 
     std::optional<qlonglong> fecha(const PedidoFechamento &pedido, const TotaisFim &totais,
                                    bool imprimeAdicional) override;
     // Sales (0) and loaded service orders (4); the other modes' records are not built yet.
-    bool aceita(int tipoOperacao) const override { return tipoOperacao == 0 || tipoOperacao == 4; }
+    bool aceita(ModoOperacao tipoOperacao) const override { return fecha_venda(tipoOperacao); }
 
     // The sale already stored under the sale in progress's mark, if any.
     std::optional<qlonglong> vendaJaFechada() const;

@@ -23,7 +23,26 @@ double dois(double v)
 
 } // namespace
 
-QString titulo_operacao(int modo)
+bool fecha_venda(ModoOperacao modo)
+{
+    return modo == ModoOperacao::Venda || modo == ModoOperacao::FechamentoOS;
+}
+
+bool digita_total(ModoOperacao modo)
+{
+    switch (modo) {
+    case ModoOperacao::AbatimentoConvenio:
+    case ModoOperacao::AdiantamentoOS:
+    case ModoOperacao::AbatimentoTitulo:
+    case ModoOperacao::QuitacaoTitulo:
+    case ModoOperacao::PagamentoPorConta:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString titulo_operacao(ModoOperacao modo)
 {
     static const char *const titulos[] = {"Encerramento de venda",
                                           "Pagamento de convênio",
@@ -35,7 +54,8 @@ QString titulo_operacao(int modo)
                                           "Recebimento de título - Quitação",
                                           "Recebimento - Pagamento por conta",
                                           "Recebimento de um título - Quitação"};
-    return modo >= 0 && modo < 10 ? QString::fromUtf8(titulos[modo]) : QString();
+    const int i = int(modo);
+    return i >= 0 && i < 10 ? QString::fromUtf8(titulos[i]) : QString();
 }
 
 std::optional<ValeCompras> vale_em_aberto(const Banco &loja, const QString &numero)
@@ -51,31 +71,31 @@ std::optional<ValeCompras> vale_em_aberto(const Banco &loja, const QString &nume
                        q->value(4).toDouble()};
 }
 
-void ProcessarPagamentoEletronico::definePeer(int evento, PeerPagamento *peer)
+void ProcessarPagamentoEletronico::definePeer(EventoPagamento evento, PeerPagamento *peer)
 {
-    if (evento == PagamentoTef)
+    if (evento == EventoPagamento::Tef)
         m_tef = peer;
-    else if (evento == PagamentoPayer)
+    else if (evento == EventoPagamento::Payer)
         m_payer = peer;
-    else if (evento == PagamentoPix)
+    else if (evento == EventoPagamento::Pix)
         m_pix = peer;
 }
 
-PeerPagamento *ProcessarPagamentoEletronico::peer(int evento) const
+PeerPagamento *ProcessarPagamentoEletronico::peer(EventoPagamento evento) const
 {
     switch (evento) {
-    case PagamentoTef:
+    case EventoPagamento::Tef:
         return m_tef;
-    case PagamentoPayer:
+    case EventoPagamento::Payer:
         return m_payer;
-    case PagamentoPix:
+    case EventoPagamento::Pix:
         return m_pix;
     default:
         return nullptr;
     }
 }
 
-bool ProcessarPagamentoEletronico::processa(Pagamento &linha, const QString &documento, int cliente)
+bool ProcessarPagamentoEletronico::processa(LinhaPagamento &linha, const QString &documento, int cliente)
 {
     if (!eh_eletronico(linha.evento) || !linha.nsu.isEmpty())
         return true;
@@ -83,7 +103,7 @@ bool ProcessarPagamentoEletronico::processa(Pagamento &linha, const QString &doc
     return p && p->paga(linha, documento, cliente);
 }
 
-bool ProcessarPagamentoEletronico::cancela(const Pagamento &linha)
+bool ProcessarPagamentoEletronico::cancela(const LinhaPagamento &linha)
 {
     PeerPagamento *p = peer(linha.evento);
     return p && p->cancela(linha);
@@ -97,7 +117,7 @@ FimDeVenda::FimDeVenda(Terminal &terminal, ExtrasFim extras, PedidoFechamento pe
 {
 }
 
-QList<Pagamento> FimDeVenda::pagamentos() const
+QList<LinhaPagamento> FimDeVenda::pagamentos() const
 {
     return m_pagamentos.pagamentos();
 }
@@ -113,7 +133,7 @@ FocoFim FimDeVenda::ativa()
     const ConfigTerminal &path = m_terminal.path();
     m_juntaDescontos = false;
     m_planos = planos_mensais(m_terminal.dm().banco());
-    m_preVenda = m_pedido.tipoOperacao == 0 && path.booleano(QStringLiteral("OX_prevenda"));
+    m_preVenda = m_pedido.tipoOperacao == ModoOperacao::Venda && path.booleano(QStringLiteral("OX_prevenda"));
 
     const CabecalhoVenda &c = m_extras.cabecalho;
     if (c.cliente > 0) {
@@ -138,12 +158,12 @@ FocoFim FimDeVenda::ativa()
     m_t.servicos = dois(c.valorServico);
 
     if (m_pedido.devolucoes > 0) {
-        Pagamento troca;
+        LinhaPagamento troca;
         troca.venc = m_terminal.relogio().hoje();
         troca.valor = troca.vlnominal = troca.saldo = dois(m_pedido.devolucoes);
         troca.forma = path.texto(QStringLiteral("OX_formatroca"));
         troca.pgto = true;
-        troca.evento = PagamentoTroca;
+        troca.evento = EventoPagamento::Troca;
         acrescenta(troca);
         if (m_pedido.devolucoes > m_t.liquido + m_t.encargos + m_t.servicos)
             m_trocoComoVale = true;
@@ -152,8 +172,7 @@ FocoFim FimDeVenda::ativa()
 
     if (m_preVenda)
         return FocoFim::Valor;
-    const int modo = m_pedido.tipoOperacao;
-    if (modo == 2 || (modo >= 5 && modo <= 8))
+    if (digita_total(m_pedido.tipoOperacao))
         return FocoFim::Total;
     if (m_cliente <= 0)
         return FocoFim::Cliente;
@@ -187,7 +206,7 @@ void FimDeVenda::atalho(QChar letra)
     m_forma = forma ? forma->descricao : QString();
 }
 
-bool FimDeVenda::acrescenta(Pagamento p)
+bool FimDeVenda::acrescenta(LinhaPagamento p)
 {
     QString erro;
     if (m_pagamentos.grava(p, &erro))
@@ -210,10 +229,10 @@ FocoFim FimDeVenda::entra(double valor)
         return FocoFim::Valor;
     }
     const auto forma = FormasPagamento(m_terminal.dm().banco()).porDescricao(m_forma);
-    const int evento = forma ? forma->evento : -1;
+    const EventoPagamento evento = forma ? forma->evento : EventoPagamento::Desconhecido;
     m_t.valor = valor;
 
-    Pagamento p;
+    LinhaPagamento p;
     p.venc = m_terminal.relogio().hoje();
     p.valor = p.vlnominal = p.saldo = valor;
     p.forma = m_forma;
@@ -221,11 +240,11 @@ FocoFim FimDeVenda::entra(double valor)
     p.evento = evento;
     p.imprimeadicional = forma && forma->imprimeAdicional;
     switch (evento) {
-    case PagamentoReceber:
+    case EventoPagamento::Receber:
         if (!clienteReal(true))
             return FocoFim::Valor;
         return FocoFim::Parcelamento;
-    case PagamentoCartaoEncargo: {
+    case EventoPagamento::CartaoEncargo: {
         double taxa = forma->taxaEncargo;
         if (m_terminal.path().booleano(QStringLiteral("OX_Editar_Taxa_Encargos")))
             taxa = m_extras.dialogos.taxa(valor, taxa);
@@ -234,7 +253,7 @@ FocoFim FimDeVenda::entra(double valor)
         m_t.encargos = dois(m_t.encargos + encargo);
         break;
     }
-    case PagamentoDigitavel: {
+    case EventoPagamento::Digitavel: {
         const auto cartao = m_extras.dialogos.dadosCartao(m_forma, valor);
         if (!cartao)
             return FocoFim::Valor;
@@ -244,13 +263,13 @@ FocoFim FimDeVenda::entra(double valor)
         p.tipoIntegracao = cartao->tipoIntegracao;
         break;
     }
-    case PagamentoVale: {
+    case EventoPagamento::Vale: {
         const auto vale = m_extras.dialogos.pagamentoVale();
         if (!vale)
             return FocoFim::Valor;
-        const QList<Pagamento> lancados = m_pagamentos.pagamentos();
-        if (std::any_of(lancados.begin(), lancados.end(), [&vale](const Pagamento &l) {
-                return l.evento == PagamentoVale && l.numero == vale->numero;
+        const QList<LinhaPagamento> lancados = m_pagamentos.pagamentos();
+        if (std::any_of(lancados.begin(), lancados.end(), [&vale](const LinhaPagamento &l) {
+                return l.evento == EventoPagamento::Vale && l.numero == vale->numero;
             })) {
             recusa(QStringLiteral("Este vale já foi lançado nesta venda !"));
             return FocoFim::Valor;
@@ -264,8 +283,8 @@ FocoFim FimDeVenda::entra(double valor)
         m_trocoComoVale = true; // what is left of the voucher becomes a new one
         break;
     }
-    case PagamentoConvenio:
-        if (m_pedido.tipoOperacao != 0 && m_pedido.tipoOperacao != 4) {
+    case EventoPagamento::Convenio:
+        if (!fecha_venda(m_pedido.tipoOperacao)) {
             recusa(QStringLiteral("Forma de pagamento não apropriada para esse tipo de operação !"));
             return FocoFim::Valor;
         }
@@ -288,11 +307,11 @@ FocoFim FimDeVenda::entra(double valor)
     return depoisDoPagamento(evento);
 }
 
-FocoFim FimDeVenda::depoisDoPagamento(int evento)
+FocoFim FimDeVenda::depoisDoPagamento(EventoPagamento evento)
 {
     recalcula();
     if (m_t.pagamentos >= m_t.total) {
-        if (evento != PagamentoTef)
+        if (evento != EventoPagamento::Tef)
             m_forma.clear();
         if (m_terminal.path().booleano(QStringLiteral("OX_Fechar_Tela_de_Fim_Automatico")) && !m_preVenda)
             ok();
@@ -325,15 +344,15 @@ bool FimDeVenda::clienteReal(bool dadosVenda)
 FocoFim FimDeVenda::acrescentaParcelas(const QList<Parcela> &parcelas, double valor)
 {
     const FormasPagamento formas(m_terminal.dm().banco());
-    QList<Pagamento> linhas;
+    QList<LinhaPagamento> linhas;
     for (const Parcela &parcela : parcelas) {
-        Pagamento p;
+        LinhaPagamento p;
         p.venc = parcela.venc;
         p.valor = p.saldo = parcela.valor;
         p.vlnominal = parcela.nominal;
         p.forma = parcela.forma;
         const auto forma = formas.porDescricao(parcela.forma);
-        p.evento = forma ? forma->evento : PagamentoReceber;
+        p.evento = forma ? forma->evento : EventoPagamento::Receber;
         p.imprimeadicional = forma && forma->imprimeAdicional;
         p.pgto = false;
         linhas << p;
@@ -347,7 +366,7 @@ FocoFim FimDeVenda::acrescentaParcelas(const QList<Parcela> &parcelas, double va
     for (const Parcela &p : parcelas)
         soma += p.valor;
     m_t.encargos = dois(m_t.encargos + soma - valor);
-    return depoisDoPagamento(PagamentoReceber);
+    return depoisDoPagamento(EventoPagamento::Receber);
 }
 
 double FimDeVenda::taxaJuros() const
@@ -419,10 +438,10 @@ FocoFim FimDeVenda::parcelasManuais(int quantidade, int prazo, int periodo, doub
 
 void FimDeVenda::vencimento(qlonglong linha)
 {
-    for (Pagamento p : m_pagamentos.pagamentos()) {
+    for (LinhaPagamento p : m_pagamentos.pagamentos()) {
         if (p.linha != linha)
             continue;
-        if (p.evento != PagamentoReceber) {
+        if (p.evento != EventoPagamento::Receber) {
             recusa(QStringLiteral("Este pagamento não é passivo de definir vencimento !"));
             return;
         }
@@ -509,7 +528,7 @@ void FimDeVenda::dadosVenda()
 
 void FimDeVenda::descontos()
 {
-    if (m_pedido.tipoOperacao != 0 && m_pedido.tipoOperacao != 4) {
+    if (!fecha_venda(m_pedido.tipoOperacao)) {
         recusa(QStringLiteral("Operação não permite desconto !"));
         return;
     }
@@ -571,8 +590,8 @@ bool FimDeVenda::estoque()
 bool FimDeVenda::limiteCredito()
 {
     double aPrazo = 0;
-    for (const Pagamento &p : m_pagamentos.pagamentos())
-        if (p.evento == PagamentoReceber || p.evento == PagamentoConvenio)
+    for (const LinhaPagamento &p : m_pagamentos.pagamentos())
+        if (p.evento == EventoPagamento::Receber || p.evento == EventoPagamento::Convenio)
             aPrazo += p.valor;
     if (aPrazo <= 0)
         return true;
@@ -616,7 +635,7 @@ bool FimDeVenda::limiteCredito()
 bool FimDeVenda::liquidaEletronicos()
 {
     bool todos = true;
-    for (Pagamento p : m_pagamentos.pagamentos()) {
+    for (LinhaPagamento p : m_pagamentos.pagamentos()) {
         const QString antes = p.nsu;
         if (!m_extras.eletronico.processa(p, {}, m_cliente)) {
             todos = false;
@@ -641,9 +660,9 @@ bool FimDeVenda::ok()
         m_terminal.interacao().alerta(erro);
         return false;
     }
-    const QList<Pagamento> lista = m_pagamentos.pagamentos();
+    const QList<LinhaPagamento> lista = m_pagamentos.pagamentos();
     const bool convenio = std::any_of(lista.begin(), lista.end(),
-                                      [](const Pagamento &p) { return p.evento == PagamentoConvenio; });
+                                      [](const LinhaPagamento &p) { return p.evento == EventoPagamento::Convenio; });
     if (convenio && m_t.arredondamento != 0) {
         recusa(QStringLiteral("Não é possível dar desconto no total em venda com forma de Pagamento do Convênio!"));
         return false;
@@ -672,7 +691,7 @@ bool FimDeVenda::ok()
     if (!m_extras.fechamento)
         return false;
     copiaParaVenda();
-    const bool adicional = std::any_of(lista.begin(), lista.end(), [](const Pagamento &p) { return p.imprimeadicional; });
+    const bool adicional = std::any_of(lista.begin(), lista.end(), [](const LinhaPagamento &p) { return p.imprimeadicional; });
     const auto numero = m_extras.fechamento->fecha(m_pedido, m_t, adicional);
     if (!numero)
         return false;
@@ -688,13 +707,13 @@ bool FimDeVenda::ok()
 
 bool FimDeVenda::cancela()
 {
-    QList<Pagamento> aprovados;
+    QList<LinhaPagamento> aprovados;
     bool tef = false;
-    for (const Pagamento &p : m_pagamentos.pagamentos()) {
+    for (const LinhaPagamento &p : m_pagamentos.pagamentos()) {
         if (!eh_eletronico(p.evento) || (p.nsu.isEmpty() && p.e2e.isEmpty()))
             continue;
         aprovados << p;
-        tef = tef || p.evento != PagamentoPix;
+        tef = tef || p.evento != EventoPagamento::Pix;
     }
     if (!aprovados.isEmpty()) {
         if (!m_terminal.interacao().alerta(tef ? QStringLiteral("Existem Pagamentos TEF já efetuados! Deseja cancelar?")
@@ -704,7 +723,7 @@ bool FimDeVenda::cancela()
         // Each reversed row loses its identifiers at once, so a failure
         // further on never reverses it twice.
         bool todos = true;
-        for (Pagamento p : aprovados) {
+        for (LinhaPagamento p : aprovados) {
             if (!m_extras.eletronico.cancela(p)) {
                 todos = false;
                 continue;

@@ -16,9 +16,29 @@ namespace orvex {
 class Banco;
 class Terminal;
 
+// The operation modes of the payment window (`tipo_operacao`).
+enum class ModoOperacao {
+    Venda = 0,
+    PagamentoConvenio = 1,
+    AbatimentoConvenio = 2,
+    RecebimentoTitulos = 3,
+    FechamentoOS = 4,
+    AdiantamentoOS = 5,
+    AbatimentoTitulo = 6,
+    QuitacaoTitulo = 7,
+    PagamentoPorConta = 8,
+    QuitacaoUmTitulo = 9,
+};
+
+// A sale or a loaded service order: the modes that close a sale, give
+// discounts and show the sale's documents.
+bool fecha_venda(ModoOperacao modo);
+// The modes in which the operator types the amount received into the total.
+bool digita_total(ModoOperacao modo);
+
 // What a caller hands to the payment window ("Fechamento de venda").
 struct PedidoFechamento {
-    int tipoOperacao = 0;   // the operation mode, 0 to 9
+    ModoOperacao tipoOperacao = ModoOperacao::Venda;
     double valorOperacao = 0; // gross value (a sale: gross total plus freight)
     double desconto = 0;    // discounts already given on the lines
     double acrescimo = 0;   // surcharges already known
@@ -29,7 +49,7 @@ struct PedidoFechamento {
 };
 
 // The title of each operation mode.
-QString titulo_operacao(int modo);
+QString titulo_operacao(ModoOperacao modo);
 
 // The figures the payment window shows.
 struct TotaisFim {
@@ -80,7 +100,7 @@ public:
     virtual bool selecionaCliente(const QString &texto) = 0;
     virtual std::optional<Usuario> pesquisaFuncionario() = 0;              // "Cadastro de Funcionários"
     // The card-data dialog of a typed card payment: the row to append, or nothing.
-    virtual std::optional<Pagamento> dadosCartao(const QString &forma, double valor)
+    virtual std::optional<LinhaPagamento> dadosCartao(const QString &forma, double valor)
     {
         Q_UNUSED(forma); Q_UNUSED(valor);
         return std::nullopt;
@@ -94,9 +114,9 @@ public:
     virtual ~PeerPagamento() = default;
     // Charges the row; true only when approved, with the row filled in
     // (NSU, network, brand, authorisation; for PIX the TxID and end-to-end id).
-    virtual bool paga(Pagamento &linha, const QString &documento, int cliente) = 0;
+    virtual bool paga(LinhaPagamento &linha, const QString &documento, int cliente) = 0;
     // Reverses an approved row; true when it was reversed.
-    virtual bool cancela(const Pagamento &linha) = 0;
+    virtual bool cancela(const LinhaPagamento &linha) = 0;
 };
 
 // ProcessarPagamentoEletronico: settles a payment row by its kind. Rows that
@@ -105,12 +125,12 @@ public:
 class ProcessarPagamentoEletronico
 {
 public:
-    void definePeer(int evento, PeerPagamento *peer);
-    bool processa(Pagamento &linha, const QString &documento, int cliente);
-    bool cancela(const Pagamento &linha);
+    void definePeer(EventoPagamento evento, PeerPagamento *peer);
+    bool processa(LinhaPagamento &linha, const QString &documento, int cliente);
+    bool cancela(const LinhaPagamento &linha);
 
 private:
-    PeerPagamento *peer(int evento) const;
+    PeerPagamento *peer(EventoPagamento evento) const;
     PeerPagamento *m_tef = nullptr;
     PeerPagamento *m_payer = nullptr;
     PeerPagamento *m_pix = nullptr;
@@ -126,7 +146,7 @@ public:
     virtual std::optional<qlonglong> fecha(const PedidoFechamento &pedido, const TotaisFim &totais,
                                            bool imprimeAdicional) = 0;
     // Whether operations of this mode can be recorded here; checked before any card or PIX is charged.
-    virtual bool aceita(int tipoOperacao) const
+    virtual bool aceita(ModoOperacao tipoOperacao) const
     {
         Q_UNUSED(tipoOperacao);
         return true;
@@ -171,7 +191,7 @@ public:
     bool trocoComoVale() const { return m_trocoComoVale; }
     bool fechou() const { return m_fechada.has_value(); } // OK recorded the operation
     std::optional<VendaFechada> fechada() const { return m_fechada; }
-    QList<Pagamento> pagamentos() const;
+    QList<LinhaPagamento> pagamentos() const;
 
     // The first showing: totals, the returned goods, the focus.
     FocoFim ativa();
@@ -209,8 +229,8 @@ public:
 
 private:
     void recalcula();
-    FocoFim depoisDoPagamento(int evento);
-    bool acrescenta(Pagamento p);
+    FocoFim depoisDoPagamento(EventoPagamento evento);
+    bool acrescenta(LinhaPagamento p);
     FocoFim acrescentaParcelas(const QList<Parcela> &parcelas, double valor);
     bool clienteReal(bool dadosVenda = false);
     void copiaParaVenda();

@@ -27,13 +27,13 @@ class ModeloPagamentos final : public QAbstractTableModel
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void mostra(QList<Pagamento> pagamentos)
+    void mostra(QList<LinhaPagamento> pagamentos)
     {
         beginResetModel();
         m_linhas = std::move(pagamentos);
         endResetModel();
     }
-    const Pagamento &linha(int i) const { return m_linhas.at(i); }
+    const LinhaPagamento &linha(int i) const { return m_linhas.at(i); }
 
     int rowCount(const QModelIndex &pai = {}) const override { return pai.isValid() ? 0 : int(m_linhas.size()); }
     int columnCount(const QModelIndex &pai = {}) const override { return pai.isValid() ? 0 : 6; }
@@ -47,7 +47,7 @@ public:
     }
     QVariant data(const QModelIndex &i, int papel) const override
     {
-        const Pagamento &p = m_linhas.at(i.row());
+        const LinhaPagamento &p = m_linhas.at(i.row());
         if (papel == Qt::BackgroundRole && !p.nsu.isEmpty())
             return QColor(Qt::green);
         if (papel == Qt::TextAlignmentRole && i.column() == 1)
@@ -64,14 +64,14 @@ public:
         case 3:
             return p.pgto ? QStringLiteral("Lcto. Caixa") : QStringLiteral("Ct. Receber");
         case 4:
-            return descevento_pagamento(p.evento);
+            return descevento_pagamento(int(p.evento));
         default:
             return p.numero;
         }
     }
 
 private:
-    QList<Pagamento> m_linhas;
+    QList<LinhaPagamento> m_linhas;
 };
 
 namespace {

@@ -7,18 +7,18 @@
 
 namespace orvex {
 
-QString desc_tipo(int tipo)
+QString desc_tipo(TipoLinha tipo)
 {
     switch (tipo) {
-    case LinhaProduto:
+    case TipoLinha::Produto:
         return QStringLiteral("Venda");
-    case LinhaTituloReceber:
+    case TipoLinha::TituloReceber:
         return QStringLiteral("Rcto.Título");
-    case LinhaDevolucao:
+    case TipoLinha::Devolucao:
         return QStringLiteral("Devolução");
-    case LinhaDespesa:
+    case TipoLinha::Despesa:
         return QStringLiteral("Despesas");
-    case LinhaServico:
+    case TipoLinha::Servico:
         return QStringLiteral("Serviços");
     default:
         return {};
@@ -79,7 +79,7 @@ LinhaVenda deRegistro(const QSqlRecord &r)
     l.osnro = i("osnro");
     l.itemDevolucao = i("numero_do_item_para_devolucao");
     l.codigoGrupo = i("codigo_grupo");
-    l.tipo = i("tipo");
+    l.tipo = TipoLinha(i("tipo"));
     l.codigoAtendente = i("codigo_atendente");
     l.codigoVendedor = i("codigo_vendedor");
     l.nomeAtendente = t("nome_atendente");
@@ -140,7 +140,7 @@ Valores paraValores(const LinhaVenda &l)
         {QStringLiteral("osnro"), l.osnro},
         {QStringLiteral("numero_do_item_para_devolucao"), l.itemDevolucao},
         {QStringLiteral("codigo_grupo"), l.codigoGrupo ? QVariant(l.codigoGrupo) : QVariant()},
-        {QStringLiteral("tipo"), l.tipo},
+        {QStringLiteral("tipo"), int(l.tipo)},
         {QStringLiteral("codigo_atendente"), l.codigoAtendente},
         {QStringLiteral("codigo_vendedor"), l.codigoVendedor},
         {QStringLiteral("nome_atendente"), l.nomeAtendente},

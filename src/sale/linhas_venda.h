@@ -12,16 +12,16 @@ namespace orvex {
 class Banco;
 
 // Kinds of line of the sale in progress (`venda.tipo`).
-enum TipoLinha {
-    LinhaProduto = 0,
-    LinhaTituloReceber = 1,
-    LinhaDevolucao = 2,
-    LinhaDevolucaoFornecedor = 3,
-    LinhaDespesa = 8,
-    LinhaServico = 9,
-    LinhaTituloPagar = 10,
+enum class TipoLinha {
+    Produto = 0,
+    TituloReceber = 1,
+    Devolucao = 2,
+    DevolucaoFornecedor = 3,
+    Despesa = 8,
+    Servico = 9,
+    TituloPagar = 10,
 };
-QString desc_tipo(int tipo); // the name shown in the grid
+QString desc_tipo(TipoLinha tipo); // the name shown in the grid
 
 // One row of the private `venda` table, in numbers (the screen shows them formatted).
 struct LinhaVenda {
@@ -33,7 +33,8 @@ struct LinhaVenda {
            desconto = 0, bruto = 0, custo = 0;
     QString prateleira, box, linhaProduto, barra, informacaoComplementar, descricaoAlternativa;
     bool mo = false, promocao = false, devolucao = false, devolucaoFornecedor = false, produtoNaoEntregue = false;
-    int destino = 0, cupom = 0, codigocli = 0, osnro = 0, itemDevolucao = 0, codigoGrupo = 0, tipo = LinhaProduto;
+    int destino = 0, cupom = 0, codigocli = 0, osnro = 0, itemDevolucao = 0, codigoGrupo = 0;
+    TipoLinha tipo = TipoLinha::Produto;
     int codigoAtendente = 0, codigoVendedor = 0;
     QString nomeAtendente, nomeVendedor, nomeCliente;
     QDate dataUltimaCompra, dataUltimaVenda, dataEntrega;

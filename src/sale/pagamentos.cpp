@@ -21,18 +21,18 @@ const QString colunasPagamento = QStringLiteral(
     "imprimeadicional, imprimecarne, bandeira_cartao, tipo_integracao, rede, NSU, Nome_do_Produto, cAut, "
     "cnpj_integradora, e2e");
 
-Pagamento pagamentoDe(const QSqlRecord &r)
+LinhaPagamento pagamentoDe(const QSqlRecord &r)
 {
     auto t = [&r](const char *c) { return r.value(QString::fromLatin1(c)).toString(); };
     auto d = [&r](const char *c) { return r.value(QString::fromLatin1(c)).toDouble(); };
     auto b = [&r](const char *c) { return r.value(QString::fromLatin1(c)).toBool(); };
-    Pagamento p;
+    LinhaPagamento p;
     p.linha = r.value(QStringLiteral("rowid")).toLongLong();
     p.venc = r.value(QStringLiteral("venc")).toDate();
     p.valor = d("valor");
     p.pgto = b("pgto");
     p.forma = t("forma");
-    p.evento = r.value(QStringLiteral("evento")).toInt();
+    p.evento = EventoPagamento(r.value(QStringLiteral("evento")).toInt());
     p.numero = t("numero");
     p.descricao = t("descricao");
     p.vlnominal = d("vlnominal");
@@ -52,14 +52,14 @@ Pagamento pagamentoDe(const QSqlRecord &r)
     return p;
 }
 
-Valores valoresDe(const Pagamento &p)
+Valores valoresDe(const LinhaPagamento &p)
 {
     auto texto = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
     return {{QStringLiteral("venc"), p.venc.isValid() ? QVariant(p.venc) : QVariant()},
             {QStringLiteral("valor"), p.valor},
             {QStringLiteral("pgto"), p.pgto},
             {QStringLiteral("forma"), p.forma},
-            {QStringLiteral("evento"), p.evento},
+            {QStringLiteral("evento"), int(p.evento)},
             {QStringLiteral("numero"), texto(p.numero)},
             {QStringLiteral("descricao"), texto(p.descricao)},
             {QStringLiteral("vlnominal"), p.vlnominal},
@@ -127,14 +127,14 @@ double juros(QList<Parcela> &parcelas, qsizetype de, double taxaMensal, const QD
 
 } // namespace
 
-bool eh_eletronico(int evento)
+bool eh_eletronico(EventoPagamento evento)
 {
-    return evento == PagamentoTef || evento == PagamentoPayer || evento == PagamentoPix;
+    return evento == EventoPagamento::Tef || evento == EventoPagamento::Payer || evento == EventoPagamento::Pix;
 }
 
-QList<Pagamento> PagamentosVenda::pagamentos(QString *erro) const
+QList<LinhaPagamento> PagamentosVenda::pagamentos(QString *erro) const
 {
-    QList<Pagamento> lista;
+    QList<LinhaPagamento> lista;
     const auto linhas = m_local.registros(QStringLiteral("SELECT %1 FROM venda1 ORDER BY rowid").arg(colunasPagamento), {},
                                           erro);
     for (const QSqlRecord &r : linhas.value_or(QList<QSqlRecord>()))
@@ -142,7 +142,7 @@ QList<Pagamento> PagamentosVenda::pagamentos(QString *erro) const
     return lista;
 }
 
-std::optional<qlonglong> PagamentosVenda::grava(const Pagamento &p, QString *erro) const
+std::optional<qlonglong> PagamentosVenda::grava(const LinhaPagamento &p, QString *erro) const
 {
     if (p.linha > 0) {
         if (!m_local.atualiza(QStringLiteral("venda1"), valoresDe(p), QStringLiteral("rowid = ?"), {p.linha}, erro))
@@ -155,10 +155,10 @@ std::optional<qlonglong> PagamentosVenda::grava(const Pagamento &p, QString *err
     return q && q->next() ? std::optional(q->value(0).toLongLong()) : std::nullopt;
 }
 
-bool PagamentosVenda::grava(const QList<Pagamento> &pagamentos, QString *erro) const
+bool PagamentosVenda::grava(const QList<LinhaPagamento> &pagamentos, QString *erro) const
 {
     Transacao t(m_local);
-    for (const Pagamento &p : pagamentos)
+    for (const LinhaPagamento &p : pagamentos)
         t.insere(QStringLiteral("venda1"), valoresDe(p));
     if (t.commit())
         return true;

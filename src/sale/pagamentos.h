@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/catalogo.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -10,34 +12,18 @@ namespace orvex {
 
 class Banco;
 
-// Kinds of payment (`formas.evento`); 99 marks the exchange credit of goods
-// returned inside the sale.
-enum EventoPagamento {
-    PagamentoCaixa = 0,
-    PagamentoReceber = 1,
-    PagamentoTef = 2,
-    PagamentoCartaoEncargo = 3,
-    PagamentoDigitavel = 4,
-    PagamentoVale = 5,
-    PagamentoNenhumaAcao = 6,
-    PagamentoConvenio = 7,
-    PagamentoPayer = 8,
-    PagamentoPix = 9,
-    PagamentoTroca = 99,
-};
-
 // Whether a payment of this kind is charged through an electronic peer (TEF, Payer, PIX).
-bool eh_eletronico(int evento);
+bool eh_eletronico(EventoPagamento evento);
 
 // One row of the private `venda1`: a payment or an instalment of the
 // operation in progress.
-struct Pagamento {
+struct LinhaPagamento {
     qlonglong linha = 0; // the row's id (0: not written yet)
     QDate venc;
     double valor = 0;
     bool pgto = false;
     QString forma;
-    int evento = 0;
+    EventoPagamento evento = EventoPagamento::Caixa;
     QString numero, descricao;
     double vlnominal = 0;
     bool abatertroco = false;
@@ -53,9 +39,9 @@ class PagamentosVenda
 public:
     explicit PagamentosVenda(const Banco &local) : m_local(local) {}
 
-    QList<Pagamento> pagamentos(QString *erro = nullptr) const; // in the order they were entered
-    std::optional<qlonglong> grava(const Pagamento &pagamento, QString *erro = nullptr) const;
-    bool grava(const QList<Pagamento> &pagamentos, QString *erro = nullptr) const; // all or none
+    QList<LinhaPagamento> pagamentos(QString *erro = nullptr) const; // in the order they were entered
+    std::optional<qlonglong> grava(const LinhaPagamento &pagamento, QString *erro = nullptr) const;
+    bool grava(const QList<LinhaPagamento> &pagamentos, QString *erro = nullptr) const; // all or none
     double soma() const; // "select sum(valor) total from venda1", 0 when empty
     bool limpa(QString *erro = nullptr) const;
 

@@ -173,7 +173,7 @@ QList<CampoRelatorio> totais(const VendaGravada &v, double total)
 QList<BlocoTexto> blocosPagamento(const VendaGravada &v, int larguraForma, int noPrimeiro)
 {
     QStringList linhas;
-    for (const VendaGravada::Pagamento &p : v.pagamentos)
+    for (const PagamentoGravado &p : v.pagamentos)
         linhas << alinha_esquerda(p.forma, larguraForma) + u' ' + alinha_esquerda(data(p.venc), 10) + QStringLiteral("  ") +
                       formata_valor(p.valor);
     QList<BlocoTexto> blocos;
@@ -288,34 +288,34 @@ RelatorioGrafico simplificado(const VendaGravada &v, const DadosLoja &loja, cons
                            alinha_esquerda(s.descricao, 40) + QString(37, u' ') + formata_valor(s.vlliquido);
     }
     r.texto << traco;
-    for (const VendaGravada::Pagamento &p : v.pagamentos) {
+    for (const PagamentoGravado &p : v.pagamentos) {
         const QString forma = alinha_esquerda(p.forma, 35), vl = formata_valor(p.valor);
         const auto simples = [&](const char *rotulo, int espacos) {
             return QString::fromLatin1(rotulo) + forma + QString(espacos, u' ') + vl;
         };
         switch (p.evento) {
-        case PagamentoCaixa:
+        case EventoPagamento::Caixa:
             r.texto << simples(" Pagamento     ", 35);
             break;
-        case PagamentoReceber:
+        case EventoPagamento::Receber:
             r.texto << QStringLiteral(" Ct.Receber    ") + forma + u' ' + alinha_esquerda(data(p.venc), 10) + QString(5, u' ') +
                            alinha_esquerda(p.dup, 13) + QString(6, u' ') + vl;
             break;
-        case PagamentoTef:
+        case EventoPagamento::Tef:
             r.texto << simples(" TEF PAYGO     ", 35);
             break;
-        case PagamentoCartaoEncargo:
-        case PagamentoDigitavel:
+        case EventoPagamento::CartaoEncargo:
+        case EventoPagamento::Digitavel:
             r.texto << simples(" Sem efeito    ", 37);
             break;
-        case PagamentoVale:
+        case EventoPagamento::Vale:
             r.texto << QStringLiteral(" VALE COMPRAS  ") + forma + u' ' + alinha_esquerda(p.numeroVale, 13) +
                            QString(21, u' ') + vl;
             break;
-        case PagamentoConvenio:
+        case EventoPagamento::Convenio:
             r.texto << simples(" CONVENIO      ", 35);
             break;
-        case PagamentoPayer:
+        case EventoPagamento::Payer:
             r.texto << simples(" TEF PAYER     ", 35);
             break;
         default:

@@ -329,7 +329,7 @@ TEST_P(ComandosNoBanco, FinalizarAbaixoDoMinimo)
     senhaDoGerente();
     comandos->finaliza({});
     ASSERT_EQ(janelas.pedidos.size(), 1);
-    EXPECT_EQ(janelas.pedidos[0].tipoOperacao, 0);
+    EXPECT_EQ(janelas.pedidos[0].tipoOperacao, ModoOperacao::Venda);
     EXPECT_DOUBLE_EQ(janelas.pedidos[0].valorOperacao, 20);
     EXPECT_DOUBLE_EQ(janelas.pedidos[0].desconto, 6);
 
@@ -421,7 +421,7 @@ TEST_P(ComandosNoBanco, VendaDeServico)
     ASSERT_TRUE(comandos->vendeServico(5, QStringLiteral("MONTAGEM DE MOVEL"), 45, Usuario{2, QStringLiteral("Chefe")}));
     const QList<LinhaVenda> l = LinhasVenda(dm->local()).linhas();
     ASSERT_EQ(l.size(), 1);
-    EXPECT_EQ(l[0].tipo, LinhaServico);
+    EXPECT_EQ(l[0].tipo, TipoLinha::Servico);
     EXPECT_TRUE(l[0].mo);
     EXPECT_EQ(l[0].un, QStringLiteral("UN"));
     EXPECT_EQ(l[0].descricao, QStringLiteral("MONTAGEM DE MOVEL"));
@@ -489,7 +489,7 @@ TEST_P(ComandosNoBanco, PortasComSuasCondicoes)
     ASSERT_TRUE(comandos->selecionacliente(QStringLiteral("7")));
     comandos->pagamentoCliente();
     ASSERT_EQ(janelas.pedidos.size(), 1);
-    EXPECT_EQ(janelas.pedidos[0].tipoOperacao, 8);
+    EXPECT_EQ(janelas.pedidos[0].tipoOperacao, ModoOperacao::PagamentoPorConta);
     EXPECT_DOUBLE_EQ(janelas.pedidos[0].valorOperacao, 50);
     // A pre-sale terminal takes no cash movements nor title receipts.
     ajusta(QStringLiteral("UPDATE path SET OX_prevenda = ?"), {true});

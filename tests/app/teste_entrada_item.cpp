@@ -353,7 +353,7 @@ TEST_P(EntradaNoBanco, ConsultaDePrecoEDescricaoAlterada)
 TEST_P(EntradaNoBanco, SomaPorTipoDeLinha)
 {
     LinhasVenda venda(dm->local());
-    auto linha = [&](int tipo, double bruto, double liquido, double desconto, double minimo, double qtde, bool devolucao = false) {
+    auto linha = [&](TipoLinha tipo, double bruto, double liquido, double desconto, double minimo, double qtde, bool devolucao = false) {
         LinhaVenda l;
         l.tipo = tipo;
         l.bruto = bruto;
@@ -364,12 +364,12 @@ TEST_P(EntradaNoBanco, SomaPorTipoDeLinha)
         l.devolucao = devolucao;
         ASSERT_TRUE(venda.grava(l));
     };
-    linha(LinhaProduto, 20, 18, 1, 8, 2);
-    linha(LinhaServico, 15, 15, 0, 15, 1);
-    linha(LinhaTituloReceber, 102.5, 102.5, 0, 100, 1);
-    linha(LinhaDespesa, 7, 7, 0, 0, 1);
-    linha(LinhaTituloPagar, 0, 30, 0, 30, 1);
-    linha(LinhaDevolucao, 12.3, 12.3, 0, 0, 1, true);
+    linha(TipoLinha::Produto, 20, 18, 1, 8, 2);
+    linha(TipoLinha::Servico, 15, 15, 0, 15, 1);
+    linha(TipoLinha::TituloReceber, 102.5, 102.5, 0, 100, 1);
+    linha(TipoLinha::Despesa, 7, 7, 0, 0, 1);
+    linha(TipoLinha::TituloPagar, 0, 30, 0, 30, 1);
+    linha(TipoLinha::Devolucao, 12.3, 12.3, 0, 0, 1, true);
     const TotaisVenda t = venda.soma(relogio.hoje());
     EXPECT_DOUBLE_EQ(t.bruto, 144.5);
     EXPECT_DOUBLE_EQ(t.liquido, 172.5);
@@ -382,14 +382,14 @@ TEST_P(EntradaNoBanco, SomaPorTipoDeLinha)
     EXPECT_DOUBLE_EQ(t.aPagar(), 160.2);
     // Only returns: the total to pay is negative.
     ASSERT_TRUE(venda.limpa_venda());
-    linha(LinhaDevolucao, 10, 10, 0, 0, 1, true);
+    linha(TipoLinha::Devolucao, 10, 10, 0, 0, 1, true);
     EXPECT_LT(venda.soma(relogio.hoje()).aPagar(), 0);
 }
 
 TEST_P(EntradaNoBanco, ValeComprasReconstruidoACadaSoma)
 {
     LinhaVenda titulo;
-    titulo.tipo = LinhaTituloPagar;
+    titulo.tipo = TipoLinha::TituloPagar;
     titulo.codigo = 33;
     titulo.liquido = 30;
     titulo.qtde = 1;
@@ -427,13 +427,13 @@ TEST_P(EntradaNoBanco, TitulosAReceberEAPagar)
     sessao->atendente = 2; // from here on the attendant holds the rights
     entrada->enter(QStringLiteral("5100000000019"));
     ASSERT_TRUE(entrada->salva());
-    auto titulos = [&](int tipo) {
+    auto titulos = [&](TipoLinha tipo) {
         int n = 0;
         for (const LinhaVenda &l : linhas())
             n += l.tipo == tipo ? 1 : 0;
         return n;
     };
-    EXPECT_EQ(titulos(LinhaTituloReceber), 1);
+    EXPECT_EQ(titulos(TipoLinha::TituloReceber), 1);
     EXPECT_DOUBLE_EQ(entrada->totais().cr, 103);
 
     operador.mensagens.clear();
@@ -448,7 +448,7 @@ TEST_P(EntradaNoBanco, TitulosAReceberEAPagar)
         EXPECT_EQ(entrada->enter(QStringLiteral("5300000000013")), Foco::Desconto);
         ASSERT_TRUE(entrada->salva());
     }
-    EXPECT_EQ(titulos(LinhaTituloPagar), 2);
+    EXPECT_EQ(titulos(TipoLinha::TituloPagar), 2);
     EXPECT_DOUBLE_EQ(entrada->valorCp, 60);
     auto q = dm->local().consulta(QStringLiteral("SELECT count(*) FROM venda1 WHERE forma = 'VALE COMPRAS'"));
     ASSERT_TRUE(q && q->next());

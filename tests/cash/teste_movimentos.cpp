@@ -32,7 +32,7 @@ TEST_P(RotinaMovimento, AgoraComOperadorDadoOuODaUltimaPermissao)
     const TurnoTerminal onde{7, QStringLiteral("CAIXA1"), QStringLiteral("192.168.0.7")};
     sessao->quem = 2;
     Movimento venda;
-    venda.status = StatusVendas;
+    venda.status = StatusMovimento::Vendas;
     venda.cupom = 123;
     venda.evento = 1;
     venda.documento = QStringLiteral("000123");
@@ -56,7 +56,7 @@ TEST_P(RotinaMovimento, AdiadoNoScriptDaVenda)
     Script script = script_venda(pasta.path(), 123);
     EXPECT_EQ(script.arquivo(), QDir(pasta.path()).absoluteFilePath(QStringLiteral("temp/cupom_000000123.txt")));
     const TurnoTerminal onde{7, QStringLiteral("CAIXA1"), QStringLiteral("192.168.0.7")};
-    const Movimento prazo{StatusVendaPrazo, 123, 3, 2, QStringLiteral("CREDIARIO"), QStringLiteral("000123"),
+    const Movimento prazo{StatusMovimento::VendaPrazo, 123, 3, 2, QStringLiteral("CREDIARIO"), QStringLiteral("000123"),
                           QStringLiteral("CREDIARIO"), 0, 200, 52};
     ASSERT_TRUE(grava_script_movimento(*banco, script, relogio, onde, prazo));
     EXPECT_TRUE(linhas(sqlPdv1).isEmpty());

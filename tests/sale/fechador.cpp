@@ -110,7 +110,7 @@ int main(int argc, char **argv)
         }
         TotaisFim totais;
         totais.bruto = totais.liquido = totais.total = totais.pagamentos = 30;
-        FechamentoDeVenda fechamento(*terminal, {.cabecalho = cabecalho, .turno = turno});
+        FechamentoEmLote fechamento(*terminal, {.cabecalho = cabecalho, .turno = turno});
         const auto venda = fechamento.fecha({}, totais, false);
         if (!venda)
             return 4;

@@ -61,7 +61,7 @@ public:
     QList<TotaisFim> fechados;
     bool recusa = false;
     bool aceitaOperacao = true;
-    bool aceita(int) const override { return aceitaOperacao; }
+    bool aceita(ModoOperacao) const override { return aceitaOperacao; }
     std::optional<qlonglong> fecha(const PedidoFechamento &, const TotaisFim &totais, bool) override
     {
         fechados << totais;

@@ -72,20 +72,20 @@ protected:
         l.codigoVendedor = vendedor;
         ASSERT_TRUE(LinhasVenda(dm->local()).grava(l));
     }
-    void pagamento(const char *forma, int evento, double v, QDate venc = {}, const QString &numero = {})
+    void pagamento(const char *forma, EventoPagamento evento, double v, QDate venc = {}, const QString &numero = {})
     {
-        Pagamento p;
+        LinhaPagamento p;
         p.forma = QString::fromLatin1(forma);
         p.evento = evento;
         p.valor = p.saldo = v;
-        p.pgto = evento != PagamentoReceber;
+        p.pgto = evento != EventoPagamento::Receber;
         p.venc = venc.isValid() ? venc : relogio.hoje();
         p.numero = numero;
         ASSERT_TRUE(PagamentosVenda(dm->local()).grava(p));
     }
-    FechamentoDeVenda fechamento()
+    FechamentoEmLote fechamento()
     {
-        return FechamentoDeVenda(*terminal, {.cabecalho = cabecalho, .turno = turno});
+        return FechamentoEmLote(*terminal, {.cabecalho = cabecalho, .turno = turno});
     }
 
     CabecalhoVenda cabecalho;
@@ -96,9 +96,9 @@ TEST_P(FechamentoNoBanco, VendaComDinheiroParcelasEValeDeTroco)
 {
     linha(2, 2, 10);
     linha(3, 1, 12, QStringLiteral("SN1"), 2);
-    pagamento("DINHEIRO", PagamentoCaixa, 25);
-    pagamento("CREDIARIO", PagamentoReceber, 6, QDate(2027, 1, 13));
-    pagamento("CREDIARIO", PagamentoReceber, 6, QDate(2027, 2, 13));
+    pagamento("DINHEIRO", EventoPagamento::Caixa, 25);
+    pagamento("CREDIARIO", EventoPagamento::Receber, 6, QDate(2027, 1, 13));
+    pagamento("CREDIARIO", EventoPagamento::Receber, 6, QDate(2027, 2, 13));
     TotaisFim t;
     t.bruto = t.liquido = t.total = 32;
     t.pagamentos = 37;
@@ -188,12 +188,12 @@ TEST_P(FechamentoNoBanco, VendaComDinheiroParcelasEValeDeTroco)
 TEST_P(FechamentoNoBanco, OrdemDeServicoEPagamentoDigitado)
 {
     linha(2, 2, 10);
-    pagamento("DINHEIRO", PagamentoCaixa, 8);
-    pagamento("CREDIARIO", PagamentoReceber, 6, QDate(2027, 1, 13));
+    pagamento("DINHEIRO", EventoPagamento::Caixa, 8);
+    pagamento("CREDIARIO", EventoPagamento::Receber, 6, QDate(2027, 1, 13));
     // A card typed by hand: no NSU, yet the brand the operator chose is kept.
-    Pagamento cartao;
+    LinhaPagamento cartao;
     cartao.forma = QStringLiteral("CARTAO");
-    cartao.evento = PagamentoDigitavel;
+    cartao.evento = EventoPagamento::Digitavel;
     cartao.valor = cartao.saldo = 4;
     cartao.pgto = true;
     cartao.venc = relogio.hoje();
@@ -204,7 +204,7 @@ TEST_P(FechamentoNoBanco, OrdemDeServicoEPagamentoDigitado)
     t.descontoProdutos = 2;
     t.liquido = t.total = t.pagamentos = 18;
     PedidoFechamento pedido;
-    pedido.tipoOperacao = 4;
+    pedido.tipoOperacao = ModoOperacao::FechamentoOS;
     ASSERT_TRUE(fechamento().fecha(pedido, t, false)) << operador.mensagens.join(u'|').toStdString();
 
     // A service order's cash and receivable close it (10); the card moves with no status (0).
@@ -227,15 +227,15 @@ TEST_P(FechamentoNoBanco, TeleEntregaComTituloPagoNaVenda)
     executa(dm->banco(), QStringLiteral("INSERT INTO cr (nro, documento, codigo, valor, baixado) VALUES (70, 'T70', 7, 40, NULL)"));
     linha(2, 1, 10);
     LinhaVenda titulo;
-    titulo.tipo = LinhaTituloReceber;
+    titulo.tipo = TipoLinha::TituloReceber;
     titulo.codigo = 70;
     titulo.qtde = 1;
     titulo.valor = titulo.liquidou = titulo.liquido = titulo.bruto = 43;
     titulo.vlJuro = 2;
     titulo.vlMulta = 1;
     ASSERT_TRUE(LinhasVenda(dm->local()).grava(titulo));
-    pagamento("DINHEIRO", PagamentoCaixa, 10);
-    pagamento("CREDIARIO", PagamentoReceber, 43, QDate(2027, 1, 13));
+    pagamento("DINHEIRO", EventoPagamento::Caixa, 10);
+    pagamento("CREDIARIO", EventoPagamento::Receber, 43, QDate(2027, 1, 13));
     cabecalho.teleEntrega = true;
     cabecalho.frete = 5;
     TotaisFim t;
@@ -259,7 +259,7 @@ TEST_P(FechamentoNoBanco, TeleEntregaComTituloPagoNaVenda)
     // Paid elsewhere meanwhile: the next sale paying the same title records nothing.
     ASSERT_TRUE(encerra_venda_gravada(dm->local(), cabecalho));
     ASSERT_TRUE(LinhasVenda(dm->local()).grava(titulo));
-    pagamento("DINHEIRO", PagamentoCaixa, 43);
+    pagamento("DINHEIRO", EventoPagamento::Caixa, 43);
     t.bruto = t.liquido = t.total = t.pagamentos = 43;
     EXPECT_FALSE(fechamento().fecha({}, t, false));
     EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom")).toInt(), 1);
@@ -271,7 +271,7 @@ TEST_P(FechamentoNoBanco, ValeJaUsadoEmOutroTerminalNaoGravaNada)
                                         "(1, 'V1', 7, 10, 3, ?)"),
             {true});
     linha(2, 1, 10);
-    pagamento("VALE", PagamentoVale, 10, {}, QStringLiteral("V1"));
+    pagamento("VALE", EventoPagamento::Vale, 10, {}, QStringLiteral("V1"));
     TotaisFim t;
     t.bruto = t.liquido = t.total = t.pagamentos = 10;
     EXPECT_FALSE(fechamento().fecha({}, t, false));
@@ -344,9 +344,9 @@ TEST_P(FechamentoNoBanco, ComprovanteDaVendaGravada)
     mouse.bruto = 12;
     mouse.descricaoAlternativa = QStringLiteral("MOUSE SEM FIO PRETO");
     ASSERT_TRUE(LinhasVenda(dm->local()).grava(mouse));
-    pagamento("DINHEIRO", PagamentoCaixa, 25);
-    pagamento("CREDIARIO", PagamentoReceber, 6, QDate(2027, 1, 13));
-    pagamento("PIX", PagamentoPix, 0.5);
+    pagamento("DINHEIRO", EventoPagamento::Caixa, 25);
+    pagamento("CREDIARIO", EventoPagamento::Receber, 6, QDate(2027, 1, 13));
+    pagamento("PIX", EventoPagamento::Pix, 0.5);
     TotaisFim t;
     t.bruto = 32;
     t.descontoProdutos = 1.2;
@@ -450,7 +450,7 @@ TEST_P(FechamentoNoBanco, DevolucaoETitulosPagos)
     executa(dm->banco(), QStringLiteral("INSERT INTO funcion (codigo, nome) VALUES (1, 'ANA')"));
     executa(dm->banco(), QStringLiteral("UPDATE produtos SET ref = 'CB-' || codigo, marca = 'ACME'"));
     linha(2, 3, 10);
-    pagamento("DINHEIRO", PagamentoCaixa, 30);
+    pagamento("DINHEIRO", EventoPagamento::Caixa, 30);
     TotaisFim t;
     t.bruto = t.liquido = t.total = t.pagamentos = 30;
     ASSERT_TRUE(fechamento().fecha({}, t, false));
@@ -527,7 +527,7 @@ TEST_P(FechamentoNoBanco, DocumentosDaJanelaDeFim)
                               "(2, 'Chefe', 'CHEFE', '9')"));
     executa(b, QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (2, 246)"));
     linha(2, 1, 10);
-    pagamento("DINHEIRO", PagamentoCaixa, 10);
+    pagamento("DINHEIRO", EventoPagamento::Caixa, 10);
     TotaisFim t;
     t.bruto = t.liquido = t.total = t.pagamentos = 10;
     ASSERT_TRUE(fechamento().fecha({}, t, false));

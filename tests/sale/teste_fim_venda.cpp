@@ -31,7 +31,7 @@ public:
     QStringList cobrados, estornados;
     int proximoNsu = 1;
 
-    bool paga(Pagamento &linha, const QString &, int) override
+    bool paga(LinhaPagamento &linha, const QString &, int) override
     {
         cobrados << linha.forma;
         if (aprova.isEmpty() || !aprova.takeFirst())
@@ -40,7 +40,7 @@ public:
         linha.tipoIntegracao = 1;
         return true;
     }
-    bool cancela(const Pagamento &linha) override
+    bool cancela(const LinhaPagamento &linha) override
     {
         estornados << linha.nsu;
         return !estorna.isEmpty() && estorna.takeFirst();
@@ -79,7 +79,7 @@ protected:
         sessao->quemfez = 1;
         rele();
         dialogos.cabecalho = &cabecalho;
-        eletronico.definePeer(PagamentoTef, &tef);
+        eletronico.definePeer(EventoPagamento::Tef, &tef);
     }
     std::unique_ptr<FimDeVenda> fim(double bruto, double desconto = 0, double devolucoes = 0)
     {
@@ -161,7 +161,7 @@ TEST_P(FimNoBanco, TrocoComoValeEDevolucaoMaiorQueAVenda)
     auto g = fim(30, 0, 45);
     const auto p = g->pagamentos();
     ASSERT_EQ(p.size(), 1);
-    EXPECT_EQ(p[0].evento, PagamentoTroca);
+    EXPECT_EQ(p[0].evento, EventoPagamento::Troca);
     EXPECT_EQ(p[0].forma, QStringLiteral("TROCA"));
     EXPECT_TRUE(g->trocoComoVale());
     EXPECT_DOUBLE_EQ(g->totais().vale, 15);
@@ -182,7 +182,7 @@ TEST_P(FimNoBanco, PlanoMensalPedeClienteEDaOsVencimentos)
     EXPECT_EQ(p[2].venc, QDate(2027, 3, 20));
     EXPECT_DOUBLE_EQ(p[2].valor, 33.34);
     EXPECT_FALSE(p[0].pgto);
-    EXPECT_EQ(p[0].evento, PagamentoReceber);
+    EXPECT_EQ(p[0].evento, EventoPagamento::Receber);
     // A receivable's due date can be moved, never to the past.
     dialogos.dataEscolhida = QDate(2026, 12, 1);
     f->vencimento(p[0].linha);
@@ -398,10 +398,10 @@ TEST_P(FimNoBanco, TefAprovadoNaoECobradoDuasVezes)
     // A kind without its peer set up is never approved.
     PagamentosVenda(dm->local()).limpa();
     ProcessarPagamentoEletronico semPeers;
-    Pagamento pix;
-    pix.evento = PagamentoPix;
+    LinhaPagamento pix;
+    pix.evento = EventoPagamento::Pix;
     EXPECT_FALSE(semPeers.processa(pix, {}, 1));
-    Pagamento dinheiro;
+    LinhaPagamento dinheiro;
     EXPECT_TRUE(semPeers.processa(dinheiro, {}, 1));
 }
 

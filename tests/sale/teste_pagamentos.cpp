@@ -128,9 +128,9 @@ protected:
         dm = std::make_unique<Dm>(pasta.filePath(QStringLiteral("caixa")));
         ASSERT_TRUE(dm->abre(&erro)) << erro.toStdString();
     }
-    Pagamento pagamento(const char *forma, double valor)
+    LinhaPagamento pagamento(const char *forma, double valor)
     {
-        Pagamento p;
+        LinhaPagamento p;
         p.forma = QString::fromLatin1(forma);
         p.valor = p.saldo = valor;
         p.pgto = true;

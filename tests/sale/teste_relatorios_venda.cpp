@@ -51,9 +51,9 @@ VendaGravada::Linha linha(int codigo, const char *ref, const char *descricao, do
     return l;
 }
 
-VendaGravada::Pagamento pagamento(const QString &forma, int evento, double valor, const QString &dup = {})
+PagamentoGravado pagamento(const QString &forma, EventoPagamento evento, double valor, const QString &dup = {})
 {
-    return VendaGravada::Pagamento{forma, evento, QDate(2027, 1, 13), valor, false, false, dup, {}};
+    return PagamentoGravado{forma, evento, QDate(2027, 1, 13), valor, false, false, dup, {}};
 }
 
 // Two lines, the second with 10% off; paid in cash and on credit.
@@ -82,7 +82,7 @@ VendaGravada vendaTeste()
                           {QStringLiteral("cnpj"), QStringLiteral("123.456.789-09")},
                           {QStringLiteral("ie"), QStringLiteral("4455")}});
     v.linhas = {linha(2, "CB-2", "CABO", 2, 10, 0), linha(3, "MS-3", "MOUSE SEM FIO PRETO", 1, 12, 10)};
-    v.pagamentos = {pagamento("DINHEIRO", PagamentoCaixa, 25), pagamento("CREDIARIO", PagamentoReceber, 5.8)};
+    v.pagamentos = {pagamento("DINHEIRO", EventoPagamento::Caixa, 25), pagamento("CREDIARIO", EventoPagamento::Receber, 5.8)};
     return v;
 }
 
@@ -179,22 +179,22 @@ TEST(RelatoriosDaVenda, SimplificadoEmTextoComCadaFormaDePagamento)
     v.servicos = {VendaGravada::Servico{5, QStringLiteral("INSTALACAO"), 15}};
     struct Caso {
         const char *forma;
-        int evento;
+        EventoPagamento evento;
         QString linha; // what comes after the method, left-aligned in 35
     };
     const QString vl = valor14("1,50");
     const Caso casos[] = {
-        {"DINHEIRO", PagamentoCaixa, QString(35, u' ') + vl},
-        {"CREDIARIO", PagamentoReceber, QStringLiteral(" 13/01/2027     5140000042026      ") + vl},
-        {"CARTAO TEF", PagamentoTef, QString(35, u' ') + vl},
-        {"CARTAO POS", PagamentoCartaoEncargo, QString(37, u' ') + vl},
-        {"BOLETO", PagamentoDigitavel, QString(37, u' ') + vl},
-        {"VALE", PagamentoVale, QStringLiteral(" 5340000000125") + QString(21, u' ') + vl},
-        {"TROCA", PagamentoNenhumaAcao, {}},
-        {"CONVENIO", PagamentoConvenio, QString(35, u' ') + vl},
-        {"PAYER", PagamentoPayer, QString(35, u' ') + vl},
-        {"PIX", PagamentoPix, {}},
-        {"DEVOLUCAO", PagamentoTroca, {}},
+        {"DINHEIRO", EventoPagamento::Caixa, QString(35, u' ') + vl},
+        {"CREDIARIO", EventoPagamento::Receber, QStringLiteral(" 13/01/2027     5140000042026      ") + vl},
+        {"CARTAO TEF", EventoPagamento::Tef, QString(35, u' ') + vl},
+        {"CARTAO POS", EventoPagamento::CartaoEncargo, QString(37, u' ') + vl},
+        {"BOLETO", EventoPagamento::Digitavel, QString(37, u' ') + vl},
+        {"VALE", EventoPagamento::Vale, QStringLiteral(" 5340000000125") + QString(21, u' ') + vl},
+        {"TROCA", EventoPagamento::NenhumaAcao, {}},
+        {"CONVENIO", EventoPagamento::Convenio, QString(35, u' ') + vl},
+        {"PAYER", EventoPagamento::Payer, QString(35, u' ') + vl},
+        {"PIX", EventoPagamento::Pix, {}},
+        {"DEVOLUCAO", EventoPagamento::Troca, {}},
     };
     const QStringList rotulos = {QStringLiteral(" Pagamento     "), QStringLiteral(" Ct.Receber    "), QStringLiteral(" TEF PAYGO     "),
                                  QStringLiteral(" Sem efeito    "), QStringLiteral(" Sem efeito    "), QStringLiteral(" VALE COMPRAS  "),
@@ -206,8 +206,8 @@ TEST(RelatoriosDaVenda, SimplificadoEmTextoComCadaFormaDePagamento)
     int i = 0;
     for (const Caso &c : casos) {
         const QString dup = QStringLiteral("51400000420%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-        v.pagamentos << pagamento(c.forma, c.evento, 1.5, c.evento == PagamentoReceber ? QStringLiteral("5140000042026") : dup);
-        if (c.evento == PagamentoVale)
+        v.pagamentos << pagamento(c.forma, c.evento, 1.5, c.evento == EventoPagamento::Receber ? QStringLiteral("5140000042026") : dup);
+        if (c.evento == EventoPagamento::Vale)
             v.pagamentos.last().numeroVale = QStringLiteral("5340000000125");
         esperadas << (c.linha.isEmpty() ? QString() : rotulos.at(i) + QString::fromLatin1(c.forma).leftJustified(35) + c.linha);
         ++i;
@@ -319,7 +319,7 @@ TEST(RelatoriosDaVenda, PagamentosEmDoisBlocos)
         VendaGravada v = vendaTeste();
         v.pagamentos.clear();
         for (int i = 1; i <= c.pagamentos; ++i)
-            v.pagamentos << pagamento(QStringLiteral("FORMA %1").arg(i), PagamentoReceber, i);
+            v.pagamentos << pagamento(QStringLiteral("FORMA %1").arg(i), EventoPagamento::Receber, i);
         const RelatorioGrafico r = relatorio(c.modelo, v);
         QList<qsizetype> tamanhos;
         for (const BlocoTexto &b : r.blocos)
