@@ -3,6 +3,10 @@
 #include "net/qesto.h"
 
 #include <QDir>
+#include <QHttpServer>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 namespace orvex::sim {
@@ -12,14 +16,24 @@ namespace {
 const QByteArray tipoXml = QByteArrayLiteral("text/xml; charset=utf-8");
 const QByteArray tipoJson = QByteArrayLiteral("application/json; charset=utf-8");
 
-RespostaHttp xml(const QString &doc, int codigo = 200)
+using Status = QHttpServerResponse::StatusCode;
+
+QHttpServerResponse xml(const QString &doc, Status codigo = Status::Ok)
 {
-    return RespostaHttp{codigo, tipoXml, doc.toUtf8()};
+    return QHttpServerResponse(tipoXml, doc.toUtf8(), codigo);
 }
 
-RespostaHttp json(const QString &doc, int codigo = 200)
+QHttpServerResponse json(const QString &doc, Status codigo = Status::Ok)
 {
-    return RespostaHttp{codigo, tipoJson, doc.toUtf8()};
+    return QHttpServerResponse(tipoJson, doc.toUtf8(), codigo);
+}
+
+// A bare status: no body, and no placeholder content type either.
+QHttpServerResponse semCorpo(Status codigo)
+{
+    QHttpServerResponse r(codigo);
+    r.clearHeader(QByteArrayLiteral("Content-Type"));
+    return r;
 }
 
 QString objetoJson(const QList<QPair<QString, QString>> &membros)
@@ -65,22 +79,47 @@ SimuladorFabricante::SimuladorFabricante(Config config, QObject *parent)
     : QObject(parent)
     , m_config(std::move(config))
 {
-    LimitesHttp limites;
-    limites.corpo = 16 * 1024 * 1024;
-    for (int i = 0; i < 3; ++i) {
-        const auto s = Servico(i);
-        m_pontos[i].http = new ServidorHttp(
-            limites, [this, s](const RequisicaoHttp &req, ServidorHttp::Responde r) { atende(s, req, r); }, this);
+    for (Ponto &p : m_pontos) {
+        p.http = new QHttpServer(this);
+        p.tcp = new QTcpServer(p.http);
     }
+    // The list and the partner service answer whatever path is asked: a QUrl
+    // argument takes the rest of the path, slashes and all.
+    ponto(Servico::Lista).http->route(QStringLiteral("/<arg>"),
+                                      [this](const QUrl &, const QHttpServerRequest &, QHttpServerResponder &&r) {
+                                          responde(Servico::Lista, lista(ponto(Servico::Lista).modo), std::move(r));
+                                      });
+    ponto(Servico::Parceiro).http->route(QStringLiteral("/<arg>"),
+                                         [this](const QUrl &, const QHttpServerRequest &req, QHttpServerResponder &&r) {
+                                             responde(Servico::Parceiro, parceiro(ponto(Servico::Parceiro).modo, req), std::move(r));
+                                         });
+    QHttpServer *servicos = ponto(Servico::Servicos).http;
+    servicos->route(QStringLiteral("/upload"), QHttpServerRequest::Method::Post,
+                    [this](const QHttpServerRequest &req, QHttpServerResponder &&r) {
+                        responde(Servico::Servicos, envio(ponto(Servico::Servicos).modo, req), std::move(r));
+                    });
+    servicos->route(QStringLiteral("/cep"), QHttpServerRequest::Method::Get,
+                    [this](const QHttpServerRequest &req, QHttpServerResponder &&r) {
+                        responde(Servico::Servicos, consultaCep(ponto(Servico::Servicos).modo, req), std::move(r));
+                    });
+    // Anything else is not found, as late as everything else when the service is slow.
+    servicos->setMissingHandler([this](const QHttpServerRequest &, QHttpServerResponder &&r) {
+        responde(Servico::Servicos, semCorpo(Status::NotFound), std::move(r));
+    });
 }
 
 bool SimuladorFabricante::inicia(quint16 portaLista, quint16 portaParceiro, quint16 portaServicos, QString *erro)
 {
     const quint16 portas[3] = {portaLista, portaParceiro, portaServicos};
     for (int i = 0; i < 3; ++i) {
-        if (!m_pontos[i].http->escuta(m_config.endereco, portas[i], erro))
+        Ponto &p = m_pontos[i];
+        if (!p.tcp->listen(m_config.endereco, portas[i])) {
+            if (erro)
+                *erro = p.tcp->errorString();
             return false;
-        m_pontos[i].porta = m_pontos[i].http->porta();
+        }
+        p.http->bind(p.tcp);
+        p.porta = p.tcp->serverPort();
     }
     return true;
 }
@@ -100,33 +139,47 @@ void SimuladorFabricante::defineModo(Servico s, Modo modo)
     Ponto &p = ponto(s);
     // A service that is down has nothing listening on its port; back up, it listens again there.
     if (modo == Modo::Fora)
-        p.http->para();
-    else if (!p.http->ativo() && p.porta)
-        p.http->escuta(m_config.endereco, p.porta);
+        p.tcp->close();
+    else if (!p.tcp->isListening() && p.porta)
+        p.tcp->listen(m_config.endereco, p.porta);
     p.modo = modo;
 }
 
-void SimuladorFabricante::atende(Servico s, const RequisicaoHttp &req, const ServidorHttp::Responde &responde)
+void SimuladorFabricante::responde(Servico s, QHttpServerResponse &&resposta, QHttpServerResponder &&responder)
 {
-    const Modo modo = ponto(s).modo;
-    RespostaHttp r = s == Servico::Lista ? lista(modo) : s == Servico::Parceiro ? parceiro(modo, req) : servicos(modo, req);
-    if (modo == Modo::Lento)
-        QTimer::singleShot(m_config.atrasoMs, this, [responde, r] { responde(r); });
+    // One answer per connection, as the client asks: a connection kept open
+    // would still be answered after its service went down.
+    resposta.setHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
+    struct Pendente {
+        QPointer<QTcpSocket> conexao;
+        QHttpServerResponse resposta;
+        QHttpServerResponder responder;
+    };
+    auto pendente = std::make_shared<Pendente>(Pendente{responder.socket(), std::move(resposta), std::move(responder)});
+    auto entrega = [pendente] {
+        // A client that gave up meanwhile has closed its connection and gets nothing.
+        if (!pendente->conexao || pendente->conexao->state() != QAbstractSocket::ConnectedState)
+            return;
+        pendente->resposta.write(std::move(pendente->responder));
+        pendente->conexao->disconnectFromHost();
+    };
+    if (ponto(s).modo == Modo::Lento)
+        QTimer::singleShot(m_config.atrasoMs, this, entrega);
     else
-        responde(r);
+        entrega();
 }
 
-RespostaHttp SimuladorFabricante::lista(Modo modo) const
+QHttpServerResponse SimuladorFabricante::lista(Modo modo) const
 {
     if (modo == Modo::Falha)
-        return RespostaHttp{500, {}, {}};
+        return semCorpo(Status::InternalServerError);
     return xml(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><servicos><host>") + m_config.hostAnunciado +
                QStringLiteral("</host></servicos>"));
 }
 
-RespostaHttp SimuladorFabricante::parceiro(Modo modo, const RequisicaoHttp &req) const
+QHttpServerResponse SimuladorFabricante::parceiro(Modo modo, const QHttpServerRequest &req) const
 {
-    const qesto::Documento d(qesto::documentoDoFormulario(req.corpo));
+    const qesto::Documento d(qesto::documentoDoFormulario(req.body()));
     // The time key: milliseconds, hours, minutes and seconds, the five letters, today as year, day, month.
     const QString chave = QString::fromUtf8(QByteArray::fromBase64(d.valor(QStringLiteral("chave")).toLatin1()));
     const bool chaveOk = chave.size() == 22 && chave.mid(9, 5) == m_config.chaveParceiro &&
@@ -152,28 +205,30 @@ RespostaHttp SimuladorFabricante::parceiro(Modo modo, const RequisicaoHttp &req)
     return xml(QStringLiteral("<qesto><resp><status>OK</status><cnpj></cnpj></resp></qesto>"));
 }
 
-RespostaHttp SimuladorFabricante::servicos(Modo modo, const RequisicaoHttp &req)
+QHttpServerResponse SimuladorFabricante::envio(Modo modo, const QHttpServerRequest &req)
 {
     const QString chaveEsperada = QString::fromLatin1(m_config.chaveServicos.toUtf8().toBase64());
-    if (req.caminho == "/upload" && req.metodo == "POST") {
-        const QString corpo = QString::fromUtf8(req.corpo);
-        if (modo == Modo::Falha)
-            return RespostaHttp{500, {}, {}};
-        if (valor_json(QStringLiteral("chave"), corpo) != chaveEsperada)
-            return json(objetoJson({{QStringLiteral("status"), QStringLiteral("FALHA")}, {QStringLiteral("motivo"), QStringLiteral("Chave inválida")}}), 403);
-        const QByteArray dados = QByteArray::fromBase64(valor_json(QStringLiteral("dados"), corpo).toLatin1());
-        m_envios << dados;
-        if (!m_config.pastaEnvios.isEmpty()) {
-            QFile f(QDir(m_config.pastaEnvios).filePath(QStringLiteral("envio_%1.xml").arg(m_envios.size(), 6, 10, QLatin1Char('0'))));
-            if (f.open(QIODevice::WriteOnly))
-                f.write(dados);
-        }
-        return json(objetoJson({{QStringLiteral("status"), QStringLiteral("OK")}}));
+    const QString corpo = QString::fromUtf8(req.body());
+    if (modo == Modo::Falha)
+        return semCorpo(Status::InternalServerError);
+    if (valor_json(QStringLiteral("chave"), corpo) != chaveEsperada)
+        return json(objetoJson({{QStringLiteral("status"), QStringLiteral("FALHA")}, {QStringLiteral("motivo"), QStringLiteral("Chave inválida")}}),
+                    Status::Forbidden);
+    const QByteArray dados = QByteArray::fromBase64(valor_json(QStringLiteral("dados"), corpo).toLatin1());
+    m_envios << dados;
+    if (!m_config.pastaEnvios.isEmpty()) {
+        QFile f(QDir(m_config.pastaEnvios).filePath(QStringLiteral("envio_%1.xml").arg(m_envios.size(), 6, 10, QLatin1Char('0'))));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(dados);
     }
-    if (req.caminho != "/cep" || req.metodo != "GET")
-        return RespostaHttp{404, {}, {}};
+    return json(objetoJson({{QStringLiteral("status"), QStringLiteral("OK")}}));
+}
 
-    const QString consulta = QString::fromUtf8(QByteArray::fromPercentEncoding(req.consulta));
+QHttpServerResponse SimuladorFabricante::consultaCep(Modo modo, const QHttpServerRequest &req)
+{
+    const QString chaveEsperada = QString::fromLatin1(m_config.chaveServicos.toUtf8().toBase64());
+    // The lookup is a JSON document, percent-encoded, as the whole query.
+    const QString consulta = QString::fromUtf8(QByteArray::fromPercentEncoding(req.url().query(QUrl::FullyEncoded).toLatin1()));
     m_ultimaUf = valor_json(QStringLiteral("uf"), consulta);
     auto falha = [](const QString &motivo) {
         return json(objetoJson({{QStringLiteral("status"), QStringLiteral("FALHA")}, {QStringLiteral("motivo"), motivo}}));

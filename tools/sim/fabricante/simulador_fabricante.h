@@ -1,7 +1,5 @@
 #pragma once
 
-#include "net/servidor_http.h"
-
 #include <QByteArrayList>
 #include <QDate>
 #include <QHostAddress>
@@ -9,6 +7,13 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+class QHttpServerResponse;
+class QTcpServer;
 
 namespace orvex::sim {
 
@@ -20,6 +25,8 @@ std::optional<Modo> modoDoNome(const QString &nome);
 // The maker's web services, in their wire formats, on local ports: the
 // services list (its "host" element), the partner lookup (PART), the CEP
 // lookup and the archive upload. A few companies and postal codes are built in.
+// They run on Qt HTTP Server: they only ever face this machine's tests and
+// trials, so they need none of the bounds of the hand-written server.
 class SimuladorFabricante : public QObject
 {
     Q_OBJECT
@@ -51,16 +58,18 @@ public:
 
 private:
     struct Ponto {
-        ServidorHttp *http;
+        QHttpServer *http = nullptr;
+        QTcpServer *tcp = nullptr; // ours, so that a service can go down and come back on its port
         Modo modo = Modo::Normal;
         quint16 porta = 0;
     };
     Ponto &ponto(Servico s) { return m_pontos[int(s)]; }
     const Ponto &ponto(Servico s) const { return m_pontos[int(s)]; }
-    void atende(Servico s, const RequisicaoHttp &req, const ServidorHttp::Responde &responde);
-    RespostaHttp lista(Modo modo) const;
-    RespostaHttp parceiro(Modo modo, const RequisicaoHttp &req) const;
-    RespostaHttp servicos(Modo modo, const RequisicaoHttp &req);
+    void responde(Servico s, QHttpServerResponse &&resposta, QHttpServerResponder &&responder);
+    QHttpServerResponse lista(Modo modo) const;
+    QHttpServerResponse parceiro(Modo modo, const QHttpServerRequest &req) const;
+    QHttpServerResponse envio(Modo modo, const QHttpServerRequest &req);
+    QHttpServerResponse consultaCep(Modo modo, const QHttpServerRequest &req);
 
     Config m_config;
     Ponto m_pontos[3];
