@@ -22,13 +22,13 @@ struct EmailDocumento {
 struct ExtrasDocumentos {
     ImpressaoGrafica *grafica = nullptr; // none: the graphic documents cannot be printed
     // The text of "termo.txt" of the data folder's "documentos" (empty when none).
-    std::function<QString()> termo;
+    std::function<QString()> termo = {};
     // Starts the separate NF-e program with its hand-off file; false when it could not be started.
-    std::function<bool(const QString &arquivoIni)> programaNfe;
+    std::function<bool(const QString &arquivoIni)> programaNfe = {};
     // The operator corrects the delivery address (address, district, city, note); nothing when left.
-    std::function<std::optional<QStringList>(const QStringList &atual)> editaEndereco;
+    std::function<std::optional<QStringList>(const QStringList &atual)> editaEndereco = {};
     // The e-mail window; none: the terminal sends no e-mail.
-    std::function<bool(const EmailDocumento &)> enviaEmail;
+    std::function<bool(const EmailDocumento &)> enviaEmail = {};
 };
 
 // The documents of one stored sale, each read again from the shop's tables

@@ -135,8 +135,7 @@ TEST_P(Inicio, EnderecoDosServicosDaListaOuReserva)
 TEST_P(Inicio, ContingenciaPendenteDosUltimosQuatroDias)
 {
     RelogioFixo fixo(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
-    const Relogio &relogio = fixo;
-    EXPECT_FALSE(ha_contingencia_pendente(*banco, relogio));
+    EXPECT_FALSE(ha_contingencia_pendente(*banco, fixo));
     struct Nota {
         int numero;
         int diasAtras;
@@ -146,15 +145,15 @@ TEST_P(Inicio, ContingenciaPendenteDosUltimosQuatroDias)
                           {4, 1, false, false, false}};
     for (const Nota &n : notas)
         ASSERT_TRUE(banco->insere(QStringLiteral("nfce"), {{QStringLiteral("numero"), n.numero},
-                                                           {QStringLiteral("nfce_data_emissao"), relogio.hoje().addDays(-n.diasAtras)},
+                                                           {QStringLiteral("nfce_data_emissao"), fixo.hoje().addDays(-n.diasAtras)},
                                                            {QStringLiteral("NFCE_Emitida_em_Contingencia"), n.contingencia},
                                                            {QStringLiteral("NFCe_Transmitida"), n.transmitida},
                                                            {QStringLiteral("nfce_cancelada"), n.cancelada}}));
-    EXPECT_FALSE(ha_contingencia_pendente(*banco, relogio));
+    EXPECT_FALSE(ha_contingencia_pendente(*banco, fixo));
     ASSERT_TRUE(banco->insere(QStringLiteral("nfce"), {{QStringLiteral("numero"), 5},
-                                                       {QStringLiteral("nfce_data_emissao"), relogio.hoje().addDays(-4)},
+                                                       {QStringLiteral("nfce_data_emissao"), fixo.hoje().addDays(-4)},
                                                        {QStringLiteral("NFCE_Emitida_em_Contingencia"), true}}));
-    EXPECT_TRUE(ha_contingencia_pendente(*banco, relogio));
+    EXPECT_TRUE(ha_contingencia_pendente(*banco, fixo));
 }
 
 ORVEX_NOS_DOIS_MOTORES(Inicio);

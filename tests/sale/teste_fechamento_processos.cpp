@@ -115,8 +115,9 @@ TEST_P(FechamentoEmProcessos, MortoAQualquerMomentoGravaTudoOuNada)
         const int pagamentos = int(PagamentosVenda(dm.local()).pagamentos().size());
         EXPECT_TRUE((linhas == 0 && pagamentos == 0) || (linhas == 2 && pagamentos == 2))
             << linhas << " linhas, " << pagamentos << " pagamentos";
-        if (linhas == 2)
+        if (linhas == 2) {
             EXPECT_FALSE(conclui_venda_gravada(dm.local(), dm.banco(), cabecalho)) << "gravada e ainda pendente";
+        }
         vendasInteiras(gravadas);
     }
     // And the terminal goes on selling without a second copy of any sale.

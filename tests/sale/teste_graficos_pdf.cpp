@@ -63,7 +63,7 @@ TEST(ComprovanteGraficoPdf, VendaLongaEmVariasPaginas)
     }
     v.cabeca.produtos = v.total = 2.0 * itens;
     for (int i = 0; i < 6; ++i)
-        v.pagamentos << PagamentoGravado{QStringLiteral("DINHEIRO"), EventoPagamento::Caixa, v.data, 50, false, false, {}};
+        v.pagamentos << PagamentoGravado{QStringLiteral("DINHEIRO"), EventoPagamento::Caixa, v.data, 50, false, false, {}, {}};
     DadosLoja loja;
     loja.fantasia = QStringLiteral("Loja Boa");
     OpcoesGraficas o;
