@@ -56,13 +56,13 @@ ComandosVenda::ComandosVenda(Terminal &terminal, ExtrasComandos extras)
 
 int ComandosVenda::clienteFinalizar() const
 {
-    return m_extras.cabecalho.cliente > 0 ? m_extras.cabecalho.cliente : m_terminal.consumidor().codigo;
+    return m_extras.venda.cabecalho().cliente > 0 ? m_extras.venda.cabecalho().cliente : m_terminal.consumidor().codigo;
 }
 
-bool ComandosVenda::gravaCabecalho()
+bool ComandosVenda::defineCabecalho(const CabecalhoVenda &cabecalho)
 {
     QString erro;
-    if (VendaEmCurso(m_terminal.dm().local(), m_terminal.dm().banco()).grava(m_extras.cabecalho, &erro))
+    if (m_extras.venda.defineCabecalho(cabecalho, &erro))
         return true;
     m_terminal.interacao().alerta(erro);
     return false;
@@ -85,7 +85,7 @@ bool ComandosVenda::selecionacliente(const QString &texto)
             recusa(QStringLiteral("O cliente solicitado não foi encontrado !"));
             return false;
         }
-    } else if (const auto codigo = m_extras.janelas.pesquisaCliente(m_extras.cabecalho.cliente)) {
+    } else if (const auto codigo = m_extras.janelas.pesquisaCliente(m_extras.venda.cabecalho().cliente)) {
         cliente = catalogo.clientePorCodigo(*codigo);
     }
     if (!cliente)
@@ -93,7 +93,7 @@ bool ComandosVenda::selecionacliente(const QString &texto)
 
     mostraAniversario(*cliente);
     m_clienteNota = *cliente;
-    CabecalhoVenda &c = m_extras.cabecalho;
+    CabecalhoVenda c = m_extras.venda.cabecalho();
     c.cliente = cliente->value(QStringLiteral("codigo")).toInt();
     c.nomeCliente = cliente->value(QStringLiteral("nome")).toString();
 
@@ -107,7 +107,7 @@ bool ComandosVenda::selecionacliente(const QString &texto)
 
     // A customer may be charged a service on every sale (delivery, a fee).
     aplica_servico(c, servico_do_cliente(loja, *cliente));
-    gravaCabecalho();
+    defineCabecalho(c);
     atualizaVencimentos();
     return true;
 }
@@ -115,7 +115,7 @@ bool ComandosVenda::selecionacliente(const QString &texto)
 double ComandosVenda::vencimentos()
 {
     // The customer may have changed without a command (a card scanned into the product field).
-    if (m_vencimentosDe != m_extras.cabecalho.cliente)
+    if (m_vencimentosDe != m_extras.venda.cabecalho().cliente)
         atualizaVencimentos();
     return m_vencimentos;
 }
@@ -123,12 +123,12 @@ double ComandosVenda::vencimentos()
 void ComandosVenda::atualizaVencimentos()
 {
     m_vencimentos = 0;
-    m_vencimentosDe = m_extras.cabecalho.cliente;
-    if (m_extras.cabecalho.cliente <= 0)
+    m_vencimentosDe = m_extras.venda.cabecalho().cliente;
+    if (m_extras.venda.cabecalho().cliente <= 0)
         return;
     auto q = m_terminal.dm().banco().consulta(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM cr WHERE codigo = ? "
                                                      "AND baixado IS NOT TRUE AND anulado IS NOT TRUE"),
-                                       {m_extras.cabecalho.cliente});
+                                       {m_extras.venda.cabecalho().cliente});
     if (q && q->next())
         m_vencimentos = arredonda_abnt(q->value(0).toDouble(), 2);
 }
@@ -148,9 +148,10 @@ bool ComandosVenda::escolheVendedor()
     const auto f = m_extras.janelas.pesquisaFuncionario();
     if (!f)
         return false;
-    m_extras.cabecalho.vendedor = f->codigo;
-    m_extras.cabecalho.nomeVendedor = f->nome;
-    return gravaCabecalho();
+    CabecalhoVenda c = m_extras.venda.cabecalho();
+    c.vendedor = f->codigo;
+    c.nomeVendedor = f->nome;
+    return defineCabecalho(c);
 }
 
 std::optional<Usuario> ComandosVenda::funcionario(int codigo) const
@@ -164,7 +165,7 @@ std::optional<Usuario> ComandosVenda::funcionario(int codigo) const
 bool ComandosVenda::apagaSemProduto()
 {
     QString erro;
-    if (m_terminal.dm().local().executa(QStringLiteral("DELETE FROM venda WHERE codigo = 0"), {}, &erro))
+    if (m_extras.venda.apagaSemProduto(&erro))
         return true;
     m_terminal.interacao().alerta(erro);
     return false;
@@ -172,7 +173,8 @@ bool ComandosVenda::apagaSemProduto()
 
 void ComandosVenda::finaliza(const QString &textoProduto)
 {
-    CabecalhoVenda &c = m_extras.cabecalho;
+    VendaEmCurso &venda = m_extras.venda;
+    CabecalhoVenda c = venda.cabecalho();
     if (c.teleEntrega) {
         if (c.cliente < 2) {
             m_terminal.interacao().alerta(QStringLiteral("Necessário selecionar um cliente para Venda com Tele Entrega"));
@@ -197,14 +199,13 @@ void ComandosVenda::finaliza(const QString &textoProduto)
             c.dataEntrega = entrega.data;
             c.horaEntrega = entrega.hora;
             c.frete = entrega.frete;
-            gravaCabecalho();
+            defineCabecalho(c);
         }
     }
 
     if (!apagaSemProduto())
         return;
-    LinhasVenda linhas(m_terminal.dm().local());
-    const int osCarregada = linhas.os_carregada();
+    const int osCarregada = venda.os_carregada();
 
     if (!m_terminal.permissoes().autorizado(238)) {
         m_terminal.interacao().alerta(naoAutorizado);
@@ -212,14 +213,14 @@ void ComandosVenda::finaliza(const QString &textoProduto)
         return;
     }
 
-    const TotaisVenda totais = m_extras.entrada.soma();
-    const bool temLinhas = !linhas.linhas().isEmpty();
-    const double semDevolucao = linhas.total_sem_devolucao();
+    const TotaisVenda totais = venda.totais();
+    const bool temLinhas = venda.quantidadeLinhas() > 0;
+    const double semDevolucao = venda.total_sem_devolucao();
     if (temLinhas && semDevolucao > 0) {
         bool liberada = true;
         if (!m_terminal.path().booleano(QStringLiteral("OX_Nao_Controlar_Limite_vl_minimo")) &&
             totais.minimo > totais.liquido) {
-            const double original = linhas.total_original();
+            const double original = venda.total_original();
             const QStringList texto{
                 {},
                 {},
@@ -246,7 +247,6 @@ void ComandosVenda::finaliza(const QString &textoProduto)
             pedido.desconto = totais.desconto;
             pedido.devolucoes = totais.devolucao;
             m_extras.janelas.fechamento(pedido, *this);
-            m_extras.entrada.soma();
         } else {
             recusa(QStringLiteral("A venda não foi realizada !"));
         }
@@ -260,7 +260,7 @@ void ComandosVenda::finaliza(const QString &textoProduto)
 
 bool ComandosVenda::repeteVenda(const QString &textoProduto)
 {
-    CabecalhoVenda &c = m_extras.cabecalho;
+    CabecalhoVenda c = m_extras.venda.cabecalho();
     if (!textoProduto.trimmed().isEmpty())
         c.id[0] = textoProduto.trimmed();
     if (c.id[0].isEmpty())
@@ -272,7 +272,7 @@ bool ComandosVenda::repeteVenda(const QString &textoProduto)
                                           "WHERE i.id1 = ? ORDER BY c.numero DESC LIMIT 1"),
                            {c.id[0]});
     if (!q || !q->next()) {
-        gravaCabecalho();
+        defineCabecalho(c);
         return false;
     }
     const int numero = q->value(0).toInt();
@@ -284,7 +284,7 @@ bool ComandosVenda::repeteVenda(const QString &textoProduto)
     c.nomeVendedor = vendedor ? vendedor->nome : QString();
     for (int i = 0; i < 4; ++i)
         c.id[i] = q->value(3 + i).toString();
-    if (!gravaCabecalho())
+    if (!defineCabecalho(c))
         return false;
     atualizaVencimentos();
 
@@ -294,7 +294,6 @@ bool ComandosVenda::repeteVenda(const QString &textoProduto)
                                       {numero});
     for (const QSqlRecord &i : itens.value_or(QList<QSqlRecord>()))
         m_extras.entrada.repete(i.value(0).toInt(), i.value(1).toDouble(), i.value(2).toDouble(), i.value(3).toDouble());
-    m_extras.entrada.soma();
     return true;
 }
 
@@ -329,19 +328,19 @@ bool ComandosVenda::vendeServico(int codigo, const QString &descricao, double va
     l.codigoVendedor = executor.codigo;
     l.nomeVendedor = executor.nome;
     QString erro;
-    if (!LinhasVenda(m_terminal.dm().local()).grava(l, &erro)) {
+    if (!m_extras.venda.gravaLinha(l, &erro)) {
         m_terminal.interacao().alerta(erro);
         return false;
     }
-    m_extras.entrada.soma();
     return true;
 }
 
 bool ComandosVenda::alternaEntrega()
 {
-    m_extras.cabecalho.teleEntrega = !m_extras.cabecalho.teleEntrega;
-    gravaCabecalho();
-    return m_extras.cabecalho.teleEntrega;
+    CabecalhoVenda c = m_extras.venda.cabecalho();
+    c.teleEntrega = !c.teleEntrega;
+    defineCabecalho(c);
+    return m_extras.venda.cabecalho().teleEntrega;
 }
 
 bool ComandosVenda::balancaCheckout(bool exigeModelo)
@@ -351,7 +350,6 @@ bool ComandosVenda::balancaCheckout(bool exigeModelo)
         return false;
     }
     m_extras.janelas.balancaCheckout();
-    m_extras.entrada.soma();
     return true;
 }
 
@@ -400,7 +398,7 @@ void ComandosVenda::trocaDevolucao(int produto, bool temProduto)
         m_terminal.interacao().alerta(QStringLiteral("Informe o produto que deseja fazer a devolução !"));
         return;
     }
-    m_extras.janelas.produtosVendidos(m_extras.cabecalho.cliente, produto);
+    m_extras.janelas.produtosVendidos(m_extras.venda.cabecalho().cliente, produto);
 }
 
 void ComandosVenda::devolucaoCompra()
@@ -435,7 +433,6 @@ void ComandosVenda::utilitarios()
 {
     apagaSemProduto();
     m_extras.janelas.utilitarios();
-    m_extras.entrada.soma();
 }
 
 void ComandosVenda::recebimento()
@@ -452,12 +449,12 @@ void ComandosVenda::recebimento()
         m_terminal.interacao().alerta(QStringLiteral("Usuário não autorizado a realizar a operação ! (227)"));
         return;
     }
-    m_extras.janelas.recebimento(m_extras.cabecalho.cliente);
+    m_extras.janelas.recebimento(m_extras.venda.cabecalho().cliente);
 }
 
 void ComandosVenda::pagamentoCliente()
 {
-    if (m_extras.cabecalho.cliente <= 0 || vencimentos() <= 0) {
+    if (m_extras.venda.cabecalho().cliente <= 0 || vencimentos() <= 0) {
         m_terminal.interacao().alerta(QStringLiteral("Operação não permitida sem seleção do cliente e valor pendente !"));
         return;
     }
@@ -476,7 +473,7 @@ void ComandosVenda::historicoProduto(int produto, bool porCliente)
         return;
     }
     if (porCliente)
-        m_extras.janelas.historicoProdutoCliente(produto, m_extras.cabecalho.cliente, m_extras.cabecalho.nomeCliente);
+        m_extras.janelas.historicoProdutoCliente(produto, m_extras.venda.cabecalho().cliente, m_extras.venda.cabecalho().nomeCliente);
     else
         m_extras.janelas.historicoProduto(produto);
 }

@@ -77,10 +77,11 @@ public:
 // What the sale commands need besides the terminal.
 struct ExtrasComandos {
     EntradaItem &entrada;
-    CabecalhoVenda &cabecalho;
+    VendaEmCurso &venda;
     const EstadoTerminal &estado;
     JanelasVenda &janelas;
     const Turnos &turnos; // the terminal's shifts
+    const Turno &turno;   // the open shift
 };
 
 // The birthday notice for a rule of `alerta_aniver` (1 today; 2, 3, 4 today
@@ -98,9 +99,9 @@ public:
 
     Terminal &terminal() const { return m_terminal; }
     const ExtrasComandos &extras() const { return m_extras; }
-    CabecalhoVenda &cabecalho() { return m_extras.cabecalho; }
+    VendaEmCurso &venda() { return m_extras.venda; }
     // Writes the header of the sale in progress; false after telling why.
-    bool gravaCabecalho();
+    bool defineCabecalho(const CabecalhoVenda &cabecalho);
 
     // selecionacliente: by the typed text, or the search when it is empty.
     // True when a customer was chosen.

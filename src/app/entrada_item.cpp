@@ -13,7 +13,6 @@
 #include "print/terminal.h"
 
 #include <QRegularExpression>
-#include <QSqlRecord>
 
 #include <cmath>
 
@@ -47,17 +46,19 @@ std::optional<double> numeroDigitado(const QString &texto)
 
 } // namespace
 
-EntradaItem::EntradaItem(Terminal &terminal, SeletorProdutos &seletor)
+EntradaItem::EntradaItem(Terminal &terminal, VendaEmCurso &venda, ExtrasEntrada extras)
     : m_terminal(terminal)
-    , m_seletor(seletor)
+    , m_venda(venda)
+    , m_extras(extras)
     , m_catalogo(terminal.dm().banco(), terminal.relogio())
-    , m_linhas(terminal.dm().local())
 {
+    novoprod();
 }
 
 void EntradaItem::novoprod()
 {
-    linha = LinhaEntrada{};
+    m_linha = LinhaEntrada{};
+    m_linha.qtde = 1;
 }
 
 bool EntradaItem::prefixo(QChar tecla, QString &texto)
@@ -66,19 +67,19 @@ bool EntradaItem::prefixo(QChar tecla, QString &texto)
         return false;
     const auto numero = numeroDigitado(texto);
     if (tecla == u'*') {
-        linha.qtde = numero ? tres(*numero) : 1.0;
-        linha.total = 0;
-    } else if (formaoperacao != 1) {
+        m_linha.qtde = numero ? tres(*numero) : 1.0;
+        m_linha.total = 0;
+    } else if (m_formaoperacao != 1) {
         return false;
     } else if (tecla == u'-') {
-        linha.descontop = numero ? dinheiro(*numero) : 0.0;
+        m_linha.descontop = numero ? dinheiro(*numero) : 0.0;
     } else if (tecla == u'=') {
-        linha.valor = numero ? tres(*numero) : 0.0;
+        m_linha.valor = numero ? tres(*numero) : 0.0;
     } else if (tecla == u'/') {
-        linha.total = numero ? dinheiro(*numero) : 0.0;
-        linha.definiuSubtotal = numero.has_value();
-        linha.subtotalDefinido = numero.value_or(0);
-        linha.qtde = 1;
+        m_linha.total = numero ? dinheiro(*numero) : 0.0;
+        m_linha.definiuSubtotal = numero.has_value();
+        m_linha.subtotalDefinido = numero.value_or(0);
+        m_linha.qtde = 1;
     } else {
         return false;
     }
@@ -90,10 +91,10 @@ Resolucao EntradaItem::resolve(const QString &texto) const
 {
     const Banco &banco = m_terminal.dm().banco();
     Resolucao r;
-    if (const auto p = m_catalogo.produtoPorBarra(texto))
-        return {Resolucao::Produto, p->value(QStringLiteral("codigo")).toInt(), {}, *p};
-    if (const auto p = m_catalogo.produtoPorRef(texto))
-        return {Resolucao::Produto, p->value(QStringLiteral("codigo")).toInt(), {}, *p};
+    if (auto p = m_catalogo.produtoPorBarra(texto))
+        return {Resolucao::Produto, p->codigo, {}, std::move(p)};
+    if (auto p = m_catalogo.produtoPorRef(texto))
+        return {Resolucao::Produto, p->codigo, {}, std::move(p)};
 
     // A reference that begins one product's references, or several.
     const Dialeto &d = banco.dialeto();
@@ -132,16 +133,17 @@ Resolucao EntradaItem::resolve(const QString &texto) const
     return r;
 }
 
-bool EntradaItem::avisoEstoque(double minimo, double qtde, double medio, bool variantB)
+bool EntradaItem::avisoEstoque(const Produto &produto, bool variantB)
 {
     if (!m_terminal.path().booleano(QStringLiteral("OX_Mostrar_Mensagem_Estoque_baixo")))
         return false;
+    const double minimo = produto.minimo, qtde = produto.qtde;
     const bool baixo = variantB ? (minimo >= qtde && qtde >= 0) : (minimo >= qtde && minimo > 0);
     if (!baixo)
         return false;
     m_terminal.interacao().bipe();
-    m_terminal.interacao().alerta(QStringLiteral("Estoque baixo - Sugestão de compra: ") + formata_valor(medio - qtde) +
-                       QStringLiteral(" unidades !"));
+    m_terminal.interacao().alerta(QStringLiteral("Estoque baixo - Sugestão de compra: ") +
+                                  formata_valor(produto.medio - qtde) + QStringLiteral(" unidades !"));
     return true;
 }
 
@@ -149,12 +151,12 @@ Foco EntradaItem::enter(const QString &texto)
 {
     const QString t = texto.trimmed();
     if (t.isEmpty()) {
-        if (const auto escolhido = m_seletor.pesquisa(nullptr))
+        if (const auto escolhido = m_extras.seletor.pesquisa(nullptr))
             return carrega(*escolhido, true);
         return Foco::Produto;
     }
-    if (t == u"." && !linha.similar.isEmpty()) {
-        if (const auto escolhido = m_seletor.similares(linha.codigo))
+    if (t == u"." && !m_linha.numero.isEmpty()) {
+        if (const auto escolhido = m_extras.seletor.similares(m_linha.codigo))
             return carrega(*escolhido, true);
         return Foco::Produto;
     }
@@ -163,30 +165,28 @@ Foco EntradaItem::enter(const QString &texto)
     const bool faixa = m_terminal.path().booleano(QStringLiteral("OX_Habilitar_Range_Codigo_de_Barras"));
     if (faixa && t.size() == 13 && gtin_valido(t)) {
         if (t.startsWith(QStringLiteral("54"))) {
-            auto q = m_terminal.dm().banco().consulta(QStringLiteral("SELECT codigo, nome FROM cliente WHERE id = ? ORDER BY codigo LIMIT 1"), {t});
-            if (q && q->next()) {
-                if (cabecalho) {
-                    cabecalho->cliente = q->value(0).toInt();
-                    cabecalho->nomeCliente = q->value(1).toString();
-                    VendaEmCurso(m_terminal.dm().local(), m_terminal.dm().banco()).grava(*cabecalho);
-                }
+            if (const auto cliente = m_catalogo.clientePorCartao(t)) {
+                CabecalhoVenda c = m_venda.cabecalho();
+                c.cliente = cliente->value(QStringLiteral("codigo")).toInt();
+                c.nomeCliente = cliente->value(QStringLiteral("nome")).toString();
+                m_venda.defineCabecalho(c);
             } else {
                 m_terminal.interacao().bipe();
                 m_terminal.interacao().alerta(QStringLiteral("O cliente solicitado não foi encontrado !"));
             }
-            linha.ref.clear();
+            m_linha.ref.clear();
             return Foco::Produto;
         }
         if (t.startsWith(QStringLiteral("51")))
-            return titulo(t, true);
+            return titulo(t, Carteira::Receber);
         if (t.startsWith(QStringLiteral("53")))
-            return titulo(t, false);
+            return titulo(t, Carteira::Pagar);
     }
     const Resolucao r = resolve(t);
     if (r.tipo == Resolucao::Produto)
-        return r.produto.isEmpty() ? carrega(r.codigo, false) : carregaEncontrado(r.produto, false);
+        return r.produto ? carregaEncontrado(*r.produto, false) : carrega(r.codigo, false);
     if (r.tipo == Resolucao::Ambiguo) {
-        if (const auto escolhido = m_seletor.pesquisa(&r.filtro))
+        if (const auto escolhido = m_extras.seletor.pesquisa(&r.filtro))
             return carrega(*escolhido, false);
         return Foco::Produto;
     }
@@ -195,76 +195,59 @@ Foco EntradaItem::enter(const QString &texto)
     return Foco::Produto;
 }
 
-Foco EntradaItem::titulo(const QString &texto, bool receber)
+Foco EntradaItem::titulo(const QString &texto, Carteira carteira)
 {
+    const bool receber = carteira == Carteira::Receber;
+    Interacao &interacao = m_terminal.interacao();
     if (!m_terminal.permissoes().autorizado(receber ? 227 : 252)) {
-        m_terminal.interacao().bipe();
-        m_terminal.interacao().alerta(QStringLiteral("Usuário não autorizado a realizar a operação !"));
+        interacao.bipe();
+        interacao.alerta(QStringLiteral("Usuário não autorizado a realizar a operação !"));
         novoprod();
         return Foco::Produto;
     }
-    const QString tabela = receber ? QStringLiteral("cr") : QStringLiteral("cp");
-    const QString colunas = QStringLiteral("nro, documento, descricao, valor, baixado, codigo, nome, vencimento, juro, multa");
-    std::optional<QSqlRecord> achado;
-    for (const char *chave : {"documento", "nro"}) {
-        bool numero = true;
-        const QVariant valor = qstrcmp(chave, "nro") == 0 ? QVariant(texto.toLongLong(&numero)) : QVariant(texto);
-        if (!numero)
-            continue;
-        auto q = m_terminal.dm().banco().consulta(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY nro LIMIT 1")
-                                           .arg(colunas, tabela, QLatin1StringView(chave)),
-                                       {valor});
-        if (q && q->next()) {
-            achado = q->record();
-            break;
-        }
-    }
-    if (!achado || booleano(achado->value(QStringLiteral("baixado")))) {
-        m_terminal.interacao().bipe();
-        m_terminal.interacao().alerta(QStringLiteral("O título solicitado não foi encontrado !!"));
+    const auto achado = acha_titulo(m_terminal.dm().banco(), carteira, texto);
+    if (!achado || achado->baixado) {
+        interacao.bipe();
+        interacao.alerta(QStringLiteral("O título solicitado não foi encontrado !!"));
         novoprod();
         return Foco::Produto;
     }
-    const QSqlRecord &r = *achado;
-    const int dono = r.value(QStringLiteral("codigo")).toInt();
-    const double valor = r.value(QStringLiteral("valor")).toDouble();
-    const QString documento = r.value(QStringLiteral("documento")).toString();
-    QString descricao = r.value(QStringLiteral("descricao")).toString();
+    const Titulo &titulo = *achado;
+    QString descricao = titulo.descricao;
     novoprod();
     if (receber) {
-        if (cabecalho && cabecalho->cliente != 0 && cabecalho->cliente != dono) {
-            m_terminal.interacao().bipe();
-            m_terminal.interacao().alerta(QStringLiteral("O título não é do cliente solicitado. Selecione o cliente adequado !!"));
+        CabecalhoVenda c = m_venda.cabecalho();
+        if (c.cliente != 0 && c.cliente != titulo.codigo) {
+            interacao.bipe();
+            interacao.alerta(QStringLiteral("O título não é do cliente solicitado. Selecione o cliente adequado !!"));
             return Foco::Produto;
         }
-        if (cabecalho) {
-            cabecalho->cliente = dono;
-            cabecalho->nomeCliente = r.value(QStringLiteral("nome")).toString();
-            VendaEmCurso(m_terminal.dm().local(), m_terminal.dm().banco()).grava(*cabecalho);
-        }
+        c.cliente = titulo.codigo;
+        c.nomeCliente = titulo.nome;
+        m_venda.defineCabecalho(c);
         if (descricao.isEmpty())
-            descricao = QStringLiteral("RECTO. ") + documento + QStringLiteral(" VENC.") +
-                        r.value(QStringLiteral("vencimento")).toDate().toString(formatoData);
+            descricao = QStringLiteral("RECTO. ") + titulo.documento + QStringLiteral(" VENC.") +
+                        titulo.vencimento.toString(formatoData);
         // The stored amounts: the charges were fixed when the title was corrected.
-        linha.totalTitulo = valor + r.value(QStringLiteral("juro")).toDouble() + r.value(QStringLiteral("multa")).toDouble();
-        linha.valor = linha.liquido = linha.preco = linha.totalTitulo;
-        linha.minimo = valor;
-        linha.tipovenda = TipoLinha::TituloReceber;
+        m_linha.totalTitulo = titulo.valor + titulo.juro + titulo.multa;
+        m_linha.valor = m_linha.liquidou = m_linha.preco = m_linha.totalTitulo;
+        m_linha.minimo = titulo.valor;
+        m_linha.tipo = TipoLinha::TituloReceber;
     } else {
         if (descricao.isEmpty())
-            descricao = documento;
-        linha.valor = linha.liquido = linha.preco = linha.minimo = valor;
-        valorCp += valor;
-        linha.tipovenda = TipoLinha::TituloPagar;
+            descricao = titulo.documento;
+        m_linha.valor = m_linha.liquidou = m_linha.preco = m_linha.minimo = titulo.valor;
+        m_valorCp += titulo.valor;
+        m_linha.tipo = TipoLinha::TituloPagar;
     }
-    linha.codigo = r.value(QStringLiteral("nro")).toInt();
-    linha.ref = documento;
-    linha.descricao = descricao;
-    linha.descricaoProduto = descricao;
-    linha.estoque = 0;
-    linha.qtde = 1;
-    linha.descontop = 0;
-    linha.clienteTitulo = dono;
+    m_linha.codigo = titulo.nro;
+    m_linha.ref = titulo.documento;
+    m_linha.descricao = descricao;
+    m_linha.descricaoProduto = descricao;
+    m_linha.estoque = 0;
+    m_linha.qtde = 1;
+    m_linha.descontop = 0;
+    m_linha.codigocli = titulo.codigo;
     recalcula();
     return Foco::Desconto;
 }
@@ -284,8 +267,7 @@ Foco EntradaItem::etiqueta(const QString &texto)
         novoprod();
         return Foco::Produto;
     }
-    const int codigo = produto->value(QStringLiteral("codigo")).toInt();
-    const double preco = m_catalogo.preco_oferta(codigo, produto->value(QStringLiteral("venda")).toDouble());
+    const double preco = m_catalogo.preco_oferta(produto->codigo, produto->venda);
     // A product without a price cannot turn the label's total into a weight.
     if (preco <= 0) {
         m_terminal.interacao().bipe();
@@ -293,13 +275,13 @@ Foco EntradaItem::etiqueta(const QString &texto)
         novoprod();
         return Foco::Produto;
     }
-    carregaProduto(*produto, false, true);
-    linha.ref = QString::number(lida->codigoBalanca);
-    linha.valor = tres(preco);
-    linha.qtde = tres(lida->total / preco);
+    carregaProduto(*produto);
+    m_linha.ref = QString::number(lida->codigoBalanca);
+    m_linha.valor = tres(preco);
+    m_linha.qtde = tres(lida->total / preco);
     recalcula();
-    if (formaoperacao == 1) {
-        if (consultaPreco && !m_seletor.consultaPreco(linha)) {
+    if (m_formaoperacao == 1) {
+        if (m_consultaPreco && !m_extras.seletor.consultaPreco(m_linha)) {
             novoprod();
             return Foco::Produto;
         }
@@ -319,145 +301,159 @@ Foco EntradaItem::carrega(int codigo, bool variantB)
     return carregaEncontrado(*produto, variantB);
 }
 
-Foco EntradaItem::carregaEncontrado(const QSqlRecord &produto, bool variantB)
+Foco EntradaItem::carregaEncontrado(const Produto &produto, bool variantB)
 {
-    avisoEstoque(produto.value(QStringLiteral("minimo")).toDouble(), produto.value(QStringLiteral("qtde")).toDouble(),
-                 produto.value(QStringLiteral("medio")).toDouble(), variantB);
-    return carregaProduto(produto, true, false);
+    avisoEstoque(produto, variantB);
+    return vendeProduto(produto, true);
 }
 
 Foco EntradaItem::pesquisaSemVender()
 {
-    const auto escolhido = m_seletor.pesquisa(nullptr);
+    const auto escolhido = m_extras.seletor.pesquisa(nullptr);
     if (!escolhido)
         return Foco::Produto;
     const auto produto = m_catalogo.produtoPorCodigo(*escolhido);
     if (!produto)
         return Foco::Produto;
-    const int modo = formaoperacao;
-    formaoperacao = 1;
-    linha.valor = 0; // the unit value always becomes the price that applies now
-    carregaProduto(*produto, false, false);
-    formaoperacao = modo;
+    const int modo = m_formaoperacao;
+    m_formaoperacao = 1;
+    m_linha.valor = 0; // the unit value always becomes the price that applies now
+    vendeProduto(*produto, false);
+    m_formaoperacao = modo;
     return Foco::Quantidade;
 }
 
-Foco EntradaItem::carregaProduto(const QSqlRecord &p, bool quickSave, bool apenasCarrega)
+// The product's data in the line; prices and quantities are the caller's.
+// The offer that holds now, if any: one look gives both the mark and the price.
+std::optional<double> EntradaItem::carregaProduto(const Produto &p)
 {
-    auto t = [&p](const char *c) { return p.value(QString::fromLatin1(c)).toString(); };
-    auto d = [&p](const char *c) { return p.value(QString::fromLatin1(c)).toDouble(); };
-    linha.codigo = p.value(QStringLiteral("codigo")).toInt();
-    linha.similar = t("similar");
-    linha.ref = t("ref");
-    linha.marca = t("marca");
-    linha.barra = t("barra");
-    linha.descricao = t("descricao");
-    linha.descricaoProduto = linha.descricao;
-    linha.un = t("un");
-    linha.estoque = d("qtde");
-    linha.preco = d("venda");
-    linha.custo = d("custo");
-    linha.dtCompra = p.value(QStringLiteral("data_ultima_compra")).toDate();
-    linha.dtVenda = p.value(QStringLiteral("data_ultima_venda")).toDate();
-    linha.codGrupo = p.value(QStringLiteral("codigo_grupo")).toInt();
-    linha.linha = t("linha");
-    linha.prateleira = t("prateleira");
-    linha.box = t("box");
-    linha.vBCSTRet = d("vBCSTRet");
-    linha.vICMSSTRet = d("vICMSSTRet");
-    linha.pST = d("pST");
-    const double minimo = vlminimo(d("venda"), d("desconto"));
-    linha.minimo = minimo > 0 ? minimo : d("venda");
-    // One look at the offers gives both the mark and the price.
-    const std::optional<double> oferta = m_catalogo.oferta(linha.codigo);
-    linha.promocao = oferta.has_value();
-    linha.tipovenda = TipoLinha::Produto;
-    if (apenasCarrega)
-        return Foco::Produto;
+    m_linha.codigo = p.codigo;
+    m_linha.numero = p.similar;
+    m_linha.ref = p.ref;
+    m_linha.marca = p.marca;
+    m_linha.barra = p.barra;
+    m_linha.descricao = p.descricao;
+    m_linha.descricaoProduto = p.descricao;
+    m_linha.un = p.un;
+    m_linha.estoque = p.qtde;
+    m_linha.preco = p.venda;
+    m_linha.custo = p.custo;
+    m_linha.dataUltimaCompra = p.dataUltimaCompra;
+    m_linha.dataUltimaVenda = p.dataUltimaVenda;
+    m_linha.codigoGrupo = p.codigoGrupo;
+    m_linha.linha = p.linha;
+    m_linha.prateleira = p.prateleira;
+    m_linha.box = p.box;
+    m_linha.vBCSTRet = p.vBCSTRet;
+    m_linha.vICMSSTRet = p.vICMSSTRet;
+    m_linha.pST = p.pST;
+    const double minimo = vlminimo(p.venda, p.desconto);
+    m_linha.minimo = minimo > 0 ? minimo : p.venda;
+    const std::optional<double> oferta = m_catalogo.oferta(p.codigo);
+    m_linha.promocao = oferta.has_value();
+    m_linha.tipo = TipoLinha::Produto;
+    return oferta;
+}
 
-    const double preco = oferta.value_or(linha.preco);
-    if (formaoperacao == 1) {
-        if (linha.valor == 0)
-            linha.valor = tres(preco);
-        if (linha.definiuSubtotal && linha.valor > 0)
-            linha.qtde = tres(linha.subtotalDefinido / linha.valor);
-        if (linha.qtde <= 0)
-            linha.qtde = 1;
-        linha.descontoValor = tres(linha.valor * linha.descontop / 100.0);
-        linha.liquido = tres(linha.valor - linha.descontoValor);
+Foco EntradaItem::vendeProduto(const Produto &p, bool quickSave)
+{
+    const double preco = carregaProduto(p).value_or(m_linha.preco);
+    if (m_formaoperacao == 1) {
+        if (m_linha.valor == 0)
+            m_linha.valor = tres(preco);
+        if (m_linha.definiuSubtotal && m_linha.valor > 0)
+            m_linha.qtde = tres(m_linha.subtotalDefinido / m_linha.valor);
+        if (m_linha.qtde <= 0)
+            m_linha.qtde = 1;
+        m_linha.desconto = tres(m_linha.valor * m_linha.descontop / 100.0);
+        m_linha.liquidou = tres(m_linha.valor - m_linha.desconto);
         if (!quickSave)
             return Foco::Quantidade;
-        if (consultaPreco && !m_seletor.consultaPreco(linha)) {
+        if (m_consultaPreco && !m_extras.seletor.consultaPreco(m_linha)) {
             novoprod();
             return Foco::Produto;
         }
         return salva() ? Foco::Produto : Foco::Valor;
     }
-    linha.valor = tres(preco);
-    linha.descontop = 0;
-    linha.descontoValor = 0;
-    linha.liquido = linha.preco;
-    if (linha.qtde <= 0)
-        linha.qtde = 1;
+    m_linha.valor = tres(preco);
+    m_linha.descontop = 0;
+    m_linha.desconto = 0;
+    m_linha.liquidou = m_linha.preco;
+    if (m_linha.qtde <= 0)
+        m_linha.qtde = 1;
     return Foco::Quantidade;
 }
 
 void EntradaItem::alternaConsultaPreco()
 {
-    if (formaoperacao != 1) {
+    if (m_formaoperacao != 1) {
         m_terminal.interacao().bipe();
         m_terminal.interacao().alerta(QStringLiteral("Consulta de preço não habilitada para este modo de operação do módulo !"));
         return;
     }
-    consultaPreco = !consultaPreco;
+    m_consultaPreco = !m_consultaPreco;
 }
 
 bool EntradaItem::liberaDescricao()
 {
-    if (linha.descricao.isEmpty())
+    if (m_linha.descricao.isEmpty())
         return false;
     if (m_terminal.path().booleano(QStringLiteral("OX_block_altera_descricao_prod"))) {
         m_terminal.interacao().alerta(QStringLiteral("Terminal configurado para não permitir alteração de descrição!"));
         return false;
     }
-    linha.descricaoAlterada = true;
+    m_linha.descricaoAlterada = true;
     return true;
 }
 
 void EntradaItem::confirmaDescricao(const QString &nova)
 {
-    if (!linha.descricaoAlterada || nova == linha.descricaoProduto)
+    if (!m_linha.descricaoAlterada || nova == m_linha.descricaoProduto)
         return;
     if (m_terminal.permissoes().autorizado(223)) {
-        linha.descricao = nova;
+        m_linha.descricao = nova;
         return;
     }
     m_terminal.interacao().bipe();
     m_terminal.interacao().alerta(QStringLiteral("Usuário não autorizado a efetuar a operação (223) !"));
-    linha.descricao = linha.descricaoProduto;
+    m_linha.descricao = m_linha.descricaoProduto;
+}
+
+void EntradaItem::defineSerie(bool visivel, const QString &serie)
+{
+    m_linha.serieVisivel = visivel;
+    m_linha.serie = visivel ? serie : QString();
+}
+
+void EntradaItem::digita(const CamposDigitados &campos, bool zeroViraUm)
+{
+    m_linha.qtde = campos.qtde;
+    m_linha.valor = campos.valor;
+    m_linha.descontop = campos.descontop;
+    recalcula(zeroViraUm);
 }
 
 void EntradaItem::recalcula(bool zeroViraUm)
 {
-    linha.qtde = tres(linha.qtde);
-    if (zeroViraUm && linha.qtde == 0)
-        linha.qtde = 1;
-    linha.descontop = dinheiro(linha.descontop);
-    linha.valor = tres(linha.valor);
-    linha.descontoValor = dinheiro(linha.valor * linha.descontop / 100.0);
-    linha.liquido = tres(linha.valor - linha.descontoValor);
-    linha.total = tres(linha.liquido * linha.qtde);
+    m_linha.qtde = tres(m_linha.qtde);
+    if (zeroViraUm && m_linha.qtde == 0)
+        m_linha.qtde = 1;
+    m_linha.descontop = dinheiro(m_linha.descontop);
+    m_linha.valor = tres(m_linha.valor);
+    m_linha.desconto = dinheiro(m_linha.valor * m_linha.descontop / 100.0);
+    m_linha.liquidou = tres(m_linha.valor - m_linha.desconto);
+    m_linha.total = tres(m_linha.liquidou * m_linha.qtde);
 }
 
 bool EntradaItem::salva()
 {
-    if (linha.tipovenda != TipoLinha::Produto)
+    if (m_linha.tipo != TipoLinha::Produto)
         return salvaTitulo();
-    linha.descontop = dinheiro(linha.descontop);
-    linha.valor = tres(linha.valor);
-    linha.descontoValor = dinheiro(linha.valor * linha.descontop / 100.0);
-    linha.liquido = tres(linha.valor - linha.valor * linha.descontop / 100.0);
-    if (linha.valor > 0 && linha.minimo > linha.liquido) {
+    m_linha.descontop = dinheiro(m_linha.descontop);
+    m_linha.valor = tres(m_linha.valor);
+    m_linha.desconto = dinheiro(m_linha.valor * m_linha.descontop / 100.0);
+    m_linha.liquidou = tres(m_linha.valor - m_linha.valor * m_linha.descontop / 100.0);
+    if (m_linha.valor > 0 && m_linha.minimo > m_linha.liquidou) {
         m_terminal.interacao().bipe();
         if (!m_terminal.permissoes().autorizado(236)) {
             m_terminal.interacao().bipe();
@@ -465,9 +461,7 @@ bool EntradaItem::salva()
             return false;
         }
     }
-
-    LinhaVenda l = linhaProduto();
-    return grava(l);
+    return grava(paraGravar());
 }
 
 // Repeats a line of an earlier sale: the product as it stands now, the
@@ -478,97 +472,61 @@ bool EntradaItem::repete(int codigo, double qtde, double valor, double descontop
     if (!produto)
         return false;
     novoprod();
-    avisoEstoque(produto->value(QStringLiteral("minimo")).toDouble(), produto->value(QStringLiteral("qtde")).toDouble(),
-                 produto->value(QStringLiteral("medio")).toDouble(), false);
-    carregaProduto(*produto, false, true);
-    linha.qtde = qtde;
-    linha.valor = valor;
-    linha.descontop = descontop;
-    linha.descontoValor = dinheiro(valor * descontop / 100.0);
-    linha.liquido = tres(valor - valor * descontop / 100.0);
-    LinhaVenda l = linhaProduto();
-    return grava(l);
+    avisoEstoque(*produto, false);
+    carregaProduto(*produto);
+    m_linha.qtde = qtde;
+    m_linha.valor = valor;
+    m_linha.descontop = descontop;
+    m_linha.desconto = dinheiro(valor * descontop / 100.0);
+    m_linha.liquidou = tres(valor - valor * descontop / 100.0);
+    return grava(paraGravar());
 }
 
 // The product line the entry holds, as the sale stores it.
-LinhaVenda EntradaItem::linhaProduto() const
+LinhaVenda EntradaItem::paraGravar() const
 {
-    LinhaVenda l = linhaComum();
-    l.linha = linha.novo ? 0 : linha.linhaEditada;
-    l.numero = linha.similar;
-    l.marca = linha.marca;
-    l.un = linha.un;
-    l.serie = linha.serieVisivel ? linha.serie : QString();
-    l.estoque = linha.estoque;
-    l.qtde = linha.qtde;
-    if (linha.descricaoAlterada)
-        l.descricaoAlternativa = linha.descricao;
+    LinhaVenda l = m_linha;
+    if (!m_linha.serieVisivel)
+        l.serie.clear();
+    l.descricaoAlternativa = m_linha.descricaoAlterada ? m_linha.descricao : QString();
     // A typed line total fixes the quantity; a unit net of zero (a 100%
     // discount) leaves the quantity as typed.
-    if (linha.definiuSubtotal && linha.subtotalDefinido > 0) {
-        l.liquido = dinheiro(linha.subtotalDefinido);
-        if (linha.liquido > 0)
-            l.qtde = linha.subtotalDefinido / linha.liquido;
+    if (m_linha.definiuSubtotal && m_linha.subtotalDefinido > 0) {
+        l.liquido = dinheiro(m_linha.subtotalDefinido);
+        if (m_linha.liquidou > 0)
+            l.qtde = m_linha.subtotalDefinido / m_linha.liquidou;
         l.bruto = l.liquido;
     } else {
-        l.liquido = dinheiro(linha.liquido * linha.qtde);
-        l.bruto = dinheiro(linha.valor * linha.qtde);
+        l.liquido = dinheiro(m_linha.liquidou * m_linha.qtde);
+        l.bruto = dinheiro(m_linha.valor * m_linha.qtde);
     }
-    l.custo = linha.custo;
-    l.prateleira = linha.prateleira;
-    l.box = linha.box;
-    l.promocao = linha.promocao;
-    if (linha.entregar) {
+    if (m_linha.produtoNaoEntregue) {
         const QDateTime agora = m_terminal.relogio().agora();
-        l.dataEntrega = linha.dtEntrega.isValid() ? linha.dtEntrega : agora.date();
-        l.horaEntrega = linha.hrEntrega.isValid() ? linha.hrEntrega : agora.time();
-        l.produtoNaoEntregue = true;
+        l.dataEntrega = m_linha.dataEntrega.isValid() ? m_linha.dataEntrega : agora.date();
+        l.horaEntrega = m_linha.horaEntrega.isValid() ? m_linha.horaEntrega : agora.time();
+    } else {
+        l.dataEntrega = {};
+        l.horaEntrega = {};
     }
-    l.dataUltimaCompra = linha.dtCompra;
-    l.dataUltimaVenda = linha.dtVenda;
-    l.codigoGrupo = linha.codGrupo;
-    l.linhaProduto = linha.linha;
-    l.vBCSTRet = linha.vBCSTRet;
-    l.vICMSSTRet = linha.vICMSSTRet;
-    l.pST = linha.pST;
-    l.barra = linha.barra;
     return l;
 }
 
-// Writes a line with the sale's attendant and seller, then the totals and a
-// fresh entry.
-bool EntradaItem::grava(LinhaVenda &l)
+// Writes a line with the sale's attendant and seller, then a fresh entry.
+bool EntradaItem::grava(LinhaVenda l)
 {
-    l.codigoAtendente = m_terminal.sessao().atendente;
-    l.nomeAtendente = m_terminal.sessao().nomeAtendente;
-    l.codigoVendedor = cabecalho ? cabecalho->vendedor : m_terminal.sessao().atendente;
-    l.nomeVendedor = cabecalho ? cabecalho->nomeVendedor : m_terminal.sessao().nomeAtendente;
+    const Sessao &sessao = m_terminal.sessao();
+    const CabecalhoVenda &c = m_venda.cabecalho();
+    l.codigoAtendente = sessao.atendente;
+    l.nomeAtendente = sessao.nomeAtendente;
+    l.codigoVendedor = c.vendedor;
+    l.nomeVendedor = c.nomeVendedor;
     QString erro;
-    if (!m_linhas.grava(l, &erro)) {
+    if (!m_venda.gravaLinha(l, &erro)) {
         m_terminal.interacao().alerta(erro);
         return false;
     }
-    soma();
     novoprod();
     return true;
-}
-
-// What every kind of line takes from the entry.
-LinhaVenda EntradaItem::linhaComum() const
-{
-    LinhaVenda l;
-    l.codigo = linha.codigo;
-    l.ref = linha.ref;
-    l.descricao = linha.descricao;
-    l.informacaoComplementar = linha.complementos;
-    l.valor = linha.valor;
-    l.descontop = linha.descontop;
-    l.liquidou = linha.liquido;
-    l.preco = linha.preco;
-    l.minimo = linha.minimo;
-    l.desconto = linha.descontoValor;
-    l.tipo = linha.tipovenda;
-    return l;
 }
 
 // A receivable title is held at most once in the sale; each payable title
@@ -576,25 +534,35 @@ LinhaVenda EntradaItem::linhaComum() const
 bool EntradaItem::salvaTitulo()
 {
     recalcula();
-    LinhaVenda l = linhaComum();
-    if (linha.tipovenda == TipoLinha::TituloReceber) {
-        auto q = m_terminal.dm().banco().consulta(QStringLiteral("SELECT nro FROM cr WHERE nro = ?"), {linha.codigo});
-        if (!q || !q->next())
+    LinhaVenda l;
+    l.codigo = m_linha.codigo;
+    l.ref = m_linha.ref;
+    l.descricao = m_linha.descricao;
+    l.informacaoComplementar = m_linha.informacaoComplementar;
+    l.valor = m_linha.valor;
+    l.descontop = m_linha.descontop;
+    l.liquidou = m_linha.liquidou;
+    l.preco = m_linha.preco;
+    l.minimo = m_linha.minimo;
+    l.desconto = m_linha.desconto;
+    l.tipo = m_linha.tipo;
+    if (m_linha.tipo == TipoLinha::TituloReceber) {
+        if (!titulo_existe(m_terminal.dm().banco(), Carteira::Receber, m_linha.codigo))
             return false;
-        for (const LinhaVenda &existente : m_linhas.linhas())
-            if (existente.tipo == TipoLinha::TituloReceber && existente.codigo == linha.codigo)
-                l.linha = existente.linha;
-        l.bruto = dinheiro(linha.totalTitulo);
+        for (const LinhaVenda &existente : m_venda.linhas())
+            if (existente.tipo == TipoLinha::TituloReceber && existente.codigo == m_linha.codigo)
+                l.id = existente.id;
+        l.bruto = dinheiro(m_linha.totalTitulo);
     }
     l.qtde = 1;
-    l.liquido = dinheiro(linha.liquido * l.qtde);
-    l.codigocli = linha.clienteTitulo;
+    l.liquido = dinheiro(m_linha.liquidou * l.qtde);
+    l.codigocli = m_linha.codigocli;
     return grava(l);
 }
 
 std::optional<Foco> EntradaItem::edita(qlonglong id)
 {
-    const auto l = m_linhas.linha(id);
+    const auto l = m_venda.linha(id);
     if (!l)
         return std::nullopt;
     if (l->tipo != TipoLinha::Produto) {
@@ -603,36 +571,9 @@ std::optional<Foco> EntradaItem::edita(qlonglong id)
         return std::nullopt;
     }
     novoprod();
-    linha.novo = false;
-    linha.linhaEditada = id;
-    linha.codigo = l->codigo;
-    linha.similar = l->numero;
-    linha.ref = l->ref;
-    linha.marca = l->marca;
-    linha.descricao = l->descricao;
-    linha.descricaoProduto = l->descricao;
-    linha.un = l->un;
-    linha.complementos = l->informacaoComplementar;
-    linha.estoque = l->estoque;
-    linha.qtde = l->qtde;
-    linha.valor = l->valor;
-    linha.descontop = l->descontop;
-    linha.liquido = l->liquidou;
-    linha.preco = l->preco;
-    linha.minimo = l->minimo;
-    linha.descontoValor = l->desconto;
-    linha.prateleira = l->prateleira;
-    linha.box = l->box;
-    linha.custo = l->custo;
-    linha.dtCompra = l->dataUltimaCompra;
-    linha.dtVenda = l->dataUltimaVenda;
-    linha.dtEntrega = l->dataEntrega;
-    linha.hrEntrega = l->horaEntrega;
-    linha.entregar = l->produtoNaoEntregue;
-    linha.promocao = l->promocao;
-    linha.barra = l->barra;
-    linha.codGrupo = l->codigoGrupo;
-    linha.linha = l->linhaProduto;
+    // Every column comes back, so a save that changes nothing keeps them all.
+    static_cast<LinhaVenda &>(m_linha) = *l;
+    m_linha.descricaoProduto = l->descricao;
     recalcula();
     return Foco::Quantidade;
 }
@@ -643,7 +584,7 @@ bool EntradaItem::registraCancelamentos(const QList<LinhaVenda> &linhas)
     Transacao t(m_terminal.dm().banco());
     for (const LinhaVenda &l : linhas)
         if (l.codigo != 0)
-            t.insere(QStringLiteral("pdv2"), {{QStringLiteral("numero"), turno ? turno->numero : 0},
+            t.insere(QStringLiteral("pdv2"), {{QStringLiteral("numero"), m_extras.turno.numero},
                                               {QStringLiteral("codigo"), l.codigo},
                                               {QStringLiteral("qtde"), l.qtde},
                                               {QStringLiteral("valor"), arredonda_abnt(l.liquidou, 5)},
@@ -661,50 +602,37 @@ bool EntradaItem::apaga(qlonglong id)
 {
     if (!m_terminal.interacao().alerta(QStringLiteral("Apagar o ítem selecionado ?!"), 1))
         return false;
-    const auto l = m_linhas.linha(id);
+    const auto l = m_venda.linha(id);
     if (!l || l->codigo == 0)
         return false;
     // The cancelled item is recorded first: a line never disappears unrecorded.
-    if (!registraCancelamentos({*l}) || !m_linhas.apaga(id))
+    if (!registraCancelamentos({*l}))
         return false;
-    soma();
+    QString erro;
+    if (!m_venda.apagaLinha(id, &erro)) {
+        m_terminal.interacao().alerta(erro);
+        return false;
+    }
     return true;
 }
 
 bool EntradaItem::limpa()
 {
-    m_terminal.interacao().bipe();
-    if (!m_terminal.interacao().alerta(QStringLiteral("Todos os ítens selecionados serão excluídos ?!"), 1))
+    Interacao &interacao = m_terminal.interacao();
+    interacao.bipe();
+    if (!interacao.alerta(QStringLiteral("Todos os ítens selecionados serão excluídos ?!"), 1))
         return false;
-    if (!registraCancelamentos(m_linhas.linhas()))
+    if (!registraCancelamentos(m_venda.linhas()))
         return false;
-    Transacao t(m_terminal.dm().local());
-    t.executa(QStringLiteral("DELETE FROM venda"));
-    t.executa(QStringLiteral("DELETE FROM venda1"));
-    if (!t.commit()) {
-        m_terminal.interacao().alerta(t.erro());
+    QString erro;
+    if (!m_venda.limpa(&erro)) {
+        interacao.alerta(erro);
         return false;
-    }
-    if (cabecalho) {
-        CabecalhoVenda limpo;
-        limpo.atendente = cabecalho->atendente;
-        limpo.nomeAtendente = cabecalho->nomeAtendente;
-        limpo.vendedor = cabecalho->vendedor;
-        limpo.nomeVendedor = cabecalho->nomeVendedor;
-        *cabecalho = limpo;
-        VendaEmCurso(m_terminal.dm().local(), m_terminal.dm().banco()).grava(*cabecalho);
     }
     novoprod();
-    consultaPreco = false;
-    soma();
+    m_consultaPreco = false;
     m_terminal.log().grava_log(QStringLiteral("REINICIADA A VENDA - LIMPEZA DOS ÍTENS DA TELA DO OX"));
     return true;
-}
-
-TotaisVenda EntradaItem::soma()
-{
-    m_totais = m_linhas.soma(m_terminal.relogio().hoje());
-    return m_totais;
 }
 
 } // namespace orvex

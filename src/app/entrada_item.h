@@ -1,13 +1,14 @@
 #pragma once
 
 #include "busca_produtos.h"
+
 #include "cash/turnos.h"
 #include "data/catalogo.h"
+#include "data/titulos.h"
 #include "sale/linhas_venda.h"
 #include "sale/venda_em_curso.h"
 
 #include <QDate>
-#include <QSqlRecord>
 #include <QString>
 #include <QTime>
 
@@ -17,30 +18,23 @@ namespace orvex {
 
 class Terminal;
 
-// The line being typed on the sale screen (`Venda_Produto_*`), in numbers.
-struct LinhaEntrada {
-    bool novo = true;           // a new line; otherwise `linhaEditada` is rewritten
-    qlonglong linhaEditada = 0;
-    TipoLinha tipovenda = TipoLinha::Produto; // a product, a receivable or a payable title
-    int codigo = 0;
-    QString similar, ref, marca, barra, descricao, descricaoProduto, un, complementos;
-    double estoque = 0, qtde = 1, valor = 0, descontop = 0;
-    double preco = 0, custo = 0, minimo = 0, descontoValor = 0, liquido = 0, total = 0;
-    bool definiuSubtotal = false;
+// The line being typed on the sale screen (`Venda_Produto_*`): a sale line
+// with what only the entry keeps. `id` names the line being edited (0: a new one).
+struct LinhaEntrada : LinhaVenda {
+    QString descricaoProduto; // the description as loaded, to tell an edit
+    double total = 0;         // the line total shown (the subtotal field)
+    bool definiuSubtotal = false; // a line total was typed ("/")
     double subtotalDefinido = 0;
-    QString prateleira, box, linha;
-    QDate dtCompra, dtVenda;
-    int codGrupo = 0;
-    double vBCSTRet = 0, vICMSSTRet = 0, pST = 0;
-    QDate dtEntrega;
-    QTime hrEntrega;
-    bool entregar = false;
-    bool promocao = false;
     bool descricaoAlterada = false;
     bool serieVisivel = false;
-    QString serie;
-    int clienteTitulo = 0;  // a title's customer (or a payable title's supplier)
     double totalTitulo = 0; // a receivable title's total with its charges
+
+    bool novo() const { return id == 0; }
+};
+
+// What the operator typed in the line's number fields.
+struct CamposDigitados {
+    double qtde = 0, valor = 0, descontop = 0;
 };
 
 // The product dialogs as the item entry sees them; the sale screen shows the
@@ -62,7 +56,13 @@ struct Resolucao {
     enum Tipo { Nada, Produto, Ambiguo } tipo = Nada;
     int codigo = 0;
     FiltroProdutos filtro;
-    QSqlRecord produto; // the row found, when the lookup already read it
+    std::optional<orvex::Produto> produto; // the row found, when the lookup already read it
+};
+
+// What the item entry needs besides the terminal and the sale.
+struct ExtrasEntrada {
+    SeletorProdutos &seletor;
+    const Turno &turno; // the open shift, where cancelled items are recorded
 };
 
 // Turns what the operator types into sale lines: prefix keys, codes, bar
@@ -71,13 +71,16 @@ struct Resolucao {
 class EntradaItem
 {
 public:
-    EntradaItem(Terminal &terminal, SeletorProdutos &seletor);
+    EntradaItem(Terminal &terminal, VendaEmCurso &venda, ExtrasEntrada extras);
 
-    LinhaEntrada linha;
-    int formaoperacao = 0;     // 0: quantity, value and discount per line; 1: quick entry
-    bool consultaPreco = false; // price-check mode of quick entry
-    CabecalhoVenda *cabecalho = nullptr;
-    const Turno *turno = nullptr;
+    const LinhaEntrada &linha() const { return m_linha; }
+    // 0: quantity, value and discount per line; 1: quick entry (`OX_formaoperacao`).
+    int formaoperacao() const { return m_formaoperacao; }
+    void defineFormaOperacao(int forma) { m_formaoperacao = forma; }
+    bool consultaPreco() const { return m_consultaPreco; } // the price-check mode of quick entry
+    // Valor_CP: the payable titles put in the sale; each activation starts it again.
+    double valorCp() const { return m_valorCp; }
+    void zeraValorCp() { m_valorCp = 0; }
 
     void novoprod();
 
@@ -91,8 +94,8 @@ public:
     // The lookup of a typed text (bar code, reference, reference prefix, words).
     Resolucao resolve(const QString &texto) const;
 
-    // Loads a chosen or found product into the line; `saveQuick` saves it at
-    // once in quick entry. Low-stock warning variant A for typed lookups, B otherwise.
+    // Loads a chosen or found product into the line and, in quick entry,
+    // saves it at once. Low-stock warning variant A for typed lookups, B otherwise.
     Foco carrega(int codigo, bool variantB);
     // The search button: loaded with the quick-entry rules, never saved.
     Foco pesquisaSemVender();
@@ -103,7 +106,12 @@ public:
     bool liberaDescricao();
     // A changed description needs permission 223; refused, the original stays.
     void confirmaDescricao(const QString &nova);
+    // The serial number field shown (with what it holds) or hidden and emptied.
+    void defineSerie(bool visivel, const QString &serie = {});
 
+    // What was typed in the number fields, then the line recomputed (a
+    // quantity of 0 becomes 1 when the product or description field is left).
+    void digita(const CamposDigitados &campos, bool zeroViraUm = false);
     // Recomputes the line after a field was left.
     void recalcula(bool zeroViraUm = false);
 
@@ -122,27 +130,27 @@ public:
     // Clears the whole sale after "Todos os ítens selecionados serão excluídos ?!".
     bool limpa();
 
-    TotaisVenda soma();
-    const TotaisVenda &totais() const { return m_totais; }
-    double valorCp = 0; // Valor_CP: the payable titles put in the sale
-
 private:
-    bool avisoEstoque(double minimo, double qtde, double medio, bool variantB);
+    bool avisoEstoque(const Produto &produto, bool variantB);
     Foco etiqueta(const QString &texto);
-    Foco titulo(const QString &texto, bool receber);
+    Foco titulo(const QString &texto, Carteira carteira);
     bool salvaTitulo();
-    bool grava(LinhaVenda &linha);
-    LinhaVenda linhaComum() const;
-    LinhaVenda linhaProduto() const;
-    Foco carregaProduto(const QSqlRecord &produto, bool quickSave, bool apenasCarrega);
-    Foco carregaEncontrado(const QSqlRecord &produto, bool variantB);
+    bool grava(LinhaVenda linha);
+    std::optional<double> carregaProduto(const Produto &produto);
+    Foco vendeProduto(const Produto &produto, bool quickSave);
+    Foco carregaEncontrado(const Produto &produto, bool variantB);
     bool registraCancelamentos(const QList<LinhaVenda> &linhas);
+    // The line as the sale stores it.
+    LinhaVenda paraGravar() const;
 
     Terminal &m_terminal;
-    SeletorProdutos &m_seletor;
+    VendaEmCurso &m_venda;
+    ExtrasEntrada m_extras;
     Catalogo m_catalogo;
-    LinhasVenda m_linhas;
-    TotaisVenda m_totais;
+    LinhaEntrada m_linha;
+    int m_formaoperacao = 0;
+    bool m_consultaPreco = false;
+    double m_valorCp = 0;
 };
 
 } // namespace orvex

@@ -80,20 +80,26 @@ frmprinc::frmprinc(Terminal &terminal, ExtrasTela extras, QWidget *parent)
         m_semSeletor = std::make_unique<SemSeletor>();
         m_extras.seletor = m_semSeletor.get();
     }
-    m_entrada = std::make_unique<EntradaItem>(m_terminal, *m_extras.seletor);
-    m_entrada->cabecalho = &m_cabecalho;
-    m_entrada->turno = &m_turno;
+    m_venda = std::make_unique<VendaEmCurso>(m_terminal);
+    m_entrada = std::make_unique<EntradaItem>(m_terminal, *m_venda,
+                                              ExtrasEntrada{.seletor = *m_extras.seletor, .turno = m_turno});
     if (!m_extras.janelas) {
         m_semJanelas = std::make_unique<JanelasVenda>();
         m_extras.janelas = m_semJanelas.get();
     }
     m_comandos = std::make_unique<ComandosVenda>(m_terminal, ExtrasComandos{.entrada = *m_entrada,
-                                                                            .cabecalho = m_cabecalho,
+                                                                            .venda = *m_venda,
                                                                             .estado = m_estado,
                                                                             .janelas = *m_extras.janelas,
-                                                                            .turnos = m_extras.turnos});
+                                                                            .turnos = m_extras.turnos,
+                                                                            .turno = m_turno});
     montaTela();
     montaBarra();
+    // Every change of the sale in progress shows at once; showing writes nothing.
+    connect(m_venda.get(), &VendaEmCurso::mudou, this, [this] {
+        if (m_entrou)
+            mostraVenda();
+    });
     m_memoria = new QTimer(this);
     connect(m_memoria, &QTimer::timeout, this, [] { libera_memoria(); });
     m_memoria->start(3000);
@@ -321,9 +327,9 @@ void frmprinc::iniciar()
     }
 
     setWindowTitle(QStringLiteral("Orvex e vendas - v.") + versao_programa());
-    m_cabecalho = VendaEmCurso(m_terminal.dm().local(), m_terminal.dm().banco()).restaura();
+    m_venda->restaura();
     QString erro;
-    if (!m_inicio->primeira_entrada(m_estado, m_turno, m_cabecalho, &erro)) {
+    if (!m_inicio->primeira_entrada(m_estado, m_turno, *m_venda, &erro)) {
         if (!erro.isEmpty())
             m_terminal.interacao().alerta(erro);
         m_ativando = false;
@@ -331,9 +337,9 @@ void frmprinc::iniciar()
         return;
     }
     // A sale recorded just before the terminal stopped is not sold twice.
-    if (const auto gravada = conclui_venda_gravada(m_terminal.dm().local(), m_terminal.dm().banco(), m_cabecalho))
+    if (const auto gravada = m_venda->concluiGravada())
         m_terminal.interacao().alerta(QStringLiteral("A venda nº %1 já havia sido gravada.").arg(*gravada));
-    VendaEmCurso(m_terminal.dm().local(), m_terminal.dm().banco()).grava(m_cabecalho);
+    m_venda->defineCabecalho(m_venda->cabecalho());
     m_entrou = true;
     m_ativando = false;
     ativacao();
@@ -353,11 +359,11 @@ void frmprinc::ativacao()
     aplicaCores();
     m_terminal.releConfiguracoes();
     const ConfigTerminal &path = m_terminal.path();
-    m_cabecalho = m_inicio->restaura_venda(m_cabecalho);
+    m_inicio->restaura_venda(*m_venda);
     m_comandos->atualizaVencimentos();
     if (m_estado.terminal_Operar_com_pre_venda)
         m_titulo->setText(QStringLiteral("Orvex - PRÉ-VENDA"));
-    m_entrada->formaoperacao = m_estado.formaoperacao;
+    m_entrada->defineFormaOperacao(m_estado.formaoperacao);
     m_lbdesconto->setVisible(m_estado.formaoperacao == 0);
     m_edtdescontop->setVisible(m_estado.formaoperacao == 0);
     m_edtvalor->setReadOnly(!path.booleano(QStringLiteral("OX_Editar_Valor_de_Venda")));
@@ -365,9 +371,9 @@ void frmprinc::ativacao()
     mostraVenda();
     m_edtref->setFocus();
     m_inicio->acerta_contadores();
-    m_valorCp = 0;
-    if (m_lbvendedor->text() != m_cabecalho.nomeVendedor)
-        m_lbvendedor->setText(m_cabecalho.nomeVendedor);
+    m_entrada->zeraValorCp();
+    if (m_lbvendedor->text() != cabecalho().nomeVendedor)
+        m_lbvendedor->setText(cabecalho().nomeVendedor);
     m_ativando = false;
 }
 
@@ -376,19 +382,20 @@ void frmprinc::mostraVenda()
     // Re-reading the lines keeps the columns as the operator arranged them.
     const QByteArray colunas = m_grade->horizontalHeader()->saveState();
     const int atual = m_grade->currentIndex().row();
-    m_linhas->mostra(LinhasVenda(m_terminal.dm().local()).linhas());
+    m_linhas->mostra(m_venda->linhas());
     if (!m_layoutGrade)
         m_layoutGrade = new LayoutGrade(m_grade, QDir::current().absoluteFilePath(QStringLiteral("gridox.cnf")));
     else
         m_grade->horizontalHeader()->restoreState(colunas);
     if (m_linhas->rowCount() > 0)
         m_grade->selectRow(std::clamp(atual, 0, m_linhas->rowCount() - 1));
-    m_edtnomecliente->setText(m_cabecalho.cliente ? m_cabecalho.nomeCliente : QString());
-    m_edtvlcr->setText(m_cabecalho.cliente ? formata_valor(m_comandos->vencimentos()).trimmed() : QString());
-    if (m_lbvendedor->text() != m_cabecalho.nomeVendedor)
-        m_lbvendedor->setText(m_cabecalho.nomeVendedor);
+    const CabecalhoVenda &c = cabecalho();
+    m_edtnomecliente->setText(c.cliente ? c.nomeCliente : QString());
+    m_edtvlcr->setText(c.cliente ? formata_valor(m_comandos->vencimentos()).trimmed() : QString());
+    if (m_lbvendedor->text() != c.nomeVendedor)
+        m_lbvendedor->setText(c.nomeVendedor);
     mostraEntrega();
-    const double aPagar = m_entrada->soma().aPagar();
+    const double aPagar = m_venda->totais().aPagar();
     m_edtpgto->setText(formata_valor(aPagar));
     // A negative amount (more returned than bought) stands out.
     m_edtpgto->setStyleSheet(aPagar < 0 ? QStringLiteral("color: yellow; background: red;") : QString());
@@ -396,7 +403,7 @@ void frmprinc::mostraVenda()
 
 void frmprinc::mostraLinha()
 {
-    const LinhaEntrada &l = m_entrada->linha;
+    const LinhaEntrada &l = m_entrada->linha();
     m_edtref->setText(l.ref);
     m_edtdescricao->setText(l.descricao);
     m_edtun->setText(l.un);
@@ -409,7 +416,7 @@ void frmprinc::mostraLinha()
     if (!l.serieVisivel && !m_edtserie->isHidden())
         mostraSerie(false);
     m_edtdescricao->setReadOnly(!l.descricaoAlterada);
-    const bool consulta = m_entrada->consultaPreco;
+    const bool consulta = m_entrada->consultaPreco();
     m_lbdescricao->setText(consulta ? QStringLiteral("CONSULTAR PREÇO DE PRODUTO") : QStringLiteral("Descrição do produto"));
     m_lbdescricao->setStyleSheet(consulta ? QStringLiteral("color: red;") : QString());
 }
@@ -417,13 +424,12 @@ void frmprinc::mostraLinha()
 // What the operator typed in the line's fields, read into the line.
 void frmprinc::leCampos(bool zeroViraUm)
 {
-    LinhaEntrada &l = m_entrada->linha;
-    l.qtde = texto_para_valor(m_edtqtde->text());
-    l.valor = texto_para_valor(m_edtvalor->text());
-    l.descontop = texto_para_valor(m_edtdescontop->text());
-    if (l.serieVisivel)
-        l.serie = m_edtserie->text();
-    m_entrada->recalcula(zeroViraUm);
+    if (m_entrada->linha().serieVisivel)
+        m_entrada->defineSerie(true, m_edtserie->text());
+    m_entrada->digita({.qtde = texto_para_valor(m_edtqtde->text()),
+                       .valor = texto_para_valor(m_edtvalor->text()),
+                       .descontop = texto_para_valor(m_edtdescontop->text())},
+                      zeroViraUm);
 }
 
 void frmprinc::focaliza(Foco foco)
@@ -484,7 +490,7 @@ bool frmprinc::teclaNoProduto(QKeyEvent *tecla)
     if (k == Qt::Key_Escape || k == Qt::Key_Apostrophe)
         return true;
     const QString t = tecla->text();
-    if (t == u"+" && m_entrada->formaoperacao == 1 && !texto.isEmpty()) {
+    if (t == u"+" && m_entrada->formaoperacao() == 1 && !texto.isEmpty()) {
         if (const auto escolhido = m_extras.seletor->pesquisa(nullptr))
             m_entrada->carrega(*escolhido, true);
         mostraVenda();
@@ -515,7 +521,7 @@ bool frmprinc::teclaNumerica(QLineEdit *campo, QKeyEvent *tecla)
         leCampos(false);
         if (campo == m_edtqtde) {
             m_edtvalor->setFocus();
-        } else if (campo == m_edtvalor && m_entrada->formaoperacao != 1) {
+        } else if (campo == m_edtvalor && m_entrada->formaoperacao() != 1) {
             m_edtdescontop->setFocus();
         } else {
             if (m_entrada->salva()) {
@@ -554,13 +560,13 @@ bool frmprinc::teclaNaGrade(QKeyEvent *tecla)
         return true;
     case Qt::Key_Delete: {
         const int linha = m_grade->currentIndex().row();
-        if (linha >= 0 && m_entrada->apaga(m_linhas->linha(linha).linha))
+        if (linha >= 0 && m_entrada->apaga(m_linhas->linha(linha).id))
             mostraVenda();
         return true;
     }
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (m_entrada->formaoperacao == 1) {
+        if (m_entrada->formaoperacao() == 1) {
             m_entrada->novoprod();
             mostraLinha();
             m_edtref->setFocus();
@@ -578,7 +584,7 @@ void frmprinc::editaAtual()
     const int linha = m_grade->currentIndex().row();
     if (linha < 0)
         return;
-    if (const auto foco = m_entrada->edita(m_linhas->linha(linha).linha)) {
+    if (const auto foco = m_entrada->edita(m_linhas->linha(linha).id)) {
         mostraLinha();
         focaliza(*foco);
     }
@@ -588,11 +594,9 @@ void frmprinc::editaAtual()
 // or a key is pressed in the discount field.
 void frmprinc::mostraSerie(bool visivel)
 {
-    m_entrada->linha.serieVisivel = visivel;
-    if (!visivel) {
-        m_entrada->linha.serie.clear();
+    m_entrada->defineSerie(visivel);
+    if (!visivel)
         m_edtserie->clear();
-    }
     m_edtserie->setVisible(visivel);
     m_edtserie->setEnabled(visivel);
     m_edtref->setVisible(!visivel);
@@ -624,13 +628,13 @@ bool frmprinc::eventFilter(QObject *objeto, QEvent *evento)
         if (objeto == m_edtref)
             return teclaNoProduto(tecla);
         if (objeto == m_edtserie && (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)) {
-            m_entrada->linha.serie = m_edtserie->text();
+            m_entrada->defineSerie(true, m_edtserie->text());
             m_edtqtde->setFocus();
             return true;
         }
         if (objeto == m_edtdescontop) {
             const bool tratada = teclaNumerica(m_edtdescontop, tecla);
-            if (m_entrada->linha.serieVisivel || !m_edtserie->isHidden())
+            if (m_entrada->linha().serieVisivel || !m_edtserie->isHidden())
                 mostraSerie(false);
             return tratada;
         }
@@ -640,13 +644,13 @@ bool frmprinc::eventFilter(QObject *objeto, QEvent *evento)
             focusNextChild();
             return true;
         }
-    } else if (evento->type() == QEvent::FocusOut && objeto == m_edtdescricao && m_entrada->linha.descricaoAlterada) {
+    } else if (evento->type() == QEvent::FocusOut && objeto == m_edtdescricao && m_entrada->linha().descricaoAlterada) {
         m_entrada->confirmaDescricao(m_edtdescricao->text());
-        m_edtdescricao->setText(m_entrada->linha.descricao);
+        m_edtdescricao->setText(m_entrada->linha().descricao);
     } else if (evento->type() == QEvent::FocusOut && (objeto == m_edtqtde || objeto == m_edtvalor || objeto == m_edtdescontop)) {
         leCampos(false);
-        m_edtsubtotal->setText(formata_valor(m_entrada->linha.total).trimmed());
-    } else if (evento->type() == QEvent::FocusIn && m_entrada->formaoperacao == 1 &&
+        m_edtsubtotal->setText(formata_valor(m_entrada->linha().total).trimmed());
+    } else if (evento->type() == QEvent::FocusIn && m_entrada->formaoperacao() == 1 &&
                (objeto == m_edtqtde || objeto == m_edtvalor || objeto == m_edtdescontop)) {
         // Quick entry never leaves the product field.
         QTimer::singleShot(0, m_edtref, qOverload<>(&QWidget::setFocus));
@@ -684,7 +688,7 @@ void frmprinc::montaBarra()
          comando(&ComandosVenda::preVendas)},
         {"Troca", "Troca / Devolução",
          [this] {
-             executa([this] { m_comandos->trocaDevolucao(m_entrada->linha.codigo, !m_edtref->text().isEmpty()); });
+             executa([this] { m_comandos->trocaDevolucao(m_entrada->linha().codigo, !m_edtref->text().isEmpty()); });
          }},
         {"Dev. compra", "Devolução de Compra (para fornecedor)", comando(&ComandosVenda::devolucaoCompra)},
         {"Dados", "F6 - Acionar a tela de dados da venda", [this] { executa([this] { m_extras.janelas->dadosVenda(*m_comandos); }); }},
@@ -760,8 +764,8 @@ void frmprinc::balanca(bool exigeModelo)
 void frmprinc::historico(bool porCliente)
 {
     int produto = 0;
-    if (!m_edtref->text().isEmpty() && m_entrada->linha.codigo > 0 && !m_grade->hasFocus()) {
-        produto = m_entrada->linha.codigo;
+    if (!m_edtref->text().isEmpty() && m_entrada->linha().codigo > 0 && !m_grade->hasFocus()) {
+        produto = m_entrada->linha().codigo;
     } else if (const int linha = m_grade->currentIndex().row(); linha >= 0) {
         produto = m_linhas->linha(linha).codigo;
     }
@@ -771,16 +775,16 @@ void frmprinc::historico(bool porCliente)
 void frmprinc::vendeServico()
 {
     frmvendaserv::vende(*m_comandos, m_terminal.dm().banco(), m_terminal.dm().pastaTrabalho(),
-                        Usuario{m_cabecalho.vendedor, m_cabecalho.nomeVendedor}, this);
+                        Usuario{cabecalho().vendedor, cabecalho().nomeVendedor}, this);
     mostraVenda();
     mostraLinha();
 }
 
 void frmprinc::mostraEntrega()
 {
-    m_pnentrega->setVisible(m_cabecalho.teleEntrega);
+    m_pnentrega->setVisible(cabecalho().teleEntrega);
     if (m_acaoEntrega)
-        m_acaoEntrega->setChecked(m_cabecalho.teleEntrega);
+        m_acaoEntrega->setChecked(cabecalho().teleEntrega);
 }
 
 bool frmprinc::teclaDeComando(QKeyEvent *tecla, Lugar lugar)

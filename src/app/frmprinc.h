@@ -51,7 +51,8 @@ public:
     bool entrou() const { return m_entrou; }
     bool encerrando() const { return m_encerrando; }
     const Turno &turno() const { return m_turno; }
-    const CabecalhoVenda &cabecalho() const { return m_cabecalho; }
+    const CabecalhoVenda &cabecalho() const { return m_venda->cabecalho(); }
+    VendaEmCurso &venda() { return *m_venda; }
     const EstadoTerminal &estado() const { return m_estado; }
     QLineEdit *campoProduto() const { return m_edtref; }
     QLineEdit *campo(const char *nome) const;
@@ -103,17 +104,16 @@ private:
     Terminal &m_terminal;
     ExtrasTela m_extras;
     std::unique_ptr<InicioTerminal> m_inicio;
+    std::unique_ptr<VendaEmCurso> m_venda;
     std::unique_ptr<SeletorProdutos> m_semSeletor;
     std::unique_ptr<EntradaItem> m_entrada;
     std::unique_ptr<JanelasVenda> m_semJanelas;
     std::unique_ptr<ComandosVenda> m_comandos;
     EstadoTerminal m_estado;
     Turno m_turno;
-    CabecalhoVenda m_cabecalho;
     bool m_entrou = false;
     bool m_ativando = false;
     bool m_encerrando = false;
-    int m_valorCp = 0;
 
     QLabel *m_titulo = nullptr;
     QWidget *m_faixaTitulo = nullptr;

@@ -41,7 +41,7 @@ bool InicioTerminal::verificacoes_servidor()
     return true;
 }
 
-bool InicioTerminal::primeira_entrada(EstadoTerminal &estado, Turno &turno, CabecalhoVenda &cabecalho, QString *erro)
+bool InicioTerminal::primeira_entrada(EstadoTerminal &estado, Turno &turno, VendaEmCurso &venda, QString *erro)
 {
     const Banco &banco = m_terminal.dm().banco();
     turno = Turno{};
@@ -74,12 +74,7 @@ bool InicioTerminal::primeira_entrada(EstadoTerminal &estado, Turno &turno, Cabe
     estado.tipovenda = 0;
 
     // The attendant is also the seller, unless the sale in progress names one.
-    cabecalho.atendente = m_terminal.sessao().atendente;
-    cabecalho.nomeAtendente = m_terminal.sessao().nomeAtendente;
-    if (cabecalho.vendedor == 0) {
-        cabecalho.vendedor = m_terminal.sessao().atendente;
-        cabecalho.nomeVendedor = m_terminal.sessao().nomeAtendente;
-    }
+    restaura_venda(venda);
     m_terminal.log().grava_log(QStringLiteral("ENTRADA NO OX."));
 
     if (verifica_turno(m_turnos, turno, m_terminal.sessao().atendente, m_terminal.interacao(), m_terminal.log(), erro) != VerificacaoTurno::Liberado)
@@ -91,19 +86,10 @@ bool InicioTerminal::primeira_entrada(EstadoTerminal &estado, Turno &turno, Cabe
     return true;
 }
 
-CabecalhoVenda InicioTerminal::restaura_venda(const CabecalhoVenda &atual) const
+void InicioTerminal::restaura_venda(VendaEmCurso &venda) const
 {
-    CabecalhoVenda c = VendaEmCurso(m_terminal.dm().local(), m_terminal.dm().banco()).restaura();
-    // The operator of this run stays the attendant; an empty header keeps what is on screen.
-    if (c.atendente == 0 && c.vendedor == 0 && c.cliente == 0)
-        return atual;
-    c.atendente = atual.atendente;
-    c.nomeAtendente = atual.nomeAtendente;
-    if (c.vendedor == 0) {
-        c.vendedor = atual.vendedor;
-        c.nomeVendedor = atual.nomeVendedor;
-    }
-    return c;
+    const Sessao &sessao = m_terminal.sessao();
+    venda.restaura(Usuario{sessao.atendente, sessao.nomeAtendente});
 }
 
 void InicioTerminal::acerta_contadores() const

@@ -47,10 +47,10 @@ public:
 
     // The first activation after the checks: consumer, settings, login with
     // permission 211, the shift. False ends the program.
-    bool primeira_entrada(EstadoTerminal &estado, Turno &turno, CabecalhoVenda &cabecalho, QString *erro = nullptr);
+    bool primeira_entrada(EstadoTerminal &estado, Turno &turno, VendaEmCurso &venda, QString *erro = nullptr);
 
     // Every activation: the sale in progress and the counters.
-    CabecalhoVenda restaura_venda(const CabecalhoVenda &atual) const;
+    void restaura_venda(VendaEmCurso &venda) const;
     void acerta_contadores() const;
 
     void defineOutrosPassos(PassosInicio *passos) { m_passos = passos; }

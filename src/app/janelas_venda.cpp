@@ -75,8 +75,8 @@ public:
     }
     std::optional<QList<Parcela>> entrada(const PlanoParcelamento &plano, double valor) override
     {
-        return frmentrada::parcela(m_terminal.dm().banco(), m_terminal.dm().local(), m_terminal.relogio(), plano, valor,
-                                   m_terminal.configLoja().juro, m_pai);
+        return frmentrada::parcela(m_terminal.dm().banco(), m_terminal.relogio(), plano, valor, m_terminal.configLoja().juro,
+                                   m_pai);
     }
     std::optional<int> buscaPlano() override { return frmbuscapgto::escolhe(m_terminal.dm().banco(), m_pai); }
     QDate data(const QString &titulo, const QDate &semente) override
@@ -147,11 +147,9 @@ void JanelasTerminal::fechamento(const PedidoFechamento &pedido, ComandosVenda &
 {
     const ExtrasComandos &c = comandos.extras();
     DialogosTerminal dialogos(comandos, *this, m_janela);
-    const Turno semTurno;
-    FechamentoEmLote fechamento(m_terminal, {.cabecalho = c.cabecalho,
-                                              .turno = c.entrada.turno ? *c.entrada.turno : semTurno});
+    FechamentoEmLote fechamento(m_terminal, {.venda = c.venda, .turno = c.turno});
     const auto venda = frmfimg::executa(m_terminal,
-                                        {.cabecalho = c.cabecalho,
+                                        {.venda = c.venda,
                                          .dialogos = dialogos,
                                          .eletronico = m_eletronico,
                                          .fechamento = &fechamento},
@@ -175,18 +173,15 @@ void JanelasTerminal::dadosVenda(ComandosVenda &comandos)
             const auto s = frmbuscaserv::escolhe(loja, m_terminal.dm().pastaTrabalho(), m_janela);
             return s ? std::optional(s->value(QStringLiteral("codigo")).toInt()) : std::nullopt;
         }};
-    if (frmdadosvenda::edita(m_terminal, extras, comandos.cabecalho(), m_janela)) {
-        comandos.gravaCabecalho();
+    CabecalhoVenda cabecalho = comandos.venda().cabecalho();
+    if (frmdadosvenda::edita(m_terminal, extras, cabecalho, m_janela) && comandos.defineCabecalho(cabecalho))
         comandos.atualizaVencimentos();
-    }
 }
 
 void JanelasTerminal::suprimento(ComandosVenda &comandos)
 {
     const ExtrasComandos &c = comandos.extras();
-    if (!c.entrada.turno)
-        return;
-    frmsuprimento::mostra(m_terminal, {.turnos = c.turnos, .turno = *c.entrada.turno},
+    frmsuprimento::mostra(m_terminal, {.turnos = c.turnos, .turno = c.turno},
                           [this]() { return frmbuscaforma::escolhe(m_terminal.dm().banco(), m_terminal.interacao(), {}, m_janela); },
                           m_janela);
 }

@@ -88,32 +88,32 @@ Catalogo::Catalogo(const Banco &banco, const Relogio &relogio)
 {
 }
 
-std::optional<QSqlRecord> Catalogo::produtoOnde(const QString &condicao, const QVariant &valor) const
+std::optional<Produto> Catalogo::produtoOnde(const QString &condicao, const QVariant &valor) const
 {
     auto q = m_banco.consulta(
         QStringLiteral("SELECT * FROM produtos WHERE %1 AND apagado IS NOT TRUE ORDER BY codigo LIMIT 1").arg(condicao),
         {valor});
     if (!q || !q->next())
         return std::nullopt;
-    return q->record();
+    return linha_de_registro<Produto>(q->record());
 }
 
-std::optional<QSqlRecord> Catalogo::produtoPorCodigo(int codigo) const
+std::optional<Produto> Catalogo::produtoPorCodigo(int codigo) const
 {
     return produtoOnde(QStringLiteral("codigo = ?"), codigo);
 }
 
-std::optional<QSqlRecord> Catalogo::produtoPorBarra(const QString &barra) const
+std::optional<Produto> Catalogo::produtoPorBarra(const QString &barra) const
 {
     return produtoOnde(QStringLiteral("barra = ?"), barra);
 }
 
-std::optional<QSqlRecord> Catalogo::produtoPorBalanca(int codigoBalanca) const
+std::optional<Produto> Catalogo::produtoPorBalanca(int codigoBalanca) const
 {
     return produtoOnde(QStringLiteral("codigo_balanca = ?"), codigoBalanca);
 }
 
-std::optional<QSqlRecord> Catalogo::produtoPorRef(const QString &ref) const
+std::optional<Produto> Catalogo::produtoPorRef(const QString &ref) const
 {
     return produtoOnde(QStringLiteral("ref = ?"), ref);
 }
@@ -158,6 +158,11 @@ std::optional<QSqlRecord> Catalogo::clienteOnde(const QString &condicao, const Q
 std::optional<QSqlRecord> Catalogo::clientePorCodigo(int codigo) const
 {
     return clienteOnde(QStringLiteral("codigo = ?"), codigo);
+}
+
+std::optional<QSqlRecord> Catalogo::clientePorCartao(const QString &cartao) const
+{
+    return clienteOnde(QStringLiteral("id = ?"), cartao);
 }
 
 std::optional<QSqlRecord> Catalogo::acha_cliente(const QString &texto) const

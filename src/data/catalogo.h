@@ -1,5 +1,7 @@
 #pragma once
 
+#include "colunas.h"
+
 #include <QDate>
 #include <QSqlRecord>
 #include <QString>
@@ -28,6 +30,48 @@ struct PeriodoOferta {
     bool vale(const QDateTime &agora) const;
 };
 
+// A product as the sale takes it (a row of `produtos`).
+struct Produto {
+    int codigo = 0;
+    QString similar, ref, marca, barra, descricao, un;
+    double qtde = 0;     // stock
+    double venda = 0;    // the catalogue price
+    double custo = 0;
+    double desconto = 0; // the discount allowed, percent
+    double minimo = 0, medio = 0; // stock levels: the minimum and the target
+    QDate dataUltimaCompra, dataUltimaVenda;
+    int codigoGrupo = 0;
+    QString linha, prateleira, box;
+    double vBCSTRet = 0, vICMSSTRet = 0, pST = 0;
+
+    template <class L, class F>
+    static void colunas(L &p, F &&f)
+    {
+        f("codigo", p.codigo);
+        f("similar", p.similar);
+        f("ref", p.ref);
+        f("marca", p.marca);
+        f("barra", p.barra);
+        f("descricao", p.descricao);
+        f("un", p.un);
+        f("qtde", p.qtde);
+        f("venda", p.venda);
+        f("custo", p.custo);
+        f("desconto", p.desconto);
+        f("minimo", p.minimo);
+        f("medio", p.medio);
+        f("data_ultima_compra", p.dataUltimaCompra);
+        f("data_ultima_venda", p.dataUltimaVenda);
+        f("codigo_grupo", p.codigoGrupo);
+        f("linha", p.linha);
+        f("prateleira", p.prateleira);
+        f("box", p.box);
+        f("vBCSTRet", p.vBCSTRet);
+        f("vICMSSTRet", p.vICMSSTRet);
+        f("pST", p.pST);
+    }
+};
+
 // Lookups of products, offers and customers in the shop's database.
 // Deleted products (`apagado`) are invisible to every product finder.
 class Catalogo
@@ -35,10 +79,10 @@ class Catalogo
 public:
     Catalogo(const Banco &banco, const Relogio &relogio);
 
-    std::optional<QSqlRecord> produtoPorCodigo(int codigo) const;
-    std::optional<QSqlRecord> produtoPorBarra(const QString &barra) const;
-    std::optional<QSqlRecord> produtoPorBalanca(int codigoBalanca) const;
-    std::optional<QSqlRecord> produtoPorRef(const QString &ref) const;
+    std::optional<Produto> produtoPorCodigo(int codigo) const;
+    std::optional<Produto> produtoPorBarra(const QString &barra) const;
+    std::optional<Produto> produtoPorBalanca(int codigoBalanca) const;
+    std::optional<Produto> produtoPorRef(const QString &ref) const;
 
     bool em_oferta(int codigo) const;
     double preco_oferta(int codigo, double precoCatalogo) const;
@@ -47,9 +91,11 @@ public:
 
     std::optional<QSqlRecord> acha_cliente(const QString &texto) const;
     std::optional<QSqlRecord> clientePorCodigo(int codigo) const;
+    // The customer whose card (`cliente.id`) this is.
+    std::optional<QSqlRecord> clientePorCartao(const QString &cartao) const;
 
 private:
-    std::optional<QSqlRecord> produtoOnde(const QString &condicao, const QVariant &valor) const;
+    std::optional<Produto> produtoOnde(const QString &condicao, const QVariant &valor) const;
     std::optional<QSqlRecord> clienteOnde(const QString &condicao, const QVariant &valor) const;
     std::optional<double> ofertaVigente(int codigo) const;
 

@@ -16,7 +16,6 @@
 #include "print/terminal.h"
 
 #include <QFile>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -119,58 +118,13 @@ qlonglong item_entrega(qlonglong venda, int item)
     return venda * 1000 + item;
 }
 
-namespace {
-
-std::optional<qlonglong> venda_da_marca(const Banco &loja, const QString &marca)
-{
-    if (marca.isEmpty())
-        return std::nullopt;
-    auto q = loja.consulta(QStringLiteral("SELECT numero FROM cupom WHERE fechamento = ?"), {marca});
-    if (!q || !q->next())
-        return std::nullopt;
-    return q->value(0).toLongLong();
-}
-
-} // namespace
-
-std::optional<qlonglong> conclui_venda_gravada(const Banco &local, const Banco &loja, CabecalhoVenda &cabecalho)
-{
-    const auto venda = venda_da_marca(loja, cabecalho.fechamento);
-    if (!venda || !encerra_venda_gravada(local, cabecalho))
-        return std::nullopt;
-    return venda;
-}
-
-bool encerra_venda_gravada(const Banco &local, CabecalhoVenda &cabecalho, QString *erro)
-{
-    CabecalhoVenda nova = cabecalho;
-    nova.novaVenda();
-    Transacao t(local);
-    for (const char *tabela : {"venda", "venda1", "venda2"})
-        t.executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabela)));
-    VendaEmCurso::grava(t, nova);
-    if (!t.commit()) {
-        if (erro)
-            *erro = t.erro();
-        return false;
-    }
-    cabecalho = nova;
-    return true;
-}
-
-std::optional<qlonglong> FechamentoEmLote::vendaJaFechada() const
-{
-    return venda_da_marca(m_terminal.dm().banco(), m_extras.cabecalho.fechamento);
-}
-
 std::optional<qlonglong> FechamentoEmLote::fecha(const PedidoFechamento &pedido, const TotaisFim &totais,
                                                   bool imprimeAdicional)
 {
     Q_UNUSED(imprimeAdicional);
     const Banco &loja = m_terminal.dm().banco();
-    const Banco &local = m_terminal.dm().local();
     const ConfigTerminal &path = m_terminal.path();
-    CabecalhoVenda &c = m_extras.cabecalho;
+    VendaEmCurso &vendaEmCurso = m_extras.venda;
     auto falha = [this](const QString &erro) -> std::optional<qlonglong> {
         m_terminal.interacao().bipe();
         m_terminal.interacao().alerta(QStringLiteral("A venda não foi gravada !"), 0, erro);
@@ -180,14 +134,11 @@ std::optional<qlonglong> FechamentoEmLote::fecha(const PedidoFechamento &pedido,
         return falha(QStringLiteral("Operação ainda não disponível neste terminal."));
 
     // A sale whose mark is already stored was closed before: never again.
-    if (const auto fechada = vendaJaFechada())
+    if (const auto fechada = vendaEmCurso.vendaGravada())
         return fechada;
-    if (c.fechamento.isEmpty()) {
-        c.fechamento = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QString erro;
-        if (!VendaEmCurso(local, loja).grava(c, &erro))
-            return falha(erro);
-    }
+    if (QString erro; !vendaEmCurso.marcaFechamento(&erro))
+        return falha(erro);
+    const CabecalhoVenda &c = vendaEmCurso.cabecalho();
 
     // Numbers are drawn first, each in its own short transaction.
     QString erro;
@@ -204,7 +155,7 @@ std::optional<qlonglong> FechamentoEmLote::fecha(const PedidoFechamento &pedido,
     const QTime agora = m_terminal.relogio().agora().time();
     const QString nove = zeros_esquerda(venda, 9);
 
-    QList<LinhaVenda> linhas = LinhasVenda(local).linhas();
+    QList<LinhaVenda> linhas = vendaEmCurso.linhas();
     // The customer's service fee is a line of the sale.
     if (c.codigoServico > 0) {
         LinhaVenda s;
@@ -216,7 +167,7 @@ std::optional<qlonglong> FechamentoEmLote::fecha(const PedidoFechamento &pedido,
         s.codigoVendedor = c.vendedor;
         linhas << s;
     }
-    const QList<LinhaPagamento> pagamentos = PagamentosVenda(local).pagamentos();
+    const QList<LinhaPagamento> pagamentos = vendaEmCurso.pagamentos();
     int cliente = c.cliente > 0 ? c.cliente : 1;
     QString nomeCliente = c.nomeCliente;
     if (c.cliente <= 0) {

@@ -21,19 +21,9 @@ QString barra_venda(qlonglong venda);              // "520000" + sale (6)
 qlonglong item_linha(qlonglong venda, int item);
 qlonglong item_entrega(qlonglong venda, int item);
 
-// At start-up: a sale in progress whose closing already reached the shared
-// database (the terminal stopped before emptying its work tables) is emptied
-// now instead of being closed again. The sale's number when it was.
-std::optional<qlonglong> conclui_venda_gravada(const Banco &local, const Banco &loja, CabecalhoVenda &cabecalho);
-
-// Once the sale is in the shared database: the work tables emptied and a new
-// sale in progress, in one transaction. On failure nothing changes, so the
-// closing mark still names the recorded sale and it is never recorded twice.
-bool encerra_venda_gravada(const Banco &local, CabecalhoVenda &cabecalho, QString *erro = nullptr);
-
 // What the closing needs besides the terminal.
 struct ExtrasFechamento {
-    CabecalhoVenda &cabecalho;
+    VendaEmCurso &venda;
     const Turno &turno;
 };
 
@@ -52,9 +42,6 @@ public:
                                    bool imprimeAdicional) override;
     // Sales (0) and loaded service orders (4); the other modes' records are not built yet.
     bool aceita(ModoOperacao tipoOperacao) const override { return fecha_venda(tipoOperacao); }
-
-    // The sale already stored under the sale in progress's mark, if any.
-    std::optional<qlonglong> vendaJaFechada() const;
 
 private:
     Terminal &m_terminal;

@@ -113,13 +113,12 @@ FimDeVenda::FimDeVenda(Terminal &terminal, ExtrasFim extras, PedidoFechamento pe
     : m_terminal(terminal)
     , m_extras(extras)
     , m_pedido(std::move(pedido))
-    , m_pagamentos(terminal.dm().local())
 {
 }
 
 QList<LinhaPagamento> FimDeVenda::pagamentos() const
 {
-    return m_pagamentos.pagamentos();
+    return m_extras.venda.pagamentos();
 }
 
 void FimDeVenda::recusa(const QString &mensagem)
@@ -135,7 +134,7 @@ FocoFim FimDeVenda::ativa()
     m_planos = planos_mensais(m_terminal.dm().banco());
     m_preVenda = m_pedido.tipoOperacao == ModoOperacao::Venda && path.booleano(QStringLiteral("OX_prevenda"));
 
-    const CabecalhoVenda &c = m_extras.cabecalho;
+    const CabecalhoVenda &c = m_extras.venda.cabecalho();
     if (c.cliente > 0) {
         m_cliente = c.cliente;
         m_nomeCliente = c.nomeCliente;
@@ -184,7 +183,7 @@ FocoFim FimDeVenda::ativa()
 // Payments, discount, total, what is left to pay and the change.
 void FimDeVenda::recalcula()
 {
-    m_t.pagamentos = m_pagamentos.soma();
+    m_t.pagamentos = m_extras.venda.somaPagamentos();
     m_t.desconto = dois(m_t.bruto - m_t.liquido);
     m_t.percentual = m_t.bruto != 0 ? dois(m_t.desconto / m_t.bruto * 100.0) : 0.0;
     m_t.total = dois(m_t.liquido + m_t.encargos + m_t.servicos);
@@ -209,7 +208,7 @@ void FimDeVenda::atalho(QChar letra)
 bool FimDeVenda::acrescenta(LinhaPagamento p)
 {
     QString erro;
-    if (m_pagamentos.grava(p, &erro))
+    if (m_extras.venda.gravaPagamento(p, &erro))
         return true;
     m_terminal.interacao().alerta(erro);
     return false;
@@ -267,7 +266,7 @@ FocoFim FimDeVenda::entra(double valor)
         const auto vale = m_extras.dialogos.pagamentoVale();
         if (!vale)
             return FocoFim::Valor;
-        const QList<LinhaPagamento> lancados = m_pagamentos.pagamentos();
+        const QList<LinhaPagamento> lancados = m_extras.venda.pagamentos();
         if (std::any_of(lancados.begin(), lancados.end(), [&vale](const LinhaPagamento &l) {
                 return l.evento == EventoPagamento::Vale && l.numero == vale->numero;
             })) {
@@ -291,8 +290,8 @@ FocoFim FimDeVenda::entra(double valor)
         copiaParaVenda();
         if (m_cliente <= 1) {
             m_extras.dialogos.dadosVenda();
-            m_cliente = m_extras.cabecalho.cliente;
-            m_nomeCliente = m_extras.cabecalho.nomeCliente;
+            m_cliente = m_extras.venda.cabecalho().cliente;
+            m_nomeCliente = m_extras.venda.cabecalho().nomeCliente;
         }
         if (m_cliente <= 0 || m_cliente == m_terminal.consumidor().codigo) {
             recusa(QStringLiteral("Cliente não definido para a operação !"));
@@ -330,11 +329,11 @@ bool FimDeVenda::clienteReal(bool dadosVenda)
             m_extras.dialogos.dadosVenda();
         else
             m_extras.dialogos.selecionaCliente({});
-        if (m_extras.cabecalho.cliente > 0) {
-            m_cliente = m_extras.cabecalho.cliente;
-            m_nomeCliente = m_extras.cabecalho.nomeCliente;
+        if (m_extras.venda.cabecalho().cliente > 0) {
+            m_cliente = m_extras.venda.cabecalho().cliente;
+            m_nomeCliente = m_extras.venda.cabecalho().nomeCliente;
         }
-        m_t.servicos = dois(m_extras.cabecalho.valorServico);
+        m_t.servicos = dois(m_extras.venda.cabecalho().valorServico);
         recalcula();
     }
     return m_cliente > 1;
@@ -358,7 +357,7 @@ FocoFim FimDeVenda::acrescentaParcelas(const QList<Parcela> &parcelas, double va
         linhas << p;
     }
     QString erro;
-    if (!ParcelasVenda(m_terminal.dm().local()).grava(parcelas, false, &erro) || !m_pagamentos.grava(linhas, &erro)) {
+    if (!m_extras.venda.gravaParcelas(parcelas, linhas, &erro)) {
         m_terminal.interacao().alerta(erro);
         return FocoFim::Valor;
     }
@@ -438,8 +437,8 @@ FocoFim FimDeVenda::parcelasManuais(int quantidade, int prazo, int periodo, doub
 
 void FimDeVenda::vencimento(qlonglong linha)
 {
-    for (LinhaPagamento p : m_pagamentos.pagamentos()) {
-        if (p.linha != linha)
+    for (LinhaPagamento p : m_extras.venda.pagamentos()) {
+        if (p.id != linha)
             continue;
         if (p.evento != EventoPagamento::Receber) {
             recusa(QStringLiteral("Este pagamento não é passivo de definir vencimento !"));
@@ -463,11 +462,11 @@ FocoFim FimDeVenda::cliente(const QString &texto)
     // The selection tells the operator when nobody matches.
     if (!m_extras.dialogos.selecionaCliente(texto))
         return FocoFim::Cliente;
-    m_cliente = m_extras.cabecalho.cliente;
-    m_nomeCliente = m_extras.cabecalho.nomeCliente;
-    m_vendedor = m_extras.cabecalho.vendedor;
-    m_nomeVendedor = m_extras.cabecalho.nomeVendedor;
-    m_t.servicos = dois(m_extras.cabecalho.valorServico);
+    m_cliente = m_extras.venda.cabecalho().cliente;
+    m_nomeCliente = m_extras.venda.cabecalho().nomeCliente;
+    m_vendedor = m_extras.venda.cabecalho().vendedor;
+    m_nomeVendedor = m_extras.venda.cabecalho().nomeVendedor;
+    m_t.servicos = dois(m_extras.venda.cabecalho().valorServico);
     recalcula();
     return FocoFim::Vendedor;
 }
@@ -499,7 +498,7 @@ FocoFim FimDeVenda::vendedor(const QString &texto)
 // The customer and seller of this window become the sale's.
 void FimDeVenda::copiaParaVenda()
 {
-    CabecalhoVenda &c = m_extras.cabecalho;
+    CabecalhoVenda c = m_extras.venda.cabecalho();
     if (m_cliente > 0) {
         c.cliente = m_cliente;
         c.nomeCliente = m_nomeCliente;
@@ -508,14 +507,16 @@ void FimDeVenda::copiaParaVenda()
         c.vendedor = m_vendedor;
         c.nomeVendedor = m_nomeVendedor;
     }
-    VendaEmCurso(m_terminal.dm().local(), m_terminal.dm().banco()).grava(c);
+    QString erro;
+    if (!m_extras.venda.defineCabecalho(c, &erro))
+        m_terminal.interacao().alerta(erro);
 }
 
 void FimDeVenda::dadosVenda()
 {
     copiaParaVenda();
     m_extras.dialogos.dadosVenda();
-    const CabecalhoVenda &c = m_extras.cabecalho;
+    const CabecalhoVenda &c = m_extras.venda.cabecalho();
     if (c.cliente > 0) {
         m_cliente = c.cliente;
         m_nomeCliente = c.nomeCliente;
@@ -545,10 +546,7 @@ void FimDeVenda::descontos()
         // last line, so the lines and the total keep agreeing.
         const double acrescimo = dois(d->liquido - m_t.liquido);
         QString erro;
-        if (!m_terminal.dm().local().executa(QStringLiteral("UPDATE venda SET valor = valor + ?, liquido = liquido + ?, "
-                                                     "liquidou = liquidou + ?, bruto = bruto + ? "
-                                                     "WHERE rowid = (SELECT MAX(rowid) FROM venda)"),
-                                      {acrescimo, acrescimo, acrescimo, acrescimo}, &erro)) {
+        if (!m_extras.venda.acresceUltimaLinha(acrescimo, &erro)) {
             m_terminal.interacao().alerta(erro);
             return;
         }
@@ -575,7 +573,7 @@ bool FimDeVenda::estoque()
     if (!m_terminal.path().booleano(QStringLiteral("OX_Senha_Vender_Sem_Estoque")))
         return true;
     QStringList faltas;
-    for (const LinhaVenda &l : LinhasVenda(m_terminal.dm().local()).linhas())
+    for (const LinhaVenda &l : m_extras.venda.linhas())
         if (l.qtde > l.estoque)
             faltas << alinha_esquerda(l.ref, 15) + u' ' + alinha_esquerda(l.descricao, 35) + u' ' +
                           formata_qtde(l.qtde - l.estoque).trimmed();
@@ -590,7 +588,7 @@ bool FimDeVenda::estoque()
 bool FimDeVenda::limiteCredito()
 {
     double aPrazo = 0;
-    for (const LinhaPagamento &p : m_pagamentos.pagamentos())
+    for (const LinhaPagamento &p : m_extras.venda.pagamentos())
         if (p.evento == EventoPagamento::Receber || p.evento == EventoPagamento::Convenio)
             aPrazo += p.valor;
     if (aPrazo <= 0)
@@ -635,7 +633,7 @@ bool FimDeVenda::limiteCredito()
 bool FimDeVenda::liquidaEletronicos()
 {
     bool todos = true;
-    for (LinhaPagamento p : m_pagamentos.pagamentos()) {
+    for (LinhaPagamento p : m_extras.venda.pagamentos()) {
         const QString antes = p.nsu;
         if (!m_extras.eletronico.processa(p, {}, m_cliente)) {
             todos = false;
@@ -655,12 +653,12 @@ bool FimDeVenda::ok()
         return false;
     const double troco = dois(m_t.pagamentos - m_t.total);
     QString erro;
-    if (!m_pagamentos.deduzTroco(m_trocoComoVale ? 0 : std::max(troco, 0.0),
+    if (!m_extras.venda.deduzTroco(m_trocoComoVale ? 0 : std::max(troco, 0.0),
                                  m_terminal.path().texto(QStringLiteral("OX_formatroco")), &erro)) {
         m_terminal.interacao().alerta(erro);
         return false;
     }
-    const QList<LinhaPagamento> lista = m_pagamentos.pagamentos();
+    const QList<LinhaPagamento> lista = m_extras.venda.pagamentos();
     const bool convenio = std::any_of(lista.begin(), lista.end(),
                                       [](const LinhaPagamento &p) { return p.evento == EventoPagamento::Convenio; });
     if (convenio && m_t.arredondamento != 0) {
@@ -696,7 +694,7 @@ bool FimDeVenda::ok()
     if (!numero)
         return false;
     m_fechada = VendaFechada{*numero, m_t.total, m_t.pagamentos, std::max(0.0, dois(m_t.pagamentos - m_t.total))};
-    if (!encerra_venda_gravada(m_terminal.dm().local(), m_extras.cabecalho, &erro))
+    if (!m_extras.venda.encerra(&erro))
         m_terminal.interacao().alerta(QStringLiteral("A venda %1 foi gravada, mas a venda em curso não foi limpa !").arg(*numero),
                                0, erro);
     m_terminal.log().grava_log(QStringLiteral("LANÇAMENTO DE VENDA NRo.:") + QString::number(*numero) + QStringLiteral(" R$ ") +
@@ -709,7 +707,7 @@ bool FimDeVenda::cancela()
 {
     QList<LinhaPagamento> aprovados;
     bool tef = false;
-    for (const LinhaPagamento &p : m_pagamentos.pagamentos()) {
+    for (const LinhaPagamento &p : m_extras.venda.pagamentos()) {
         if (!eh_eletronico(p.evento) || (p.nsu.isEmpty() && p.e2e.isEmpty()))
             continue;
         aprovados << p;
@@ -735,7 +733,7 @@ bool FimDeVenda::cancela()
         if (!todos)
             return false;
     }
-    m_pagamentos.limpa();
+    m_extras.venda.limpaPagamentos();
     return true;
 }
 

@@ -155,7 +155,7 @@ public:
 
 // What the payment window needs besides the terminal.
 struct ExtrasFim {
-    CabecalhoVenda &cabecalho;
+    VendaEmCurso &venda;
     DialogosFim &dialogos;
     ProcessarPagamentoEletronico &eletronico;
     FechamentoVenda *fechamento = nullptr; // none yet: OK stops after the payments
@@ -253,7 +253,6 @@ private:
     QString m_nomeCliente;
     int m_vendedor = 0;
     QString m_nomeVendedor;
-    PagamentosVenda m_pagamentos;
 };
 
 } // namespace orvex

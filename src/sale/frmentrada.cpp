@@ -20,10 +20,9 @@
 
 namespace orvex {
 
-frmentrada::frmentrada(const Banco &loja, const Banco &local, const Relogio &relogio, const PlanoParcelamento &plano,
-                       double valor, double taxaMensal, QWidget *pai)
+frmentrada::frmentrada(const Banco &loja, const Relogio &relogio, const PlanoParcelamento &plano, double valor,
+                       double taxaMensal, QWidget *pai)
     : QDialog(pai)
-    , m_local(local)
     , m_relogio(relogio)
     , m_plano(plano)
     , m_valor(valor)
@@ -128,11 +127,11 @@ frmentrada::frmentrada(const Banco &loja, const Banco &local, const Relogio &rel
     resize(560, 560);
 }
 
-std::optional<QList<Parcela>> frmentrada::parcela(const Banco &loja, const Banco &local, const Relogio &relogio,
+std::optional<QList<Parcela>> frmentrada::parcela(const Banco &loja, const Relogio &relogio,
                                                   const PlanoParcelamento &plano, double valor, double taxaMensal,
                                                   QWidget *pai)
 {
-    frmentrada janela(loja, local, relogio, plano, valor, taxaMensal, pai);
+    frmentrada janela(loja, relogio, plano, valor, taxaMensal, pai);
     if (janela.exec() != QDialog::Accepted)
         return std::nullopt;
     return janela.parcelas();
@@ -151,7 +150,6 @@ void frmentrada::gera()
     const double entrada = std::clamp(texto_para_valor(m_edtentrada->text()), 0.0, m_valor);
     m_parcelas = parcelas_com_entrada(m_plano, m_valor, {entrada, m_dataEntrada, forma}, m_encargos->isChecked(),
                                       m_relogio.hoje(), m_taxa, m_primeira);
-    ParcelasVenda(m_local).grava(m_parcelas, false);
     mostra();
 }
 
@@ -165,7 +163,9 @@ void frmentrada::mostra()
         m_grade->setItem(i, 1, new QTableWidgetItem(formata_valor(p.valor).trimmed()));
         m_grade->setItem(i, 2, new QTableWidgetItem(p.forma));
     }
-    const double total = ParcelasVenda(m_local).soma();
+    double total = 0;
+    for (const Parcela &p : m_parcelas)
+        total += p.valor;
     m_lbtotal->setText(formata_valor(m_parcelas.isEmpty() ? m_valor : total).trimmed());
 }
 

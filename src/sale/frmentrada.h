@@ -26,10 +26,10 @@ class frmentrada final : public QDialog
     Q_OBJECT
 
 public:
-    frmentrada(const Banco &loja, const Banco &local, const Relogio &relogio, const PlanoParcelamento &plano,
-               double valor, double taxaMensal, QWidget *pai = nullptr);
+    frmentrada(const Banco &loja, const Relogio &relogio, const PlanoParcelamento &plano, double valor,
+               double taxaMensal, QWidget *pai = nullptr);
 
-    static std::optional<QList<Parcela>> parcela(const Banco &loja, const Banco &local, const Relogio &relogio,
+    static std::optional<QList<Parcela>> parcela(const Banco &loja, const Relogio &relogio,
                                                  const PlanoParcelamento &plano, double valor, double taxaMensal,
                                                  QWidget *pai = nullptr);
 
@@ -45,7 +45,6 @@ private:
     void mostra();
     QDate pergunta(const QString &titulo, const QDate &proposta);
 
-    const Banco &m_local;
     const Relogio &m_relogio;
     PlanoParcelamento m_plano;
     double m_valor;

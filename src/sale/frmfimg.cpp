@@ -250,7 +250,7 @@ void frmfimg::monta()
     m_grade->setModel(m_modelo);
     m_grade->horizontalHeader()->setStretchLastSection(true);
     connect(m_grade, &QTableView::doubleClicked, this, [this](const QModelIndex &indice) {
-        m_fim.vencimento(m_modelo->linha(indice.row()).linha);
+        m_fim.vencimento(m_modelo->linha(indice.row()).id);
         mostra();
     });
     layout->addWidget(m_grade, 1);

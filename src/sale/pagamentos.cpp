@@ -16,68 +16,6 @@ double dois(double v)
     return arredonda_abnt(v, 2);
 }
 
-const QString colunasPagamento = QStringLiteral(
-    "rowid, venc, valor, pgto, forma, evento, numero, descricao, vlnominal, abatertroco, valortroco, saldo, "
-    "imprimeadicional, imprimecarne, bandeira_cartao, tipo_integracao, rede, NSU, Nome_do_Produto, cAut, "
-    "cnpj_integradora, e2e");
-
-LinhaPagamento pagamentoDe(const QSqlRecord &r)
-{
-    auto t = [&r](const char *c) { return r.value(QString::fromLatin1(c)).toString(); };
-    auto d = [&r](const char *c) { return r.value(QString::fromLatin1(c)).toDouble(); };
-    auto b = [&r](const char *c) { return r.value(QString::fromLatin1(c)).toBool(); };
-    LinhaPagamento p;
-    p.linha = r.value(QStringLiteral("rowid")).toLongLong();
-    p.venc = r.value(QStringLiteral("venc")).toDate();
-    p.valor = d("valor");
-    p.pgto = b("pgto");
-    p.forma = t("forma");
-    p.evento = EventoPagamento(r.value(QStringLiteral("evento")).toInt());
-    p.numero = t("numero");
-    p.descricao = t("descricao");
-    p.vlnominal = d("vlnominal");
-    p.abatertroco = b("abatertroco");
-    p.valortroco = d("valortroco");
-    p.saldo = d("saldo");
-    p.imprimeadicional = b("imprimeadicional");
-    p.imprimecarne = b("imprimecarne");
-    p.bandeiraCartao = r.value(QStringLiteral("bandeira_cartao")).toInt();
-    p.tipoIntegracao = r.value(QStringLiteral("tipo_integracao")).toInt();
-    p.rede = t("rede");
-    p.nsu = t("NSU");
-    p.nomeProduto = t("Nome_do_Produto");
-    p.cAut = t("cAut");
-    p.cnpjIntegradora = t("cnpj_integradora");
-    p.e2e = t("e2e");
-    return p;
-}
-
-Valores valoresDe(const LinhaPagamento &p)
-{
-    auto texto = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
-    return {{QStringLiteral("venc"), p.venc.isValid() ? QVariant(p.venc) : QVariant()},
-            {QStringLiteral("valor"), p.valor},
-            {QStringLiteral("pgto"), p.pgto},
-            {QStringLiteral("forma"), p.forma},
-            {QStringLiteral("evento"), int(p.evento)},
-            {QStringLiteral("numero"), texto(p.numero)},
-            {QStringLiteral("descricao"), texto(p.descricao)},
-            {QStringLiteral("vlnominal"), p.vlnominal},
-            {QStringLiteral("abatertroco"), p.abatertroco},
-            {QStringLiteral("valortroco"), p.valortroco},
-            {QStringLiteral("saldo"), p.saldo},
-            {QStringLiteral("imprimeadicional"), p.imprimeadicional},
-            {QStringLiteral("imprimecarne"), p.imprimecarne},
-            {QStringLiteral("bandeira_cartao"), p.bandeiraCartao},
-            {QStringLiteral("tipo_integracao"), p.tipoIntegracao},
-            {QStringLiteral("rede"), texto(p.rede)},
-            {QStringLiteral("NSU"), texto(p.nsu)},
-            {QStringLiteral("Nome_do_Produto"), texto(p.nomeProduto)},
-            {QStringLiteral("cAut"), texto(p.cAut)},
-            {QStringLiteral("cnpj_integradora"), texto(p.cnpjIntegradora)},
-            {QStringLiteral("e2e"), texto(p.e2e)}};
-}
-
 PlanoParcelamento planoDe(const QSqlRecord &r)
 {
     PlanoParcelamento p;
@@ -130,76 +68,6 @@ double juros(QList<Parcela> &parcelas, qsizetype de, double taxaMensal, const QD
 bool eh_eletronico(EventoPagamento evento)
 {
     return evento == EventoPagamento::Tef || evento == EventoPagamento::Payer || evento == EventoPagamento::Pix;
-}
-
-QList<LinhaPagamento> PagamentosVenda::pagamentos(QString *erro) const
-{
-    QList<LinhaPagamento> lista;
-    const auto linhas = m_local.registros(QStringLiteral("SELECT %1 FROM venda1 ORDER BY rowid").arg(colunasPagamento), {},
-                                          erro);
-    for (const QSqlRecord &r : linhas.value_or(QList<QSqlRecord>()))
-        lista << pagamentoDe(r);
-    return lista;
-}
-
-std::optional<qlonglong> PagamentosVenda::grava(const LinhaPagamento &p, QString *erro) const
-{
-    if (p.linha > 0) {
-        if (!m_local.atualiza(QStringLiteral("venda1"), valoresDe(p), QStringLiteral("rowid = ?"), {p.linha}, erro))
-            return std::nullopt;
-        return p.linha;
-    }
-    if (!m_local.insere(QStringLiteral("venda1"), valoresDe(p), erro))
-        return std::nullopt;
-    auto q = m_local.consulta(QStringLiteral("SELECT last_insert_rowid()"));
-    return q && q->next() ? std::optional(q->value(0).toLongLong()) : std::nullopt;
-}
-
-bool PagamentosVenda::grava(const QList<LinhaPagamento> &pagamentos, QString *erro) const
-{
-    Transacao t(m_local);
-    for (const LinhaPagamento &p : pagamentos)
-        t.insere(QStringLiteral("venda1"), valoresDe(p));
-    if (t.commit())
-        return true;
-    if (erro)
-        *erro = t.erro();
-    return false;
-}
-
-double PagamentosVenda::soma() const
-{
-    auto q = m_local.consulta(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM venda1"));
-    return q && q->next() ? dois(q->value(0).toDouble()) : 0.0;
-}
-
-bool PagamentosVenda::limpa(QString *erro) const
-{
-    return m_local.executa(QStringLiteral("DELETE FROM venda1"), {}, erro);
-}
-
-bool PagamentosVenda::deduzTroco(double troco, const QString &formaTroco, QString *erro) const
-{
-    Transacao t(m_local);
-    t.executa(QStringLiteral("UPDATE venda1 SET saldo = valor, abatertroco = ?, valortroco = 0"), {false});
-    if (troco > 0) {
-        // The change method's row; without one, the last row that covers the change.
-        auto linha = [this](const QString &sql, const QVariant &valor) -> QVariant {
-            auto q = m_local.consulta(sql, {valor});
-            return q && q->next() ? q->value(0) : QVariant();
-        };
-        QVariant rowid = linha(QStringLiteral("SELECT rowid FROM venda1 WHERE forma = ? ORDER BY rowid LIMIT 1"), formaTroco);
-        if (rowid.isNull())
-            rowid = linha(QStringLiteral("SELECT rowid FROM venda1 WHERE valor >= ? ORDER BY rowid DESC LIMIT 1"), troco);
-        if (!rowid.isNull())
-            t.executa(QStringLiteral("UPDATE venda1 SET abatertroco = ?, valortroco = ?, saldo = valor - ? WHERE rowid = ?"),
-                      {true, troco, troco, rowid});
-    }
-    if (t.commit())
-        return true;
-    if (erro)
-        *erro = t.erro();
-    return false;
 }
 
 std::optional<PlanoParcelamento> le_plano(const Banco &loja, int codigo)
@@ -315,30 +183,6 @@ QList<Parcela> parcelas_com_entrada(const PlanoParcelamento &plano, double valor
     if (encargos)
         espalha(parcelas, 1, juros(parcelas, 1, taxaMensal, hoje));
     return parcelas;
-}
-
-bool ParcelasVenda::grava(const QList<Parcela> &parcelas, bool imprimeAdicional, QString *erro) const
-{
-    Transacao t(m_local);
-    t.executa(QStringLiteral("DELETE FROM venda2"));
-    for (const Parcela &p : parcelas)
-        t.insere(QStringLiteral("venda2"), {{QStringLiteral("venc"), p.venc},
-                                            {QStringLiteral("valor"), p.valor},
-                                            {QStringLiteral("forma"), p.forma},
-                                            {QStringLiteral("vlnominal"), p.nominal},
-                                            {QStringLiteral("imprimeadicional"), imprimeAdicional},
-                                            {QStringLiteral("imprimecarne"), false}});
-    if (t.commit())
-        return true;
-    if (erro)
-        *erro = t.erro();
-    return false;
-}
-
-double ParcelasVenda::soma() const
-{
-    auto q = m_local.consulta(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM venda2"));
-    return q && q->next() ? dois(q->value(0).toDouble()) : 0.0;
 }
 
 } // namespace orvex

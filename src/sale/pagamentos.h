@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/catalogo.h"
+#include "data/colunas.h"
 
 #include <QDate>
 #include <QList>
@@ -18,7 +19,7 @@ bool eh_eletronico(EventoPagamento evento);
 // One row of the private `venda1`: a payment or an instalment of the
 // operation in progress.
 struct LinhaPagamento {
-    qlonglong linha = 0; // the row's id (0: not written yet)
+    qlonglong id = 0; // the row in the private table (0: not written yet)
     QDate venc;
     double valor = 0;
     bool pgto = false;
@@ -31,27 +32,33 @@ struct LinhaPagamento {
     bool imprimeadicional = false, imprimecarne = false;
     int bandeiraCartao = 0, tipoIntegracao = 0;
     QString rede, nsu, nomeProduto, cAut, cnpjIntegradora, e2e;
-};
 
-// The payments of the operation in progress (`venda1`) in the private database.
-class PagamentosVenda
-{
-public:
-    explicit PagamentosVenda(const Banco &local) : m_local(local) {}
-
-    QList<LinhaPagamento> pagamentos(QString *erro = nullptr) const; // in the order they were entered
-    std::optional<qlonglong> grava(const LinhaPagamento &pagamento, QString *erro = nullptr) const;
-    bool grava(const QList<LinhaPagamento> &pagamentos, QString *erro = nullptr) const; // all or none
-    double soma() const; // "select sum(valor) total from venda1", 0 when empty
-    bool limpa(QString *erro = nullptr) const;
-
-    // Before closing: every row keeps its whole value again, then the change
-    // is taken from the row paid with the change method. Without such a row
-    // the change comes off the last row whose value covers it.
-    bool deduzTroco(double troco, const QString &formaTroco, QString *erro = nullptr) const;
-
-private:
-    const Banco &m_local;
+    // Every column with its field: reading and writing a payment go through this list.
+    template <class L, class F>
+    static void colunas(L &p, F &&f)
+    {
+        f("venc", p.venc);
+        f("valor", p.valor);
+        f("pgto", p.pgto);
+        f("forma", p.forma);
+        f("evento", p.evento);
+        f("numero", p.numero, Gravacao::VazioNulo);
+        f("descricao", p.descricao, Gravacao::VazioNulo);
+        f("vlnominal", p.vlnominal);
+        f("abatertroco", p.abatertroco);
+        f("valortroco", p.valortroco);
+        f("saldo", p.saldo);
+        f("imprimeadicional", p.imprimeadicional);
+        f("imprimecarne", p.imprimecarne);
+        f("bandeira_cartao", p.bandeiraCartao);
+        f("tipo_integracao", p.tipoIntegracao);
+        f("rede", p.rede, Gravacao::VazioNulo);
+        f("NSU", p.nsu, Gravacao::VazioNulo);
+        f("Nome_do_Produto", p.nomeProduto, Gravacao::VazioNulo);
+        f("cAut", p.cAut, Gravacao::VazioNulo);
+        f("cnpj_integradora", p.cnpjIntegradora, Gravacao::VazioNulo);
+        f("e2e", p.e2e, Gravacao::VazioNulo);
+    }
 };
 
 // An instalment plan (a row of `desdobra`).
@@ -114,18 +121,5 @@ struct Entrada {
 };
 QList<Parcela> parcelas_com_entrada(const PlanoParcelamento &plano, double valor, const Entrada &entrada,
                                     bool encargos, const QDate &hoje, double taxaMensal, const QDate &primeira = {});
-
-// The instalments being built (`venda2`) and their copy into the payments.
-class ParcelasVenda
-{
-public:
-    explicit ParcelasVenda(const Banco &local) : m_local(local) {}
-    // Empties `venda2` and writes the instalments.
-    bool grava(const QList<Parcela> &parcelas, bool imprimeAdicional, QString *erro = nullptr) const;
-    double soma() const;
-
-private:
-    const Banco &m_local;
-};
 
 } // namespace orvex

@@ -115,7 +115,7 @@ TEST_P(AdminNosDoisMotores, CatalogoSinteticoTemCodigosDeBarrasValidos)
     const Catalogo catalogo(*banco, relogio);
     const auto p = catalogo.produtoPorRef(QStringLiteral("R1213"));
     ASSERT_TRUE(p);
-    EXPECT_EQ(catalogo.produtoPorBarra(p->value(QStringLiteral("barra")).toString())->value(QStringLiteral("codigo")).toInt(), 1213);
+    EXPECT_EQ(catalogo.produtoPorBarra(p->barra)->codigo, 1213);
 }
 
 ORVEX_NOS_DOIS_MOTORES(AdminNosDoisMotores);

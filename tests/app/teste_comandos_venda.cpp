@@ -1,7 +1,7 @@
 // The sale screen's commands: choosing the customer and the seller, the
 // finishing sequence, repeating a sale, services, delivery and the doors
 // that each permission guards.
-#include "support/terminal_teste.h"
+#include "support/venda_teste.h"
 
 #include "admin/loja.h"
 #include "app/comandos_venda.h"
@@ -130,13 +130,13 @@ public:
 
 } // namespace
 
-class ComandosNoBanco : public TerminalPorMotor
+class ComandosNoBanco : public VendaPorMotor
 {
 protected:
     void SetUp() override
     {
         TerminalPorMotor::spooler = &gravador;
-        TerminalPorMotor::SetUp();
+        VendaPorMotor::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         QString erro;
@@ -175,17 +175,17 @@ protected:
         sessao->atendente = 1;
         sessao->nomeAtendente = QStringLiteral("Ana");
         sessao->quemfez = 1;
-        cabecalho.vendedor = 1;
-        cabecalho.nomeVendedor = QStringLiteral("Ana");
+        altera([&](CabecalhoVenda &c) { c.vendedor = 1; });
+        altera([&](CabecalhoVenda &c) { c.nomeVendedor = QStringLiteral("Ana"); });
         rele();
         turnosDoTerminal = std::make_unique<Turnos>(dm->banco(), relogio, terminal->nome(), terminal->ip());
-        entrada = std::make_unique<EntradaItem>(*terminal, seletor);
-        entrada->cabecalho = &cabecalho;
+        entrada = std::make_unique<EntradaItem>(*terminal, *venda, ExtrasEntrada{.seletor = seletor, .turno = turno});
         comandos = std::make_unique<ComandosVenda>(*terminal, ExtrasComandos{.entrada = *entrada,
-                                                                             .cabecalho = cabecalho,
+                                                                             .venda = *venda,
                                                                              .estado = estado,
                                                                              .janelas = janelas,
-                                                                             .turnos = *turnosDoTerminal});
+                                                                             .turnos = *turnosDoTerminal,
+                                                                             .turno = turno});
     }
     // A product line as the entry writes it.
     void linha(int codigo, double qtde, double valor, double liquidou, double minimo, bool devolucao = false)
@@ -201,15 +201,15 @@ protected:
         l.desconto = valor - liquidou;
         l.minimo = minimo;
         l.devolucao = devolucao;
-        ASSERT_TRUE(LinhasVenda(dm->local()).grava(l));
+        ASSERT_TRUE(venda->gravaLinha(l));
     }
 
     SemSeletor seletor;
     JanelasFalsas janelas;
     SpoolerGravador gravador;
     EstadoTerminal estado;
-    CabecalhoVenda cabecalho;
     std::unique_ptr<Turnos> turnosDoTerminal;
+    Turno turno;
     std::unique_ptr<EntradaItem> entrada;
     std::unique_ptr<ComandosVenda> comandos;
 };
@@ -218,17 +218,17 @@ TEST_P(ComandosNoBanco, ClientePorCodigoCartaoEDocumento)
 {
     ajusta(QStringLiteral("UPDATE path SET alerta_aniver = 1"));
     for (const char *texto : {"7", "5400000000072", "123.456.789-09", "12345678909"}) {
-        cabecalho = {};
+        altera([](CabecalhoVenda &c) { c = {}; });
         janelas.aniversarios.clear();
         ASSERT_TRUE(comandos->selecionacliente(QString::fromLatin1(texto))) << texto;
-        EXPECT_EQ(cabecalho.cliente, 7) << texto;
-        EXPECT_EQ(cabecalho.nomeCliente, QStringLiteral("MARIA"));
+        EXPECT_EQ(cabecalho().cliente, 7) << texto;
+        EXPECT_EQ(cabecalho().nomeCliente, QStringLiteral("MARIA"));
         // The representative sells to her; she pays the delivery fee.
-        EXPECT_EQ(cabecalho.vendedor, 3);
-        EXPECT_EQ(cabecalho.nomeVendedor, QStringLiteral("Rui Representante"));
-        EXPECT_EQ(cabecalho.codigoServico, 4);
-        EXPECT_EQ(cabecalho.descricaoServico, QStringLiteral("TAXA DE ENTREGA"));
-        EXPECT_DOUBLE_EQ(cabecalho.valorServico, 6.5);
+        EXPECT_EQ(cabecalho().vendedor, 3);
+        EXPECT_EQ(cabecalho().nomeVendedor, QStringLiteral("Rui Representante"));
+        EXPECT_EQ(cabecalho().codigoServico, 4);
+        EXPECT_EQ(cabecalho().descricaoServico, QStringLiteral("TAXA DE ENTREGA"));
+        EXPECT_DOUBLE_EQ(cabecalho().valorServico, 6.5);
         ASSERT_EQ(janelas.aniversarios.size(), 1);
         EXPECT_EQ(janelas.aniversarios[0].texto, QStringLiteral("O Aniversário do cliente é hoje!"));
         EXPECT_EQ(janelas.aniversarios[0].nascimento, QDate(1980, 12, 13));
@@ -236,46 +236,46 @@ TEST_P(ComandosNoBanco, ClientePorCodigoCartaoEDocumento)
     // Only the title neither settled nor annulled is open.
     EXPECT_DOUBLE_EQ(comandos->vencimentos(), 50);
     // A customer set without the command (a card scanned as a product) shows their own.
-    cabecalho.cliente = 1;
+    altera([&](CabecalhoVenda &c) { c.cliente = 1; });
     EXPECT_DOUBLE_EQ(comandos->vencimentos(), 0);
-    cabecalho.cliente = 7;
+    altera([&](CabecalhoVenda &c) { c.cliente = 7; });
     EXPECT_DOUBLE_EQ(comandos->vencimentos(), 50);
     EXPECT_EQ(comandos->clienteFinalizar(), 7);
     EXPECT_EQ(comandos->clienteNota().value(QStringLiteral("cnpj")).toString(), QStringLiteral("123.456.789-09"));
     // The choice survives a restart of the terminal.
-    const CabecalhoVenda gravado = VendaEmCurso(dm->local(), dm->banco()).cabecalho();
+    const CabecalhoVenda gravado = cabecalhoGravado();
     EXPECT_EQ(gravado.cliente, 7);
     EXPECT_EQ(gravado.codigoServico, 4);
 
     // A customer without the fee flag clears it; an unknown text changes nothing.
     ASSERT_TRUE(comandos->selecionacliente(QStringLiteral("8")));
-    EXPECT_EQ(cabecalho.codigoServico, 0);
-    EXPECT_EQ(cabecalho.vendedor, 3); // no representative: the seller stays
+    EXPECT_EQ(cabecalho().codigoServico, 0);
+    EXPECT_EQ(cabecalho().vendedor, 3); // no representative: the seller stays
     EXPECT_FALSE(comandos->selecionacliente(QStringLiteral("999")));
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("O cliente solicitado não foi encontrado !"));
-    EXPECT_EQ(cabecalho.cliente, 8);
+    EXPECT_EQ(cabecalho().cliente, 8);
 }
 
 TEST_P(ComandosNoBanco, SemTextoAbreAPesquisaNoClienteAtual)
 {
-    cabecalho.cliente = 8;
+    altera([&](CabecalhoVenda &c) { c.cliente = 8; });
     janelas.cliente = 7;
     ASSERT_TRUE(comandos->selecionacliente({}));
     EXPECT_EQ(janelas.abertas, QStringList{QStringLiteral("clientes:8")});
-    EXPECT_EQ(cabecalho.cliente, 7);
+    EXPECT_EQ(cabecalho().cliente, 7);
     // Leaving the search chooses nobody.
     janelas.cliente.reset();
     EXPECT_FALSE(comandos->selecionacliente({}));
-    EXPECT_EQ(cabecalho.cliente, 7);
+    EXPECT_EQ(cabecalho().cliente, 7);
 }
 
 TEST_P(ComandosNoBanco, VendedorDaPesquisaDeFuncionarios)
 {
     EXPECT_FALSE(comandos->escolheVendedor());
-    EXPECT_EQ(cabecalho.vendedor, 1);
+    EXPECT_EQ(cabecalho().vendedor, 1);
     janelas.funcionario = Usuario{2, QStringLiteral("Chefe")};
     ASSERT_TRUE(comandos->escolheVendedor());
-    EXPECT_EQ(VendaEmCurso(dm->local(), dm->banco()).cabecalho().nomeVendedor, QStringLiteral("Chefe"));
+    EXPECT_EQ(cabecalhoGravado().nomeVendedor, QStringLiteral("Chefe"));
 }
 
 TEST_P(ComandosNoBanco, FinalizarSemProdutoOuSemPermissao)
@@ -286,7 +286,7 @@ TEST_P(ComandosNoBanco, FinalizarSemProdutoOuSemPermissao)
     // A line without a product is dropped before anything is decided.
     linha(0, 1, 5, 5, 0);
     comandos->finaliza({});
-    EXPECT_TRUE(LinhasVenda(dm->local()).linhas().isEmpty());
+    EXPECT_TRUE(venda->linhas().isEmpty());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Não foi selecionado produto para venda !"));
 
     executa(dm->banco(), QStringLiteral("DELETE FROM acessos WHERE codigo = 1"));
@@ -372,9 +372,9 @@ TEST_P(ComandosNoBanco, TeleEntregaPedeClienteCompleto)
     EXPECT_EQ(janelas.abertas, (QStringList{QStringLiteral("entrega"), QStringLiteral("fechamento")}));
     EXPECT_EQ(janelas.entregaRecebida.data, QDate(2026, 12, 13));
     EXPECT_EQ(janelas.entregaRecebida.hora, QTime(10, 30));
-    EXPECT_DOUBLE_EQ(cabecalho.frete, 7.5);
+    EXPECT_DOUBLE_EQ(cabecalho().frete, 7.5);
     EXPECT_DOUBLE_EQ(janelas.pedidos.value(0).valorOperacao, 17.5); // the freight is charged
-    EXPECT_TRUE(VendaEmCurso(dm->local(), dm->banco()).cabecalho().teleEntrega);
+    EXPECT_TRUE(cabecalhoGravado().teleEntrega);
 }
 
 TEST_P(ComandosNoBanco, RepeteAUltimaVendaDaIdentificacao)
@@ -386,12 +386,12 @@ TEST_P(ComandosNoBanco, RepeteAUltimaVendaDaIdentificacao)
     executa(b, QStringLiteral("INSERT INTO cupom1 (numero, item, codigo, qtde, valor, custo, desconto) VALUES "
                               "(5, 501, 3, 9, 12, 6, 0), (10, 1002, 3, 1, 12, 5, 0), (10, 1001, 2, 2, 10, 3, 10)"));
     ASSERT_TRUE(comandos->repeteVenda(QStringLiteral(" MESA 5 ")));
-    EXPECT_EQ(cabecalho.cliente, 7);
-    EXPECT_EQ(cabecalho.nomeCliente, QStringLiteral("MARIA"));
-    EXPECT_EQ(cabecalho.vendedor, 2);
-    EXPECT_EQ(cabecalho.nomeVendedor, QStringLiteral("Chefe"));
-    EXPECT_EQ(cabecalho.id[1], QStringLiteral("B"));
-    const QList<LinhaVenda> l = LinhasVenda(dm->local()).linhas();
+    EXPECT_EQ(cabecalho().cliente, 7);
+    EXPECT_EQ(cabecalho().nomeCliente, QStringLiteral("MARIA"));
+    EXPECT_EQ(cabecalho().vendedor, 2);
+    EXPECT_EQ(cabecalho().nomeVendedor, QStringLiteral("Chefe"));
+    EXPECT_EQ(cabecalho().id[1], QStringLiteral("B"));
+    const QList<LinhaVenda> l = venda->linhas();
     ASSERT_EQ(l.size(), 2);
     EXPECT_EQ(l[0].codigo, 2); // in item order
     EXPECT_DOUBLE_EQ(l[0].qtde, 2);
@@ -404,11 +404,11 @@ TEST_P(ComandosNoBanco, RepeteAUltimaVendaDaIdentificacao)
     EXPECT_EQ(l[0].codigoVendedor, 2);
     EXPECT_EQ(l[0].codigoAtendente, 1);
     EXPECT_EQ(l[1].codigo, 3);
-    EXPECT_DOUBLE_EQ(entrada->totais().liquido, 30);
+    EXPECT_DOUBLE_EQ(venda->totais().liquido, 30);
 
     // An identification nobody used adds nothing.
     EXPECT_FALSE(comandos->repeteVenda(QStringLiteral("MESA 9")));
-    EXPECT_EQ(LinhasVenda(dm->local()).linhas().size(), 2);
+    EXPECT_EQ(venda->linhas().size(), 2);
 }
 
 TEST_P(ComandosNoBanco, VendaDeServico)
@@ -419,7 +419,7 @@ TEST_P(ComandosNoBanco, VendaDeServico)
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Falta dados para salvar o registro !"));
     ASSERT_TRUE(comandos->servico(5));
     ASSERT_TRUE(comandos->vendeServico(5, QStringLiteral("MONTAGEM DE MOVEL"), 45, Usuario{2, QStringLiteral("Chefe")}));
-    const QList<LinhaVenda> l = LinhasVenda(dm->local()).linhas();
+    const QList<LinhaVenda> l = venda->linhas();
     ASSERT_EQ(l.size(), 1);
     EXPECT_EQ(l[0].tipo, TipoLinha::Servico);
     EXPECT_TRUE(l[0].mo);
@@ -428,14 +428,14 @@ TEST_P(ComandosNoBanco, VendaDeServico)
     EXPECT_DOUBLE_EQ(l[0].liquido, 45);
     EXPECT_EQ(l[0].codigoVendedor, 2);
     EXPECT_EQ(l[0].codigoAtendente, 1);
-    EXPECT_DOUBLE_EQ(entrada->totais().mo, 45);
+    EXPECT_DOUBLE_EQ(venda->totais().mo, 45);
 }
 
 TEST_P(ComandosNoBanco, PortasGuardadasPorPermissao)
 {
-    cabecalho.cliente = 7;
+    altera([&](CabecalhoVenda &c) { c.cliente = 7; });
     comandos->atualizaVencimentos();
-    entrada->linha.codigo = 2;
+    ASSERT_EQ(entrada->carrega(2, false), Foco::Quantidade); // the product in the entry
     struct Caso {
         const char *nome;
         std::function<void()> comando;

@@ -1,5 +1,5 @@
 // Item entry: what typed text becomes, prices, minimums, saving, deleting, clearing and totals.
-#include "support/terminal_teste.h"
+#include "support/venda_teste.h"
 
 #include "admin/loja.h"
 #include "app/entrada_item.h"
@@ -48,13 +48,13 @@ public:
 
 } // namespace
 
-class EntradaNoBanco : public TerminalPorMotor
+class EntradaNoBanco : public VendaPorMotor
 {
 protected:
     void SetUp() override
     {
         relogio.ajusta(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
-        TerminalPorMotor::SetUp();
+        VendaPorMotor::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         QString erro;
@@ -96,14 +96,11 @@ protected:
         sessao->nomeAtendente = QStringLiteral("Ana");
         sessao->quemfez = 1;
         rele();
-        entrada = std::make_unique<EntradaItem>(*terminal, seletor);
-        cabecalho.vendedor = 1;
-        cabecalho.nomeVendedor = QStringLiteral("Ana");
-        entrada->cabecalho = &cabecalho;
-        entrada->turno = &turno;
         turno.numero = 9;
+        entrada = std::make_unique<EntradaItem>(*terminal, *venda, ExtrasEntrada{.seletor = seletor, .turno = turno});
+        altera([&](CabecalhoVenda &c) { c.vendedor = 1; });
+        altera([&](CabecalhoVenda &c) { c.nomeVendedor = QStringLiteral("Ana"); });
     }
-    QList<LinhaVenda> linhas() const { return LinhasVenda(dm->local()).linhas(); }
     int pdv2() const
     {
         auto q = dm->banco().consulta(QStringLiteral("SELECT count(*) FROM pdv2 WHERE numero = 9"));
@@ -112,7 +109,6 @@ protected:
 
     SeletorFalso seletor;
     std::unique_ptr<EntradaItem> entrada;
-    CabecalhoVenda cabecalho;
     Turno turno;
 };
 
@@ -142,7 +138,7 @@ TEST_P(EntradaNoBanco, OrdemDeResolucao)
     }
     // An ambiguous text opens the search restricted to those products.
     seletor.escolha = 3;
-    entrada->formaoperacao = 1;
+    entrada->defineFormaOperacao(1);
     entrada->enter(QStringLiteral("CABO-USB"));
     ASSERT_EQ(seletor.pesquisas.size(), 1);
     ASSERT_TRUE(seletor.pesquisas.first());
@@ -163,7 +159,7 @@ TEST_P(EntradaNoBanco, OrdemDeResolucao)
 
 TEST_P(EntradaNoBanco, EntradaRapidaComPrefixos)
 {
-    entrada->formaoperacao = 1;
+    entrada->defineFormaOperacao(1);
     // "3*" then a bar code: one line of quantity 3 at the offer price, saved at once.
     QString texto = QStringLiteral("3");
     EXPECT_TRUE(entrada->prefixo(u'*', texto));
@@ -201,33 +197,31 @@ TEST_P(EntradaNoBanco, EntradaRapidaComPrefixos)
     // Invalid numbers: quantity 1; prefixes of quick entry only in quick entry.
     texto = QStringLiteral("1x");
     EXPECT_TRUE(entrada->prefixo(u'*', texto));
-    EXPECT_DOUBLE_EQ(entrada->linha.qtde, 1);
-    entrada->formaoperacao = 0;
+    EXPECT_DOUBLE_EQ(entrada->linha().qtde, 1);
+    entrada->defineFormaOperacao(0);
     texto = QStringLiteral("5");
     EXPECT_FALSE(entrada->prefixo(u'-', texto));
-    EXPECT_DOUBLE_EQ(entrada->soma().aPagar(), 108 + 12.5 + 7.2);
+    EXPECT_DOUBLE_EQ(venda->totais().aPagar(), 108 + 12.5 + 7.2);
 }
 
 TEST_P(EntradaNoBanco, MinimoPedePermissao236)
 {
-    entrada->formaoperacao = 0;
+    entrada->defineFormaOperacao(0);
     // Price 40 with 10% allowed: minimum 36. 5% passes without asking.
     ASSERT_EQ(entrada->enter(QStringLiteral("MART27")), Foco::Quantidade);
-    EXPECT_DOUBLE_EQ(entrada->linha.valor, 36) << "preço da oferta";
-    entrada->linha.valor = 40;
-    entrada->linha.descontop = 5;
+    EXPECT_DOUBLE_EQ(entrada->linha().valor, 36) << "preço da oferta";
+    entrada->digita({.qtde = entrada->linha().qtde, .valor = 40, .descontop = 5});
     EXPECT_TRUE(entrada->salva());
     EXPECT_TRUE(operador.permissoesPedidas.isEmpty());
 
     // 15% asks; refused, nothing is written and the values stay.
     entrada->enter(QStringLiteral("MART27"));
-    entrada->linha.valor = 40;
-    entrada->linha.descontop = 15;
+    entrada->digita({.qtde = entrada->linha().qtde, .valor = 40, .descontop = 15});
     operador.senhas = {QPair{QStringLiteral("ANA"), QStringLiteral("1")}};
     EXPECT_FALSE(entrada->salva());
     EXPECT_EQ(operador.mensagens.last(), QStringLiteral("Usuário não autorizado para a operacao !"));
     EXPECT_EQ(linhas().size(), 1);
-    EXPECT_DOUBLE_EQ(entrada->linha.descontop, 15);
+    EXPECT_DOUBLE_EQ(entrada->linha().descontop, 15);
     // Granted by the supervisor.
     operador.senhas = {QPair{QStringLiteral("CHEFE"), QStringLiteral("9")}};
     EXPECT_TRUE(entrada->salva());
@@ -235,19 +229,21 @@ TEST_P(EntradaNoBanco, MinimoPedePermissao236)
     EXPECT_DOUBLE_EQ(linhas().last().liquido, 34);
     EXPECT_EQ(sessao->quemfez, 2);
 
-    // A 100% discount never divides by zero, even with a typed total.
-    entrada->enter(QStringLiteral("PAR10"));
-    entrada->linha.descontop = 100;
-    entrada->linha.definiuSubtotal = true;
-    entrada->linha.subtotalDefinido = 5;
+    // A 100% discount never divides by zero, even with a typed total (quick entry: "100-", "5/").
+    entrada->defineFormaOperacao(1);
+    QString texto = QStringLiteral("100");
+    ASSERT_TRUE(entrada->prefixo(u'-', texto));
+    texto = QStringLiteral("5");
+    ASSERT_TRUE(entrada->prefixo(u'/', texto));
     operador.senhas = {QPair{QStringLiteral("CHEFE"), QStringLiteral("9")}};
-    EXPECT_TRUE(entrada->salva());
+    EXPECT_EQ(entrada->enter(QStringLiteral("PAR10")), Foco::Produto);
+    EXPECT_EQ(linhas().size(), 3);
     EXPECT_TRUE(std::isfinite(linhas().last().qtde));
 }
 
 TEST_P(EntradaNoBanco, EtiquetaDaBalancaEAvisos)
 {
-    entrada->formaoperacao = 1;
+    entrada->defineFormaOperacao(1);
     // Banana at 5,00: a label of 7,35 sells 1,47 kg.
     entrada->enter(QStringLiteral("2001230007355"));
     ASSERT_EQ(linhas().size(), 1);
@@ -267,21 +263,21 @@ TEST_P(EntradaNoBanco, EtiquetaDaBalancaEAvisos)
 
     // A customer card makes its owner the sale's customer.
     entrada->enter(QStringLiteral("5400000000072"));
-    EXPECT_EQ(cabecalho.cliente, 7);
-    EXPECT_EQ(VendaEmCurso(dm->local(), dm->banco()).cabecalho().nomeCliente, QStringLiteral("Maria"));
+    EXPECT_EQ(cabecalho().cliente, 7);
+    EXPECT_EQ(cabecalhoGravado().nomeCliente, QStringLiteral("Maria"));
     entrada->enter(QStringLiteral("5400000000089"));
     EXPECT_EQ(operador.mensagens.last(), QStringLiteral("O cliente solicitado não foi encontrado !"));
 }
 
 TEST_P(EntradaNoBanco, ApagarELimparRegistramOsItensCancelados)
 {
-    entrada->formaoperacao = 1;
+    entrada->defineFormaOperacao(1);
     entrada->enter(QStringLiteral("PAR10"));
     entrada->enter(QStringLiteral("CABO-USB-2"));
     entrada->enter(QStringLiteral("7891000315507"));
     ASSERT_EQ(linhas().size(), 3);
 
-    const qlonglong primeira = linhas().first().linha;
+    const qlonglong primeira = linhas().first().id;
     operador.respostas = {false};
     EXPECT_FALSE(entrada->apaga(primeira));
     EXPECT_EQ(linhas().size(), 3);
@@ -289,24 +285,24 @@ TEST_P(EntradaNoBanco, ApagarELimparRegistramOsItensCancelados)
     EXPECT_TRUE(entrada->apaga(primeira));
     EXPECT_EQ(linhas().size(), 2);
     EXPECT_EQ(pdv2(), 1);
-    EXPECT_DOUBLE_EQ(entrada->totais().aPagar(), 12 + 36);
+    EXPECT_DOUBLE_EQ(venda->totais().aPagar(), 12 + 36);
 
     // Only product lines can be edited; a product line comes back for editing.
-    const auto foco = entrada->edita(linhas().first().linha);
+    const auto foco = entrada->edita(linhas().first().id);
     ASSERT_TRUE(foco);
-    EXPECT_FALSE(entrada->linha.novo);
-    entrada->linha.qtde = 2;
+    EXPECT_FALSE(entrada->linha().novo());
+    entrada->digita({.qtde = 2, .valor = entrada->linha().valor, .descontop = entrada->linha().descontop});
     entrada->salva();
     EXPECT_EQ(linhas().size(), 2);
     EXPECT_DOUBLE_EQ(linhas().first().qtde, 2);
 
-    cabecalho.cliente = 7;
+    altera([&](CabecalhoVenda &c) { c.cliente = 7; });
     operador.respostas = {true};
     EXPECT_TRUE(entrada->limpa());
     EXPECT_TRUE(linhas().isEmpty());
     EXPECT_EQ(pdv2(), 3);
-    EXPECT_EQ(cabecalho.cliente, 0);
-    EXPECT_EQ(cabecalho.vendedor, 1) << "o vendedor continua";
+    EXPECT_EQ(cabecalho().cliente, 0);
+    EXPECT_EQ(cabecalho().vendedor, 1) << "o vendedor continua";
     QFile f(log->arquivoDoDia());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral(":REINICIADA A VENDA - LIMPEZA DOS ÍTENS DA TELA DO OX:")));
@@ -314,13 +310,13 @@ TEST_P(EntradaNoBanco, ApagarELimparRegistramOsItensCancelados)
 
 TEST_P(EntradaNoBanco, ConsultaDePrecoEDescricaoAlterada)
 {
-    entrada->formaoperacao = 0;
+    entrada->defineFormaOperacao(0);
     entrada->alternaConsultaPreco();
-    EXPECT_FALSE(entrada->consultaPreco);
+    EXPECT_FALSE(entrada->consultaPreco());
     EXPECT_EQ(operador.mensagens.last(), QStringLiteral("Consulta de preço não habilitada para este modo de operação do módulo !"));
-    entrada->formaoperacao = 1;
+    entrada->defineFormaOperacao(1);
     entrada->alternaConsultaPreco();
-    EXPECT_TRUE(entrada->consultaPreco);
+    EXPECT_TRUE(entrada->consultaPreco());
     // In price-check mode a found product is only sold when the operator says so.
     seletor.vender = false;
     entrada->enter(QStringLiteral("PAR10"));
@@ -329,13 +325,13 @@ TEST_P(EntradaNoBanco, ConsultaDePrecoEDescricaoAlterada)
     entrada->enter(QStringLiteral("PAR10"));
     EXPECT_EQ(linhas().size(), 1);
 
-    entrada->formaoperacao = 0;
+    entrada->defineFormaOperacao(0);
     EXPECT_FALSE(entrada->liberaDescricao()) << "sem descrição não há o que alterar";
     entrada->enter(QStringLiteral("PAR10"));
     ASSERT_TRUE(entrada->liberaDescricao());
     operador.senhas = {QPair{QStringLiteral("ANA"), QStringLiteral("1")}}; // lacks 223
     entrada->confirmaDescricao(QStringLiteral("Parafuso especial"));
-    EXPECT_EQ(entrada->linha.descricao, QStringLiteral("Parafuso sextavado 10mm"));
+    EXPECT_EQ(entrada->linha().descricao, QStringLiteral("Parafuso sextavado 10mm"));
     EXPECT_EQ(operador.mensagens.last(), QStringLiteral("Usuário não autorizado a efetuar a operação (223) !"));
     ASSERT_TRUE(dm->banco().executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (2, 223)")));
     operador.senhas = {QPair{QStringLiteral("CHEFE"), QStringLiteral("9")}};
@@ -352,7 +348,6 @@ TEST_P(EntradaNoBanco, ConsultaDePrecoEDescricaoAlterada)
 
 TEST_P(EntradaNoBanco, SomaPorTipoDeLinha)
 {
-    LinhasVenda venda(dm->local());
     auto linha = [&](TipoLinha tipo, double bruto, double liquido, double desconto, double minimo, double qtde, bool devolucao = false) {
         LinhaVenda l;
         l.tipo = tipo;
@@ -362,7 +357,7 @@ TEST_P(EntradaNoBanco, SomaPorTipoDeLinha)
         l.minimo = minimo;
         l.qtde = qtde;
         l.devolucao = devolucao;
-        ASSERT_TRUE(venda.grava(l));
+        ASSERT_TRUE(venda->gravaLinha(l));
     };
     linha(TipoLinha::Produto, 20, 18, 1, 8, 2);
     linha(TipoLinha::Servico, 15, 15, 0, 15, 1);
@@ -370,7 +365,7 @@ TEST_P(EntradaNoBanco, SomaPorTipoDeLinha)
     linha(TipoLinha::Despesa, 7, 7, 0, 0, 1);
     linha(TipoLinha::TituloPagar, 0, 30, 0, 30, 1);
     linha(TipoLinha::Devolucao, 12.3, 12.3, 0, 0, 1, true);
-    const TotaisVenda t = venda.soma(relogio.hoje());
+    const TotaisVenda t = venda->totais();
     EXPECT_DOUBLE_EQ(t.bruto, 144.5);
     EXPECT_DOUBLE_EQ(t.liquido, 172.5);
     EXPECT_DOUBLE_EQ(t.desconto, 2);
@@ -381,27 +376,31 @@ TEST_P(EntradaNoBanco, SomaPorTipoDeLinha)
     EXPECT_DOUBLE_EQ(t.devolucao, 12.3);
     EXPECT_DOUBLE_EQ(t.aPagar(), 160.2);
     // Only returns: the total to pay is negative.
-    ASSERT_TRUE(venda.limpa_venda());
+    ASSERT_TRUE(venda->limpa_venda());
     linha(TipoLinha::Devolucao, 10, 10, 0, 0, 1, true);
-    EXPECT_LT(venda.soma(relogio.hoje()).aPagar(), 0);
+    EXPECT_LT(venda->totais().aPagar(), 0);
 }
 
-TEST_P(EntradaNoBanco, ValeComprasReconstruidoACadaSoma)
+TEST_P(EntradaNoBanco, ValeComprasUmPorTituloAPagar)
 {
     LinhaVenda titulo;
     titulo.tipo = TipoLinha::TituloPagar;
     titulo.codigo = 33;
     titulo.liquido = 30;
     titulo.qtde = 1;
-    LinhasVenda venda(dm->local());
-    ASSERT_TRUE(venda.grava(titulo));
-    ASSERT_TRUE(venda.grava(titulo));
+    ASSERT_TRUE(venda->gravaLinha(titulo));
+    const auto segundo = venda->gravaLinha(titulo);
+    ASSERT_TRUE(segundo);
+    auto vales = [&]() -> std::pair<int, double> {
+        auto q = dm->local().consulta(QStringLiteral("SELECT count(*), SUM(valor) FROM venda1 WHERE forma = 'VALE COMPRAS'"));
+        return q && q->next() ? std::pair(q->value(0).toInt(), q->value(1).toDouble()) : std::pair(-1, 0.0);
+    };
+    // Reading the totals writes nothing; each change of the lines rebuilds the rows.
     for (int i = 0; i < 3; ++i)
-        venda.soma(relogio.hoje());
-    auto q = dm->local().consulta(QStringLiteral("SELECT count(*), SUM(valor) FROM venda1 WHERE forma = 'VALE COMPRAS'"));
-    ASSERT_TRUE(q && q->next());
-    EXPECT_EQ(q->value(0).toInt(), 2);
-    EXPECT_DOUBLE_EQ(q->value(1).toDouble(), -60);
+        venda->totais();
+    EXPECT_EQ(vales(), std::pair(2, -60.0));
+    ASSERT_TRUE(venda->apagaLinha(*segundo));
+    EXPECT_EQ(vales(), std::pair(1, -30.0));
 }
 
 TEST_P(EntradaNoBanco, TitulosAReceberEAPagar)
@@ -418,10 +417,10 @@ TEST_P(EntradaNoBanco, TitulosAReceberEAPagar)
     // The operator lacks 227: the supervisor authorises.
     operador.senhas = {QPair{QStringLiteral("CHEFE"), QStringLiteral("9")}};
     EXPECT_EQ(entrada->enter(QStringLiteral("5100000000019")), Foco::Desconto);
-    EXPECT_EQ(cabecalho.cliente, 7);
-    EXPECT_EQ(entrada->linha.descricao, QStringLiteral("RECTO. 5100000000019 VENC.01/12/2026"));
-    EXPECT_DOUBLE_EQ(entrada->linha.valor, 103);
-    EXPECT_DOUBLE_EQ(entrada->linha.minimo, 100);
+    EXPECT_EQ(cabecalho().cliente, 7);
+    EXPECT_EQ(entrada->linha().descricao, QStringLiteral("RECTO. 5100000000019 VENC.01/12/2026"));
+    EXPECT_DOUBLE_EQ(entrada->linha().valor, 103);
+    EXPECT_DOUBLE_EQ(entrada->linha().minimo, 100);
     ASSERT_TRUE(entrada->salva());
     // The same title again keeps one line.
     sessao->atendente = 2; // from here on the attendant holds the rights
@@ -434,7 +433,7 @@ TEST_P(EntradaNoBanco, TitulosAReceberEAPagar)
         return n;
     };
     EXPECT_EQ(titulos(TipoLinha::TituloReceber), 1);
-    EXPECT_DOUBLE_EQ(entrada->totais().cr, 103);
+    EXPECT_DOUBLE_EQ(venda->totais().cr, 103);
 
     operador.mensagens.clear();
     entrada->enter(QStringLiteral("5100000000026"));
@@ -449,7 +448,7 @@ TEST_P(EntradaNoBanco, TitulosAReceberEAPagar)
         ASSERT_TRUE(entrada->salva());
     }
     EXPECT_EQ(titulos(TipoLinha::TituloPagar), 2);
-    EXPECT_DOUBLE_EQ(entrada->valorCp, 60);
+    EXPECT_DOUBLE_EQ(entrada->valorCp(), 60);
     auto q = dm->local().consulta(QStringLiteral("SELECT count(*) FROM venda1 WHERE forma = 'VALE COMPRAS'"));
     ASSERT_TRUE(q && q->next());
     EXPECT_EQ(q->value(0).toInt(), 2);

@@ -295,7 +295,7 @@ TEST_F(TelaDeVenda, ModoNormalQuantidadeValorDescontoESerie)
     QTest::mouseClick(e->janela.findChild<QPushButton *>(QStringLiteral("btserie")), Qt::LeftButton);
     QTest::keyClicks(serie, QStringLiteral("SN124"));
     QTest::keyClick(desconto, Qt::Key_Return);
-    const auto linhas = LinhasVenda(e->dm.local()).linhas();
+    const auto linhas = e->janela.venda().linhas();
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_DOUBLE_EQ(linhas.first().qtde, 2);
     EXPECT_DOUBLE_EQ(linhas.first().descontop, 5);
@@ -369,7 +369,7 @@ TEST_F(TelaDeVenda, ComandosPeloTeclado)
     servico.comeca();
     e->janela.acao(QStringLiteral("Vender serviço"))->trigger();
     EXPECT_TRUE(servico.cumprido());
-    const auto linhas = LinhasVenda(e->dm.local()).linhas();
+    const auto linhas = e->janela.venda().linhas();
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(linhas[0].descricao, QStringLiteral("MONTAGEM"));
     EXPECT_DOUBLE_EQ(linhas[0].liquido, 35.5);
@@ -400,7 +400,7 @@ TEST_F(TelaDeVenda, ComandosPeloTeclado)
     produto->setFocus();
     QTest::keyClick(produto, Qt::Key_F6);
     EXPECT_TRUE(dados.cumprido());
-    EXPECT_EQ(e->janela.comandos().cabecalho().id[0], QStringLiteral("MESA 9"));
+    EXPECT_EQ(e->janela.cabecalho().id[0], QStringLiteral("MESA 9"));
 
     // Esc in the product field goes to the grid.
     produto->setFocus();
@@ -443,7 +443,7 @@ TEST_F(TelaDeVenda, F5EntregaAVendaAoFechamento)
     auto q = e->dm.local().consulta(QStringLiteral("SELECT count(*) FROM venda1"));
     ASSERT_TRUE(q && q->next());
     EXPECT_EQ(q->value(0).toInt(), 0);
-    EXPECT_EQ(LinhasVenda(e->dm.local()).linhas().size(), 1); // the sale itself stays
+    EXPECT_EQ(e->janela.venda().linhas().size(), 1); // the sale itself stays
 
     // Again, paid in cash and closed with F12: the sale is recorded and the screen is empty.
     Roteiro fecha;
@@ -465,7 +465,7 @@ TEST_F(TelaDeVenda, F5EntregaAVendaAoFechamento)
     ASSERT_TRUE(cupom && cupom->next());
     EXPECT_EQ(cupom->value(0).toInt(), 1);
     EXPECT_DOUBLE_EQ(cupom->value(1).toDouble(), 40);
-    EXPECT_TRUE(LinhasVenda(e->dm.local()).linhas().isEmpty());
+    EXPECT_TRUE(e->janela.venda().linhas().isEmpty());
     EXPECT_EQ(e->janela.grade()->model()->rowCount(), 0);
     EXPECT_EQ(e->janela.campo("edtpgto")->text().trimmed(), QStringLiteral("0,00"));
 }

@@ -90,7 +90,7 @@ inline void fazVendaCompleta(Execucao &execucao, const QString &pasta)
     EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cr WHERE cupom = 1 AND valor = 20")).toInt(), 2);
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT entrada FROM pdv1 WHERE status = 1")).toDouble(), 23.35);
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 3")).toDouble(), 8.53);
-    EXPECT_TRUE(LinhasVenda(execucao.dm.local()).linhas().isEmpty());
+    EXPECT_TRUE(execucao.janela.venda().linhas().isEmpty());
 
     // The receipt as the printer got it.
     const QStringList arquivos = QDir(impressos).entryList(QDir::Files, QDir::Name);

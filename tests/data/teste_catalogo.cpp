@@ -104,7 +104,7 @@ TEST_P(CatalogoNoBanco, ProdutoApagadoNaoEEncontrado)
                         {QStringLiteral("barra"), QStringLiteral("7894900011517")}, {QStringLiteral("codigo_balanca"), 13},
                         {QStringLiteral("apagado"), true}});
     ASSERT_TRUE(catalogo->produtoPorCodigo(1));
-    EXPECT_EQ(catalogo->produtoPorCodigo(1)->value(QStringLiteral("descricao")).toString(), QStringLiteral("vivo"));
+    EXPECT_EQ(catalogo->produtoPorCodigo(1)->descricao, QStringLiteral("vivo"));
     EXPECT_TRUE(catalogo->produtoPorBarra(QStringLiteral("7891000315507")));
     EXPECT_TRUE(catalogo->produtoPorBalanca(12));
     EXPECT_TRUE(catalogo->produtoPorRef(QStringLiteral("MX-1")));

@@ -13,6 +13,7 @@
 #include "print/terminal.h"
 #include "sale/fechamento.h"
 #include "sale/linhas_venda.h"
+#include "sale/venda_em_curso.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -98,26 +99,28 @@ int main(int argc, char **argv)
     turno.quemabriu = 1;
     QTextStream saida(stdout);
     const int vendas = args.at(2).toInt();
+    VendaEmCurso venda(*terminal);
     for (int i = 0; i < vendas; ++i) {
-        CabecalhoVenda cabecalho = VendaEmCurso(dm.local(), dm.banco()).cabecalho();
-        conclui_venda_gravada(dm.local(), dm.banco(), cabecalho);
-        if (LinhasVenda(dm.local()).linhas().isEmpty()) {
+        venda.restaura();
+        venda.concluiGravada();
+        if (venda.quantidadeLinhas() == 0) {
+            CabecalhoVenda cabecalho = venda.cabecalho();
             cabecalho.cliente = 7;
             cabecalho.nomeCliente = QStringLiteral("MARIA");
             cabecalho.vendedor = 1;
-            if (!VendaEmCurso(dm.local(), dm.banco()).grava(cabecalho) || !monta(dm.local(), relogio.hoje()))
+            if (!venda.defineCabecalho(cabecalho) || !monta(dm.local(), relogio.hoje()))
                 return 3;
         }
         TotaisFim totais;
         totais.bruto = totais.liquido = totais.total = totais.pagamentos = 30;
-        FechamentoEmLote fechamento(*terminal, {.cabecalho = cabecalho, .turno = turno});
-        const auto venda = fechamento.fecha({}, totais, false);
-        if (!venda)
+        FechamentoEmLote fechamento(*terminal, {.venda = venda, .turno = turno});
+        const auto numero = fechamento.fecha({}, totais, false);
+        if (!numero)
             return 4;
         // What the payment window does once the sale is recorded.
-        if (!encerra_venda_gravada(dm.local(), cabecalho))
+        if (!venda.encerra())
             return 5;
-        saida << *venda << Qt::endl;
+        saida << *numero << Qt::endl;
     }
     return 0;
 }

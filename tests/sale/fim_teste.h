@@ -2,6 +2,7 @@
 
 // Stand-ins for the payment window's dialogs and for the closing.
 #include "sale/fim_venda.h"
+#include "sale/venda_em_curso.h"
 
 #include <QStringList>
 
@@ -16,7 +17,7 @@ public:
     std::optional<Descontos> desconto;
     QDate dataEscolhida;
     int clienteEscolhido = 0;
-    CabecalhoVenda *cabecalho = nullptr;
+    VendaEmCurso *venda = nullptr;
     QStringList abertos;
 
     std::optional<QString> buscaForma() override
@@ -29,10 +30,8 @@ public:
     void dadosVenda() override
     {
         abertos << QStringLiteral("dados");
-        if (clienteEscolhido > 0) {
-            cabecalho->cliente = clienteEscolhido;
-            cabecalho->nomeCliente = QStringLiteral("CLIENTE %1").arg(clienteEscolhido);
-        }
+        if (clienteEscolhido > 0)
+            escolheCliente();
     }
     std::optional<Descontos> descontos(double, double, double) override { return desconto; }
     std::optional<QList<Parcela>> entrada(const PlanoParcelamento &, double) override { return std::nullopt; }
@@ -47,11 +46,19 @@ public:
         abertos << QStringLiteral("cliente");
         if (clienteEscolhido <= 0)
             return false;
-        cabecalho->cliente = clienteEscolhido;
-        cabecalho->nomeCliente = QStringLiteral("CLIENTE %1").arg(clienteEscolhido);
+        escolheCliente();
         return true;
     }
     std::optional<Usuario> pesquisaFuncionario() override { return std::nullopt; }
+
+private:
+    void escolheCliente()
+    {
+        CabecalhoVenda c = venda->cabecalho();
+        c.cliente = clienteEscolhido;
+        c.nomeCliente = QStringLiteral("CLIENTE %1").arg(clienteEscolhido);
+        venda->defineCabecalho(c);
+    }
 };
 
 // Records each closing; refusing leaves the work tables to be looked at.

@@ -1,6 +1,6 @@
 // Closing a sale: every record in one transaction, the document numbers, a
 // sale never closed twice, and a voucher settled elsewhere failing cleanly.
-#include "support/terminal_teste.h"
+#include "support/venda_teste.h"
 
 #include "admin/loja.h"
 #include "data/dm.h"
@@ -34,12 +34,12 @@ TEST(NumerosDaVenda, DocumentosEChavesDeLinha)
     EXPECT_EQ(item_entrega(42, 3), 42003);
 }
 
-class FechamentoNoBanco : public TerminalPorMotor
+class FechamentoNoBanco : public VendaPorMotor
 {
 protected:
     void SetUp() override
     {
-        TerminalPorMotor::SetUp();
+        VendaPorMotor::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         relogio.ajusta(QDateTime(QDate(2026, 12, 13), QTime(15, 20, 5)));
@@ -56,9 +56,9 @@ protected:
         rele();
         turno.numero = 9;
         turno.quemabriu = 1;
-        cabecalho.cliente = 7;
-        cabecalho.nomeCliente = QStringLiteral("MARIA");
-        cabecalho.vendedor = 1;
+        altera([&](CabecalhoVenda &c) { c.cliente = 7; });
+        altera([&](CabecalhoVenda &c) { c.nomeCliente = QStringLiteral("MARIA"); });
+        altera([&](CabecalhoVenda &c) { c.vendedor = 1; });
     }
     void linha(int codigo, double qtde, double valor, const QString &serie = {}, int vendedor = 1)
     {
@@ -70,7 +70,7 @@ protected:
         l.serie = serie;
         l.codigoAtendente = 1;
         l.codigoVendedor = vendedor;
-        ASSERT_TRUE(LinhasVenda(dm->local()).grava(l));
+        ASSERT_TRUE(venda->gravaLinha(l));
     }
     void pagamento(const char *forma, EventoPagamento evento, double v, QDate venc = {}, const QString &numero = {})
     {
@@ -81,14 +81,13 @@ protected:
         p.pgto = evento != EventoPagamento::Receber;
         p.venc = venc.isValid() ? venc : relogio.hoje();
         p.numero = numero;
-        ASSERT_TRUE(PagamentosVenda(dm->local()).grava(p));
+        ASSERT_TRUE(venda->gravaPagamento(p));
     }
     FechamentoEmLote fechamento()
     {
-        return FechamentoEmLote(*terminal, {.cabecalho = cabecalho, .turno = turno});
+        return FechamentoEmLote(*terminal, {.venda = *venda, .turno = turno});
     }
 
-    CabecalhoVenda cabecalho;
     Turno turno;
 };
 
@@ -105,9 +104,9 @@ TEST_P(FechamentoNoBanco, VendaComDinheiroParcelasEValeDeTroco)
     t.vale = 5; // the change becomes a store voucher
 
     auto f = fechamento();
-    const auto venda = f.fecha({}, t, false);
-    ASSERT_TRUE(venda) << operador.mensagens.join(u'|').toStdString();
-    EXPECT_EQ(*venda, 42);
+    const auto fechada = f.fecha({}, t, false);
+    ASSERT_TRUE(fechada) << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(*fechada, 42);
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT total FROM cupom WHERE numero = 42")).toDouble(), 32);
     EXPECT_EQ(valor(QStringLiteral("SELECT movimento FROM cupom WHERE numero = 42")).toInt(), 101);
     EXPECT_EQ(valor(QStringLiteral("SELECT Turno_Numero FROM cupom WHERE numero = 42")).toInt(), 9);
@@ -169,20 +168,20 @@ TEST_P(FechamentoNoBanco, VendaComDinheiroParcelasEValeDeTroco)
     EXPECT_TRUE(segundo.contains(QStringLiteral("Cliente....: 7 MARIA")));
 
     // Emptying the work tables fails: nothing changes, the mark still names the recorded sale.
-    const QString marca = cabecalho.fechamento;
+    const QString marca = cabecalho().fechamento;
     ASSERT_FALSE(marca.isEmpty());
     executa(dm->local(), QStringLiteral("ALTER TABLE venda2 RENAME TO venda2_fora"));
-    EXPECT_FALSE(conclui_venda_gravada(dm->local(), dm->banco(), cabecalho));
-    EXPECT_EQ(cabecalho.fechamento, marca);
-    EXPECT_EQ(VendaEmCurso(dm->local(), dm->banco()).cabecalho().fechamento, marca);
-    EXPECT_EQ(LinhasVenda(dm->local()).linhas().size(), 2);
+    EXPECT_FALSE(venda->concluiGravada());
+    EXPECT_EQ(cabecalho().fechamento, marca);
+    EXPECT_EQ(cabecalhoGravado().fechamento, marca);
+    EXPECT_EQ(venda->linhas().size(), 2);
     executa(dm->local(), QStringLiteral("ALTER TABLE venda2_fora RENAME TO venda2"));
 
-    EXPECT_EQ(conclui_venda_gravada(dm->local(), dm->banco(), cabecalho), 42);
-    EXPECT_TRUE(LinhasVenda(dm->local()).linhas().isEmpty());
-    EXPECT_TRUE(VendaEmCurso(dm->local(), dm->banco()).cabecalho().fechamento.isEmpty());
-    EXPECT_EQ(cabecalho.cliente, 0);
-    EXPECT_TRUE(cabecalho.fechamento.isEmpty());
+    EXPECT_EQ(venda->concluiGravada(), 42);
+    EXPECT_TRUE(venda->linhas().isEmpty());
+    EXPECT_TRUE(cabecalhoGravado().fechamento.isEmpty());
+    EXPECT_EQ(cabecalho().cliente, 0);
+    EXPECT_TRUE(cabecalho().fechamento.isEmpty());
 }
 
 TEST_P(FechamentoNoBanco, OrdemDeServicoEPagamentoDigitado)
@@ -198,7 +197,7 @@ TEST_P(FechamentoNoBanco, OrdemDeServicoEPagamentoDigitado)
     cartao.pgto = true;
     cartao.venc = relogio.hoje();
     cartao.bandeiraCartao = 2;
-    ASSERT_TRUE(PagamentosVenda(dm->local()).grava(cartao));
+    ASSERT_TRUE(venda->gravaPagamento(cartao));
     TotaisFim t;
     t.bruto = 20;
     t.descontoProdutos = 2;
@@ -233,11 +232,11 @@ TEST_P(FechamentoNoBanco, TeleEntregaComTituloPagoNaVenda)
     titulo.valor = titulo.liquidou = titulo.liquido = titulo.bruto = 43;
     titulo.vlJuro = 2;
     titulo.vlMulta = 1;
-    ASSERT_TRUE(LinhasVenda(dm->local()).grava(titulo));
+    ASSERT_TRUE(venda->gravaLinha(titulo));
     pagamento("DINHEIRO", EventoPagamento::Caixa, 10);
     pagamento("CREDIARIO", EventoPagamento::Receber, 43, QDate(2027, 1, 13));
-    cabecalho.teleEntrega = true;
-    cabecalho.frete = 5;
+    altera([&](CabecalhoVenda &c) { c.teleEntrega = true; });
+    altera([&](CabecalhoVenda &c) { c.frete = 5; });
     TotaisFim t;
     t.bruto = t.liquido = t.total = t.pagamentos = 53;
     ASSERT_TRUE(fechamento().fecha({}, t, false)) << operador.mensagens.join(u'|').toStdString();
@@ -257,8 +256,8 @@ TEST_P(FechamentoNoBanco, TeleEntregaComTituloPagoNaVenda)
     EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom2 WHERE numero = 42")).toInt(), 2);
 
     // Paid elsewhere meanwhile: the next sale paying the same title records nothing.
-    ASSERT_TRUE(encerra_venda_gravada(dm->local(), cabecalho));
-    ASSERT_TRUE(LinhasVenda(dm->local()).grava(titulo));
+    ASSERT_TRUE(venda->encerra());
+    ASSERT_TRUE(venda->gravaLinha(titulo));
     pagamento("DINHEIRO", EventoPagamento::Caixa, 43);
     t.bruto = t.liquido = t.total = t.pagamentos = 43;
     EXPECT_FALSE(fechamento().fecha({}, t, false));
@@ -279,8 +278,8 @@ TEST_P(FechamentoNoBanco, ValeJaUsadoEmOutroTerminalNaoGravaNada)
     EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom")).toInt(), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM pdv1")).toInt(), 0);
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 2")).toDouble(), 30);
-    EXPECT_EQ(LinhasVenda(dm->local()).linhas().size(), 1);
-    EXPECT_EQ(PagamentosVenda(dm->local()).pagamentos().size(), 1);
+    EXPECT_EQ(venda->linhas().size(), 1);
+    EXPECT_EQ(venda->pagamentos().size(), 1);
     // The batch is kept for diagnosis; a retry takes a new number.
     const QStringList guardados = QDir(pasta.filePath(QStringLiteral("temp")))
                                       .entryList({QStringLiteral("cupom_000000042.txt.falhou-*")}, QDir::Files);
@@ -343,7 +342,7 @@ TEST_P(FechamentoNoBanco, ComprovanteDaVendaGravada)
     mouse.liquidou = mouse.liquido = 10.8;
     mouse.bruto = 12;
     mouse.descricaoAlternativa = QStringLiteral("MOUSE SEM FIO PRETO");
-    ASSERT_TRUE(LinhasVenda(dm->local()).grava(mouse));
+    ASSERT_TRUE(venda->gravaLinha(mouse));
     pagamento("DINHEIRO", EventoPagamento::Caixa, 25);
     pagamento("CREDIARIO", EventoPagamento::Receber, 6, QDate(2027, 1, 13));
     pagamento("PIX", EventoPagamento::Pix, 0.5);
@@ -353,8 +352,8 @@ TEST_P(FechamentoNoBanco, ComprovanteDaVendaGravada)
     t.liquido = t.total = 30.8;
     ASSERT_TRUE(fechamento().fecha({}, t, false));
 
-    const auto venda = le_venda(dm->banco(), 42);
-    ASSERT_TRUE(venda);
+    const auto vendaGravada = le_venda(dm->banco(), 42);
+    ASSERT_TRUE(vendaGravada);
     OpcoesComprovante opcoes;
     opcoes.terminal = QStringLiteral("CAIXA1");
     // Width 40 (no model) and 48: the separators and the description column follow the width.
@@ -389,15 +388,15 @@ TEST_P(FechamentoNoBanco, ComprovanteDaVendaGravada)
             QStringLiteral(" Troco ------> R$           0,70"),
         };
     };
-    EXPECT_EQ(comprovante_venda(*venda, ModeloImpressora{}, opcoes), recibo(40, QStringLiteral("COMPROVANTE DE VENDA")));
+    EXPECT_EQ(comprovante_venda(*vendaGravada, ModeloImpressora{}, opcoes), recibo(40, QStringLiteral("COMPROVANTE DE VENDA")));
     ModeloImpressora largo;
     largo.valido = true;
     largo.largura = 48;
-    EXPECT_EQ(comprovante_venda(*venda, largo, opcoes), recibo(48, QStringLiteral("  COMPROVANTE DE VENDA  ")));
-    EXPECT_EQ(copias_comprovante(*venda), 1);
+    EXPECT_EQ(comprovante_venda(*vendaGravada, largo, opcoes), recibo(48, QStringLiteral("  COMPROVANTE DE VENDA  ")));
+    EXPECT_EQ(copias_comprovante(*vendaGravada), 1);
 
     // Without discounts: each line at its net unit value, no payments.
-    const QStringList semDesconto = comprovante_sem_desconto(*venda, ModeloImpressora{}, opcoes);
+    const QStringList semDesconto = comprovante_sem_desconto(*vendaGravada, ModeloImpressora{}, opcoes);
     EXPECT_EQ(semDesconto.mid(8), (QStringList{
                                       QStringLiteral("2,000   x ") + QStringLiteral("CABO").leftJustified(26) +
                                           QStringLiteral(" UN"),
@@ -410,7 +409,7 @@ TEST_P(FechamentoNoBanco, ComprovanteDaVendaGravada)
                                       QStringLiteral(" Valor Total     --->          30,80"),
                                   }));
     // Nothing to deliver: no guide; an item to deliver is listed on it.
-    EXPECT_TRUE(guia_entrega(*venda, ModeloImpressora{}, opcoes).isEmpty());
+    EXPECT_TRUE(guia_entrega(*vendaGravada, ModeloImpressora{}, opcoes).isEmpty());
     executa(dm->banco(), QStringLiteral("INSERT INTO cupom11 (numero, item, codigo, ref, descricao, qtde, status) "
                                         "VALUES (42, 42001, 2, 'CB-2', 'CABO', 2, 'A')"));
     const QStringList guia = guia_entrega(*le_venda(dm->banco(), 42), ModeloImpressora{}, opcoes);
@@ -437,7 +436,7 @@ TEST_P(FechamentoNoBanco, ComprovanteDaVendaGravada)
     // Identification and commitment lines close the receipt when set.
     opcoes.legendaId[0] = QStringLiteral("Mesa");
     opcoes.termosCupom = {QStringLiteral("TROCAS EM 30 DIAS")};
-    VendaGravada comId = *venda;
+    VendaGravada comId = *vendaGravada;
     comId.id[0] = QStringLiteral("12");
     EXPECT_EQ(comprovante_venda(comId, ModeloImpressora{}, opcoes).mid(24),
               (QStringList{QString(40, u'-'), QStringLiteral("Mesa 12"), QString(40, u'-'),
@@ -474,12 +473,12 @@ TEST_P(FechamentoNoBanco, DevolucaoETitulosPagos)
             {QDate(2026, 10, 1), QDate(2026, 11, 1), QDate(2026, 12, 13), QDate(2026, 10, 1), QDate(2026, 12, 1),
              QDate(2026, 12, 13)});
     executa(dm->banco(), QStringLiteral("INSERT INTO cupom16 (numero, cr_nro) VALUES (42, 70), (42, 71)"));
-    const auto venda = le_venda(dm->banco(), 42);
-    ASSERT_TRUE(venda);
-    ASSERT_EQ(venda->linhas.size(), 1);
-    EXPECT_DOUBLE_EQ(venda->linhas.at(0).item.qtdeDevolvida, 1.5);
+    const auto vendaGravada = le_venda(dm->banco(), 42);
+    ASSERT_TRUE(vendaGravada);
+    ASSERT_EQ(vendaGravada->linhas.size(), 1);
+    EXPECT_DOUBLE_EQ(vendaGravada->linhas.at(0).item.qtdeDevolvida, 1.5);
 
-    EXPECT_EQ(recibo_devolucao(*venda, ModeloImpressora{}, opcoes),
+    EXPECT_EQ(recibo_devolucao(*vendaGravada, ModeloImpressora{}, opcoes),
               (QStringList{QStringLiteral("                D E V O L U C A O               "),
                            QStringLiteral("Terminal..:CAIXA1"),
                            QStringLiteral("Nro.......:000042"),
@@ -496,7 +495,7 @@ TEST_P(FechamentoNoBanco, DevolucaoETitulosPagos)
                            QString(40, u'-'),
                            QStringLiteral("        Total          --->          15,00")}));
 
-    const QStringList pago = comprovante_pagamento(*venda, opcoes);
+    const QStringList pago = comprovante_pagamento(*vendaGravada, opcoes);
     EXPECT_EQ(pago.mid(0, 16),
               (QStringList{QStringLiteral("        COMPROVANTE DE PAGAMENTO        "),
                            QString(40, u'-'),

@@ -3,12 +3,17 @@
 // or none of it, and four terminals closing at once never share a number nor
 // lose a sale or a unit of stock.
 #include "support/bancos_teste.h"
+#include "support/interacao_roteirizada.h"
 
 #include "admin/loja.h"
 #include "data/dm.h"
+#include "data/relogio.h"
+#include "print/spooler.h"
+#include "print/terminal.h"
 #include "sale/fechamento.h"
 #include "sale/linhas_venda.h"
 #include "sale/pagamentos.h"
+#include "sale/venda_em_curso.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,20 +108,26 @@ TEST_P(FechamentoEmProcessos, MortoAQualquerMomentoGravaTudoOuNada)
         p.waitForFinished();
 
         // The next start of the terminal.
-        Dm dm(pasta);
-        ASSERT_TRUE(dm.abre(nullptr));
-        CabecalhoVenda cabecalho = VendaEmCurso(dm.local(), dm.banco()).cabecalho();
+        InteracaoRoteirizada operador;
+        RelogioSistema relogio;
+        SpoolerCaptura impressos(raiz.filePath(QStringLiteral("impressos")));
+        const auto aberto = Terminal::abre({.pasta = pasta, .nome = QStringLiteral("CAIXA1"), .ip = {},
+                                            .interacao = operador, .relogio = relogio, .spooler = impressos},
+                                           nullptr);
+        ASSERT_TRUE(aberto);
+        VendaEmCurso venda(*aberto);
+        venda.restaura();
         const int antes = gravadas;
         gravadas = valor(QStringLiteral("SELECT count(*) FROM cupom")).toInt();
         ASSERT_LE(gravadas - antes, 1) << "uma execução grava no máximo uma venda";
-        conclui_venda_gravada(dm.local(), dm.banco(), cabecalho);
+        venda.concluiGravada();
         // Left behind: nothing, or a whole sale not yet recorded.
-        const int linhas = int(LinhasVenda(dm.local()).linhas().size());
-        const int pagamentos = int(PagamentosVenda(dm.local()).pagamentos().size());
+        const int linhas = int(venda.linhas().size());
+        const int pagamentos = int(venda.pagamentos().size());
         EXPECT_TRUE((linhas == 0 && pagamentos == 0) || (linhas == 2 && pagamentos == 2))
             << linhas << " linhas, " << pagamentos << " pagamentos";
         if (linhas == 2) {
-            EXPECT_FALSE(conclui_venda_gravada(dm.local(), dm.banco(), cabecalho)) << "gravada e ainda pendente";
+            EXPECT_FALSE(venda.concluiGravada()) << "gravada e ainda pendente";
         }
         vendasInteiras(gravadas);
     }

@@ -1,7 +1,7 @@
 // The payment window's decisions: payments by shortcut, change and voucher
 // change, instalments, discounts, the credit limit, electronic payments
 // settled and reversed, and OK reaching the closing.
-#include "support/terminal_teste.h"
+#include "support/venda_teste.h"
 
 #include "fim_teste.h"
 
@@ -49,12 +49,12 @@ public:
 
 } // namespace
 
-class FimNoBanco : public TerminalPorMotor
+class FimNoBanco : public VendaPorMotor
 {
 protected:
     void SetUp() override
     {
-        TerminalPorMotor::SetUp();
+        VendaPorMotor::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         relogio.ajusta(QDateTime(QDate(2026, 12, 13), QTime(11, 0)));
@@ -78,7 +78,7 @@ protected:
         sessao->atendente = 1;
         sessao->quemfez = 1;
         rele();
-        dialogos.cabecalho = &cabecalho;
+        dialogos.venda = venda.get();
         eletronico.definePeer(EventoPagamento::Tef, &tef);
     }
     std::unique_ptr<FimDeVenda> fim(double bruto, double desconto = 0, double devolucoes = 0)
@@ -88,7 +88,7 @@ protected:
         pedido.desconto = desconto;
         pedido.devolucoes = devolucoes;
         auto f = std::make_unique<FimDeVenda>(*terminal,
-                                              ExtrasFim{.cabecalho = cabecalho,
+                                              ExtrasFim{.venda = *venda,
                                                         .dialogos = dialogos,
                                                         .eletronico = eletronico,
                                                         .fechamento = &fechamento},
@@ -97,7 +97,6 @@ protected:
         return f;
     }
 
-    CabecalhoVenda cabecalho;
     DialogosFalsos dialogos;
     PeerFalso tef;
     ProcessarPagamentoEletronico eletronico;
@@ -133,7 +132,7 @@ TEST_P(FimNoBanco, DinheiroComTrocoEDivididoEmFormas)
     fechamento.recusa = true;
     EXPECT_FALSE(f->ok());
     ASSERT_EQ(fechamento.fechados.size(), 1);
-    const auto p = PagamentosVenda(dm->local()).pagamentos();
+    const auto p = venda->pagamentos();
     ASSERT_EQ(p.size(), 2);
     EXPECT_DOUBLE_EQ(p[0].valor, 42);
     EXPECT_DOUBLE_EQ(p[0].saldo, 42);
@@ -154,10 +153,10 @@ TEST_P(FimNoBanco, TrocoComoValeEDevolucaoMaiorQueAVenda)
     f->ok();
     ASSERT_EQ(fechamento.fechados.size(), 1);
     EXPECT_DOUBLE_EQ(fechamento.fechados[0].vale, 20);
-    EXPECT_FALSE(PagamentosVenda(dm->local()).pagamentos()[0].abatertroco);
+    EXPECT_FALSE(venda->pagamentos()[0].abatertroco);
 
     // Goods worth more than the sale: the exchange row pays it, the rest is a voucher.
-    PagamentosVenda(dm->local()).limpa();
+    venda->limpaPagamentos();
     auto g = fim(30, 0, 45);
     const auto p = g->pagamentos();
     ASSERT_EQ(p.size(), 1);
@@ -185,17 +184,17 @@ TEST_P(FimNoBanco, PlanoMensalPedeClienteEDaOsVencimentos)
     EXPECT_EQ(p[0].evento, EventoPagamento::Receber);
     // A receivable's due date can be moved, never to the past.
     dialogos.dataEscolhida = QDate(2026, 12, 1);
-    f->vencimento(p[0].linha);
+    f->vencimento(p[0].id);
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Vencimento inválido !"));
     dialogos.dataEscolhida = QDate(2027, 1, 25);
-    f->vencimento(p[0].linha);
+    f->vencimento(p[0].id);
     EXPECT_EQ(f->pagamentos()[0].venc, QDate(2027, 1, 25));
 }
 
 TEST_P(FimNoBanco, ParcelasManuaisComJuros)
 {
-    cabecalho.cliente = 7;
-    cabecalho.nomeCliente = QStringLiteral("MARIA");
+    altera([&](CabecalhoVenda &c) { c.cliente = 7; });
+    altera([&](CabecalhoVenda &c) { c.nomeCliente = QStringLiteral("MARIA"); });
     auto f = fim(100);
     f->atalho(u'R');
     EXPECT_EQ(f->entra(100), FocoFim::Parcelamento);
@@ -224,8 +223,8 @@ TEST_P(FimNoBanco, ParcelasManuaisPedemOsDadosDaVenda)
 
 TEST_P(FimNoBanco, PlanoDoPainelParcelaOValorDigitado)
 {
-    cabecalho.cliente = 7;
-    cabecalho.nomeCliente = QStringLiteral("MARIA");
+    altera([&](CabecalhoVenda &c) { c.cliente = 7; });
+    altera([&](CabecalhoVenda &c) { c.nomeCliente = QStringLiteral("MARIA"); });
     auto f = fim(100);
     f->atalho(u'R');
     EXPECT_EQ(f->entra(60), FocoFim::Parcelamento);
@@ -253,7 +252,7 @@ TEST_P(FimNoBanco, ValeUmaVezPorVenda)
     EXPECT_DOUBLE_EQ(p[0].valor, 25); // the whole voucher, whatever was typed
     EXPECT_EQ(p[0].numero, QStringLiteral("V1"));
     EXPECT_FALSE(p[0].pgto);
-    EXPECT_EQ(cabecalho.cliente, 7); // the voucher's owner buys
+    EXPECT_EQ(cabecalho().cliente, 7); // the voucher's owner buys
     f->atalho(u'V');
     f->entra(10);
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Este vale já foi lançado nesta venda !"));
@@ -281,20 +280,20 @@ TEST_P(FimNoBanco, DescontoSobPermissaoEArredondamento)
     linha.codigo = 2;
     linha.qtde = 1;
     linha.valor = linha.liquidou = linha.liquido = linha.bruto = 100;
-    ASSERT_TRUE(LinhasVenda(dm->local()).grava(linha));
+    ASSERT_TRUE(venda->gravaLinha(linha));
     auto g = fim(100);
     dialogos.desconto = Descontos{0, 0, 104};
     senhaDoGerente();
     g->descontos();
     EXPECT_DOUBLE_EQ(g->totais().total, 104);
     EXPECT_DOUBLE_EQ(g->totais().desconto, 0);
-    EXPECT_DOUBLE_EQ(LinhasVenda(dm->local()).linhas().value(0).liquido, 104);
+    EXPECT_DOUBLE_EQ(venda->linhas().value(0).liquido, 104);
 }
 
 TEST_P(FimNoBanco, LimiteDeCredito)
 {
-    cabecalho.cliente = 7; // limit 150, 40 open
-    cabecalho.nomeCliente = QStringLiteral("MARIA");
+    altera([&](CabecalhoVenda &c) { c.cliente = 7; }); // limit 150, 40 open
+    altera([&](CabecalhoVenda &c) { c.nomeCliente = QStringLiteral("MARIA"); });
     auto f = fim(120);
     f->atalho(u'R');
     f->entra(120);
@@ -310,8 +309,8 @@ TEST_P(FimNoBanco, LimiteDeCredito)
     EXPECT_EQ(fechamento.fechados.size(), 1);
 
     // A blocked customer has no credit at all.
-    PagamentosVenda(dm->local()).limpa();
-    cabecalho.cliente = 8;
+    venda->limpaPagamentos();
+    altera([&](CabecalhoVenda &c) { c.cliente = 8; });
     auto g = fim(10);
     g->atalho(u'R');
     g->entra(10);
@@ -342,7 +341,7 @@ TEST_P(FimNoBanco, FaltaDeEstoqueEFechamentoAutomatico)
     linha.estoque = 1;
     linha.valor = linha.liquidou = 10;
     linha.liquido = linha.bruto = 30;
-    ASSERT_TRUE(LinhasVenda(dm->local()).grava(linha));
+    ASSERT_TRUE(venda->gravaLinha(linha));
     auto f = fim(30);
     f->atalho(u'D');
     EXPECT_EQ(f->entra(30), FocoFim::Ok);
@@ -365,7 +364,7 @@ TEST_P(FimNoBanco, FaltaDeEstoqueEFechamentoAutomatico)
     // Paid in full with automatic closing on: the amount alone closes the sale.
     ajusta(QStringLiteral("UPDATE path SET OX_Senha_Vender_Sem_Estoque = ?, OX_Fechar_Tela_de_Fim_Automatico = ?"),
            {false, true});
-    PagamentosVenda(dm->local()).limpa();
+    venda->limpaPagamentos();
     auto g = fim(30);
     g->atalho(u'D');
     g->entra(20);
@@ -391,12 +390,12 @@ TEST_P(FimNoBanco, TefAprovadoNaoECobradoDuasVezes)
     f->ok();
     EXPECT_EQ(fechamento.fechados.size(), 1);
     EXPECT_EQ(tef.cobrados.size(), 3); // only the refused one again
-    const auto p = PagamentosVenda(dm->local()).pagamentos();
+    const auto p = venda->pagamentos();
     EXPECT_EQ(p[0].nsu, QStringLiteral("NSU1"));
     EXPECT_EQ(p[1].nsu, QStringLiteral("NSU2"));
 
     // A kind without its peer set up is never approved.
-    PagamentosVenda(dm->local()).limpa();
+    venda->limpaPagamentos();
     ProcessarPagamentoEletronico semPeers;
     LinhaPagamento pix;
     pix.evento = EventoPagamento::Pix;
@@ -436,7 +435,7 @@ TEST_P(FimNoBanco, DesistirEstornaOsAprovados)
     operador.respostas = {true};
     tef.estorna = {false, true};
     EXPECT_FALSE(f->cancela());
-    auto p = PagamentosVenda(dm->local()).pagamentos();
+    auto p = venda->pagamentos();
     ASSERT_EQ(p.size(), 2);
     EXPECT_EQ(p[0].nsu, QStringLiteral("NSU1"));
     EXPECT_TRUE(p[1].nsu.isEmpty());
@@ -445,7 +444,7 @@ TEST_P(FimNoBanco, DesistirEstornaOsAprovados)
     tef.estorna = {true};
     EXPECT_TRUE(f->cancela());
     EXPECT_EQ(tef.estornados, (QStringList{QStringLiteral("NSU1"), QStringLiteral("NSU2"), QStringLiteral("NSU1")}));
-    EXPECT_TRUE(PagamentosVenda(dm->local()).pagamentos().isEmpty());
+    EXPECT_TRUE(venda->pagamentos().isEmpty());
 }
 
 ORVEX_NOS_DOIS_MOTORES(FimNoBanco);

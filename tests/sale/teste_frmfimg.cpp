@@ -14,6 +14,7 @@
 #include "sale/frmentrada.h"
 #include "sale/frmfimg.h"
 #include "sale/frmpgtovale.h"
+#include "sale/venda_em_curso.h"
 
 #include <gtest/gtest.h>
 
@@ -44,17 +45,19 @@ protected:
         ASSERT_TRUE(dm->banco().executa(QStringLiteral(
             "INSERT INTO formas (codigo, descricao, evento, atalho) VALUES (1, 'DINHEIRO', 0, 'D'), (2, 'PIX', 0, 'X')")));
         ASSERT_TRUE(dm->banco().executa(QStringLiteral("INSERT INTO cliente (codigo, nome) VALUES (1, 'CONSUMIDOR')")));
-        dialogos.cabecalho = &cabecalho;
+        venda = std::make_unique<VendaEmCurso>(*terminal);
+        dialogos.venda = venda.get();
         ASSERT_TRUE(terminal->releConfiguracoes());
         cabecalho.vendedor = 1;
         cabecalho.nomeVendedor = QStringLiteral("Ana");
+        ASSERT_TRUE(venda->defineCabecalho(cabecalho));
     }
     std::unique_ptr<frmfimg> janela(double bruto)
     {
         PedidoFechamento pedido;
         pedido.valorOperacao = bruto;
         auto j = std::make_unique<frmfimg>(*terminal,
-                                           ExtrasFim{.cabecalho = cabecalho,
+                                           ExtrasFim{.venda = *venda,
                                                      .dialogos = dialogos,
                                                      .eletronico = eletronico,
                                                      .fechamento = &fechamento},
@@ -75,7 +78,8 @@ protected:
     SpoolerCaptura captura{pasta.filePath(QStringLiteral("impressos"))};
     std::unique_ptr<Terminal> terminal;
     Dm *dm = nullptr;
-    CabecalhoVenda cabecalho;
+    CabecalhoVenda cabecalho; // what the sale-data dialog edits
+    std::unique_ptr<VendaEmCurso> venda;
     DialogosFalsos dialogos;
     ProcessarPagamentoEletronico eletronico;
     FechamentoFalso fechamento;
@@ -111,13 +115,13 @@ TEST_F(JanelaFim, EscDesisteEEsvaziaOsPagamentos)
     auto j = janela(50);
     QLineEdit *valor = j->campo("edtpgto");
     digita(valor, QStringLiteral("20d"));
-    ASSERT_EQ(PagamentosVenda(dm->local()).pagamentos().size(), 1);
+    ASSERT_EQ(venda->pagamentos().size(), 1);
     // A letter without a method asks for one, and the search is left.
     digita(valor, QStringLiteral("5q"));
     EXPECT_EQ(dialogos.abertos, QStringList{QStringLiteral("formas")});
     QTest::keyClick(valor, Qt::Key_Escape);
     EXPECT_EQ(j->result(), QDialog::Rejected);
-    EXPECT_TRUE(PagamentosVenda(dm->local()).pagamentos().isEmpty());
+    EXPECT_TRUE(venda->pagamentos().isEmpty());
     EXPECT_TRUE(fechamento.fechados.isEmpty());
 }
 
@@ -161,7 +165,7 @@ TEST_F(JanelaFim, EntradaDeVendaParcelada)
     plano.tipo = 1;
     plano.vencimentoDia = 20;
     plano.forma = QStringLiteral("CREDIARIO");
-    frmentrada janela(dm->banco(), dm->local(), relogio, plano, 100, 0);
+    frmentrada janela(dm->banco(), relogio, plano, 100, 0);
     janela.show();
     EXPECT_EQ(janela.campoEntrada()->text(), QStringLiteral("25,00"));
     janela.campoEntrada()->selectAll();

@@ -1,9 +1,10 @@
 // Instalment plans, due dates and the change taken off the payments.
-#include "support/bancos_teste.h"
+#include "support/terminal_teste.h"
 
 #include "admin/loja.h"
 #include "data/dm.h"
 #include "sale/pagamentos.h"
+#include "sale/venda_em_curso.h"
 
 #include <QTemporaryDir>
 
@@ -124,9 +125,8 @@ protected:
         loja.arquivo = pasta.filePath(QStringLiteral("dados/banco.db"));
         QString erro;
         ASSERT_TRUE(admin::criaLoja(loja, &erro)) << erro.toStdString();
-        ASSERT_TRUE(admin::criaTerminal(pasta.filePath(QStringLiteral("caixa")), loja, &erro)) << erro.toStdString();
-        dm = std::make_unique<Dm>(pasta.filePath(QStringLiteral("caixa")));
-        ASSERT_TRUE(dm->abre(&erro)) << erro.toStdString();
+        terminal = abreTerminal(pasta.filePath(QStringLiteral("caixa")), loja, operador, relogio, captura);
+        ASSERT_TRUE(terminal);
     }
     LinhaPagamento pagamento(const char *forma, double valor)
     {
@@ -138,16 +138,19 @@ protected:
         return p;
     }
     QTemporaryDir pasta;
-    std::unique_ptr<Dm> dm;
+    RelogioFixo relogio{QDateTime(QDate(2026, 12, 13), QTime(10, 0))};
+    InteracaoRoteirizada operador;
+    SpoolerCaptura captura{pasta.filePath(QStringLiteral("impressos"))};
+    std::unique_ptr<Terminal> terminal;
 };
 
 TEST_F(TrocoNosPagamentos, DoDinheiroOuDaUltimaQueCobre)
 {
-    PagamentosVenda pagamentos(dm->local());
-    ASSERT_TRUE(pagamentos.grava(pagamento("CARTAO", 30)));
-    ASSERT_TRUE(pagamentos.grava(pagamento("DINHEIRO", 50)));
-    ASSERT_TRUE(pagamentos.grava(pagamento("PIX", 20)));
-    EXPECT_DOUBLE_EQ(pagamentos.soma(), 100);
+    VendaEmCurso pagamentos(*terminal);
+    ASSERT_TRUE(pagamentos.gravaPagamento(pagamento("CARTAO", 30)));
+    ASSERT_TRUE(pagamentos.gravaPagamento(pagamento("DINHEIRO", 50)));
+    ASSERT_TRUE(pagamentos.gravaPagamento(pagamento("PIX", 20)));
+    EXPECT_DOUBLE_EQ(pagamentos.somaPagamentos(), 100);
     ASSERT_TRUE(pagamentos.deduzTroco(12.5, QStringLiteral("DINHEIRO")));
     auto lista = pagamentos.pagamentos();
     ASSERT_EQ(lista.size(), 3);
