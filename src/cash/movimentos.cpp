@@ -46,11 +46,8 @@ QString desc_operacao(int status)
     }
 }
 
-namespace {
-
-// The movement row's insert; `operador` is left out when none is given.
-ComandoSql comando_movimento(const Banco &banco, const QDateTime &agora, const TurnoTerminal &onde, const Movimento &m,
-                             std::optional<int> operador)
+Valores valores_movimento(const QDateTime &agora, const TurnoTerminal &onde, const Movimento &m,
+                          std::optional<int> operador)
 {
     Valores valores{{QStringLiteral("numero"), onde.turno},
                     {QStringLiteral("serie"), onde.endereco},
@@ -68,7 +65,18 @@ ComandoSql comando_movimento(const Banco &banco, const QDateTime &agora, const T
                     {QStringLiteral("descricao"), m.descricao}};
     if (operador)
         valores.append({QStringLiteral("operador"), *operador});
-    return comando_insercao(banco, QStringLiteral("pdv1"), valores);
+    return sem_textos_nulos(std::move(valores));
+}
+
+namespace {
+
+// The movement row's insert.
+ComandoSql comando_movimento(const Banco &banco, const QDateTime &agora, const TurnoTerminal &onde, const Movimento &m,
+                             std::optional<int> operador)
+{
+    ComandoSql comando;
+    comando.sql = banco.sqlInsere(QStringLiteral("pdv1"), valores_movimento(agora, onde, m, operador), &comando.valores);
+    return comando;
 }
 
 } // namespace
@@ -99,17 +107,9 @@ bool grava_script_movimento(const Banco &banco, Script &script, const Relogio &r
 
 ComandoSql comando_insercao(const Banco &banco, const QString &tabela, Valores valores)
 {
-    for (auto &[coluna, valor] : valores)
-        if (valor.typeId() == QMetaType::QString && valor.toString().isNull())
-            valor = QStringLiteral("");
     ComandoSql comando;
-    comando.sql = banco.sqlInsere(tabela, valores, &comando.valores);
+    comando.sql = banco.sqlInsere(tabela, sem_textos_nulos(std::move(valores)), &comando.valores);
     return comando;
-}
-
-Script script_venda(const QString &pastaTrabalho, int cupom)
-{
-    return Script(pastaTrabalho, QStringLiteral("cupom_") + zeros_esquerda(cupom, 9) + QStringLiteral(".txt"));
 }
 
 } // namespace orvex

@@ -3,6 +3,7 @@
 #include "data/banco.h"
 #include "data/estoque.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -68,12 +69,14 @@ bool grava_movimento(const Banco &banco, const Relogio &relogio, const Sessao &s
 bool grava_script_movimento(const Banco &banco, Script &script, const Relogio &relogio, const TurnoTerminal &onde,
                             const Movimento &movimento);
 
+// The columns of the movement row; `operador` is left out when none is given.
+// Its texts are never NULL.
+Valores valores_movimento(const QDateTime &agora, const TurnoTerminal &onde, const Movimento &movimento,
+                          std::optional<int> operador);
+
 // An INSERT of one row from column/value pairs, texts cut to their columns.
 // A text is never written as NULL: an empty field is '', as the back office
 // reads these tables.
 ComandoSql comando_insercao(const Banco &banco, const QString &tabela, Valores valores);
-
-// The batch of a sale: "temp/cupom_<sale number in 9 digits>.txt" of the working folder.
-Script script_venda(const QString &pastaTrabalho, int cupom);
 
 } // namespace orvex

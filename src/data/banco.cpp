@@ -6,6 +6,14 @@
 
 namespace orvex {
 
+Valores sem_textos_nulos(Valores valores)
+{
+    for (auto &[coluna, valor] : valores)
+        if (valor.typeId() == QMetaType::QString && valor.toString().isNull())
+            valor = QStringLiteral("");
+    return valores;
+}
+
 namespace {
 
 QString textoErro(const QSqlError &e)

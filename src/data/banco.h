@@ -29,6 +29,10 @@ struct Conexao {
 
 using Valores = QList<QPair<QString, QVariant>>; // column → value, in order
 
+// The values with every null text made empty: tables the back office reads
+// hold '' where nothing was typed, never NULL.
+Valores sem_textos_nulos(Valores valores);
+
 // One open database with its engine's dialect and its declared schema.
 // Every statement goes through here so values are always bound and
 // normalised for the engine, and texts are cut to their column sizes.

@@ -93,16 +93,16 @@ bool grava_script_estoque_kit(const Banco &banco, Script &script, int produto, i
     return true;
 }
 
-bool grava_script_estoque_kits(const Banco &banco, Script &script, const QList<QPair<int, double>> &produtos, int tipo,
-                               const QDate &data, int origem)
+std::optional<QMap<int, QList<QPair<int, double>>>> composicoes(const Banco &banco, const QList<int> &produtos)
 {
+    QMap<int, QList<QPair<int, double>>> kits;
     if (produtos.isEmpty())
-        return true;
+        return kits;
     QStringList marcas;
     QVariantList codigos;
-    for (const auto &p : produtos) {
+    for (int p : produtos) {
         marcas << QStringLiteral("?");
-        codigos << p.first;
+        codigos << p;
     }
     auto q = banco.consulta(QStringLiteral("SELECT p.codigo, k.codigo, k.qtde FROM produtos p "
                                            "LEFT JOIN prod1 k ON k.produto = p.codigo "
@@ -110,14 +110,20 @@ bool grava_script_estoque_kits(const Banco &banco, Script &script, const QList<Q
                                 .arg(marcas.join(u',')),
                             codigos);
     if (!q)
-        return false;
+        return std::nullopt;
     // Each existing product and its components (none: it moves itself).
-    QMap<int, QList<QPair<int, double>>> kits;
     while (q->next()) {
         auto &lista = kits[q->value(0).toInt()];
         if (!q->value(1).isNull())
             lista.append({q->value(1).toInt(), q->value(2).toDouble()});
     }
+    return kits;
+}
+
+QList<ComandoSql> comandos_estoque_kits(const QMap<int, QList<QPair<int, double>>> &kits,
+                                        const QList<QPair<int, double>> &produtos, int tipo, const QDate &data,
+                                        int origem)
+{
     std::multimap<int, double> movimentos;
     for (const auto &[produto, qtde] : produtos) {
         const auto kit = kits.constFind(produto);
@@ -128,8 +134,24 @@ bool grava_script_estoque_kits(const Banco &banco, Script &script, const QList<Q
         for (const auto &[componente, parte] : *kit)
             movimentos.emplace(componente, qtde * parte);
     }
+    QList<ComandoSql> comandos;
     for (const auto &[codigo, quantidade] : movimentos)
-        if (!grava_script_estoque(script, codigo, tipo, data, quantidade, origem))
+        if (const auto c = comando_estoque(codigo, tipo, data, quantidade, origem))
+            comandos << *c;
+    return comandos;
+}
+
+bool grava_script_estoque_kits(const Banco &banco, Script &script, const QList<QPair<int, double>> &produtos, int tipo,
+                               const QDate &data, int origem)
+{
+    QList<int> codigos;
+    for (const auto &p : produtos)
+        codigos << p.first;
+    const auto kits = composicoes(banco, codigos);
+    if (!kits)
+        return false;
+    for (const ComandoSql &c : comandos_estoque_kits(*kits, produtos, tipo, data, origem))
+        if (!script.grava(c.sql, c.valores))
             return false;
     return true;
 }

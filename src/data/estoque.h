@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QVariantList>
@@ -44,5 +45,13 @@ bool grava_script_estoque_kit(const Banco &banco, Script &script, int produto, i
 // moving the same products never wait on each other in opposite orders.
 bool grava_script_estoque_kits(const Banco &banco, Script &script, const QList<QPair<int, double>> &produtos, int tipo,
                                const QDate &data, int origem);
+// The components of each product that exists (an empty list for a product
+// that is no kit); deleted and unknown products are left out.
+std::optional<QMap<int, QList<QPair<int, double>>>> composicoes(const Banco &banco, const QList<int> &produtos);
+// The stock statements of several products given their compositions, in the
+// order of the product that moves.
+QList<ComandoSql> comandos_estoque_kits(const QMap<int, QList<QPair<int, double>>> &kits,
+                                        const QList<QPair<int, double>> &produtos, int tipo, const QDate &data,
+                                        int origem);
 
 } // namespace orvex

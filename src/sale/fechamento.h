@@ -1,8 +1,10 @@
 #pragma once
 
 #include "fim_venda.h"
+#include "registros_fechamento.h"
 
 #include "cash/turnos.h"
+#include "data/script.h"
 
 #include <QString>
 
@@ -12,14 +14,8 @@ namespace orvex {
 
 class Terminal;
 
-// Document numbers of a sale, EAN-13 codes with their check digit.
-QString dup_pagamento(qlonglong venda, int linha); // "514" + sale (7) + payment row (2)
-QString numero_vale_troco(qlonglong venda);        // "534" + sale (9)
-QString barra_venda(qlonglong venda);              // "520000" + sale (6)
-// Line keys: the sale's last 8 digits and the item in 2 (`cupom1`, `cupom13`,
-// `cupom15`); the sale and the item in 3 (`cupom11`).
-qlonglong item_linha(qlonglong venda, int item);
-qlonglong item_entrega(qlonglong venda, int item);
+// The batch of a sale: "temp/cupom_<sale number in 9 digits>.txt" of the working folder.
+Script script_venda(const QString &pastaTrabalho, qlonglong cupom);
 
 // What the closing needs besides the terminal.
 struct ExtrasFechamento {
@@ -27,9 +23,10 @@ struct ExtrasFechamento {
     const Turno &turno;
 };
 
-// Closing a sale: every record of the operation is appended to the sale's
-// batch file "temp/cupom_<9 digits>.txt" with bound values and the batch runs
-// as one transaction, so the shared database gets the whole sale or nothing.
+// Closing a sale: the numbers are drawn, what the records need is read, the
+// records are built (registros_fechamento), appended to the sale's batch file
+// "temp/cupom_<9 digits>.txt" with bound values, and the batch runs as one
+// transaction, so the shared database gets the whole sale or nothing.
 // The sale in progress carries a closing mark written into the sale head in
 // that same transaction: a sale whose mark is already stored was closed
 // (a crash after the commit), and is never closed twice.

@@ -53,8 +53,7 @@ TEST_P(RotinaMovimento, AgoraComOperadorDadoOuODaUltimaPermissao)
 // until the closing runs the batch.
 TEST_P(RotinaMovimento, AdiadoNoScriptDaVenda)
 {
-    Script script = script_venda(pasta.path(), 123);
-    EXPECT_EQ(script.arquivo(), QDir(pasta.path()).absoluteFilePath(QStringLiteral("temp/cupom_000000123.txt")));
+    Script script(pasta.path(), QStringLiteral("cupom_000000123.txt"));
     const TurnoTerminal onde{7, QStringLiteral("CAIXA1"), QStringLiteral("192.168.0.7")};
     const Movimento prazo{StatusMovimento::VendaPrazo, 123, 3, 2, QStringLiteral("CREDIARIO"), QStringLiteral("000123"),
                           QStringLiteral("CREDIARIO"), 0, 200, 52};

@@ -32,6 +32,7 @@ TEST(NumerosDaVenda, DocumentosEChavesDeLinha)
     EXPECT_EQ(item_linha(42, 3), 4203);
     EXPECT_EQ(item_linha(1234567890, 12), 3456789012);
     EXPECT_EQ(item_entrega(42, 3), 42003);
+    EXPECT_EQ(script_venda(QStringLiteral("/caixa"), 123).arquivo(), QStringLiteral("/caixa/temp/cupom_000000123.txt"));
 }
 
 class FechamentoNoBanco : public VendaPorMotor

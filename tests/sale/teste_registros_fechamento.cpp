@@ -1,0 +1,128 @@
+// The records of a closing built from the sale's data alone, with no database.
+#include "sale/registros_fechamento.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvex;
+
+namespace {
+
+QVariant valor(const Registro &r, const char *coluna)
+{
+    for (const auto &[nome, v] : r.valores)
+        if (nome == QLatin1String(coluna))
+            return v;
+    return {};
+}
+
+// What each record does: the table of an insert, or the statement's first words.
+QStringList resumo(const QList<Registro> &registros)
+{
+    QStringList r;
+    for (const Registro &x : registros)
+        r << (x.tabela.isEmpty() ? x.sql.section(u' ', 0, 1) : x.tabela);
+    return r;
+}
+
+LinhaVenda produto(int codigo, double qtde, double valor, int osnro = 0)
+{
+    LinhaVenda l;
+    l.codigo = codigo;
+    l.descricao = QStringLiteral("ITEM %1").arg(codigo);
+    l.qtde = qtde;
+    l.valor = l.liquidou = valor;
+    l.liquido = l.bruto = qtde * valor;
+    l.osnro = osnro;
+    return l;
+}
+
+LinhaPagamento pagamento(const char *forma, EventoPagamento evento, double valor)
+{
+    LinhaPagamento p;
+    p.forma = QString::fromLatin1(forma);
+    p.evento = evento;
+    p.valor = p.saldo = valor;
+    p.venc = QDate(2027, 1, 13);
+    return p;
+}
+
+DadosFechamento venda()
+{
+    DadosFechamento d;
+    d.venda = 42;
+    d.movimento = 101;
+    d.cliente = 7;
+    d.nomeCliente = QStringLiteral("MARIA");
+    d.cabecalho.cliente = 7;
+    d.cabecalho.vendedor = 1;
+    d.agora = QDateTime(QDate(2026, 12, 13), QTime(15, 20, 5));
+    d.onde = {9, QStringLiteral("CAIXA1"), QStringLiteral("10.0.0.5")};
+    d.abriuTurno = 3;
+    // A kit of two parts of 5 and one of 2, a plain product, a line of a service order.
+    d.linhas = {produto(10, 2, 20), produto(2, 1, 10), produto(3, 1, 12, 77)};
+    d.kits = {{10, {{5, 2.0}, {4, 1.0}}}, {2, {}}, {3, {}}};
+    return d;
+}
+
+} // namespace
+
+TEST(RegistrosDoFechamento, LinhasEstoquePagamentosETitulos)
+{
+    DadosFechamento d = venda();
+    d.pagamentos = {pagamento("DINHEIRO", EventoPagamento::Caixa, 30), pagamento("LOJA PARCEIRA", EventoPagamento::Receber, 32)};
+    d.titulos = {500};
+    d.clientesDasFormas.insert(QStringLiteral("LOJA PARCEIRA"), {88, QStringLiteral("PARCEIRA LTDA")});
+    const QList<Registro> r = registros_fechamento(d);
+    EXPECT_EQ(resumo(r), (QStringList{QStringLiteral("cupom"), QStringLiteral("cupom1"), QStringLiteral("cupom1"),
+                                      QStringLiteral("cupom1"), QStringLiteral("UPDATE produtos"),
+                                      // stock by the product that moves: the kit's parts, the plain product
+                                      QStringLiteral("UPDATE produtos"), QStringLiteral("UPDATE produtos"),
+                                      QStringLiteral("UPDATE produtos"), QStringLiteral("pdv1"), QStringLiteral("cupom2"),
+                                      QStringLiteral("pdv1"), QStringLiteral("cr"), QStringLiteral("cupom2")}));
+    EXPECT_EQ(valor(r[1], "item").toLongLong(), 4201);
+    const QList<QVariantList> estoque = {r[5].parametros, r[6].parametros, r[7].parametros};
+    EXPECT_EQ(estoque[0].last().toInt(), 2);
+    EXPECT_EQ(estoque[1].last().toInt(), 4);
+    EXPECT_DOUBLE_EQ(estoque[1].first().toDouble(), 2);
+    EXPECT_EQ(estoque[2].last().toInt(), 5);
+    EXPECT_DOUBLE_EQ(estoque[2].first().toDouble(), 4);
+    // The title goes to the method's customer, on behalf of the buyer, with the payment's document.
+    const Registro &titulo = r[11];
+    EXPECT_EQ(valor(titulo, "nro").toInt(), 500);
+    EXPECT_EQ(valor(titulo, "codigo").toInt(), 88);
+    EXPECT_EQ(valor(titulo, "descricao").toString(), QStringLiteral("VENDA PARA MARIA"));
+    EXPECT_EQ(valor(titulo, "documento"), valor(r[12], "dup"));
+    EXPECT_EQ(valor(r[10], "status").toInt(), int(StatusMovimento::VendaPrazo));
+    EXPECT_EQ(valor(r[8], "coo").toString(), QStringLiteral("000000042"));
+}
+
+TEST(RegistrosDoFechamento, ConvenioEEntregaEmCasa)
+{
+    // An agreement payment debits every line and credits the other payments.
+    DadosFechamento d = venda();
+    d.pagamentos = {pagamento("CONVENIO", EventoPagamento::Convenio, 50), pagamento("DINHEIRO", EventoPagamento::Caixa, 12)};
+    QList<Registro> fichas;
+    for (const Registro &x : registros_convenio(d))
+        fichas << x;
+    ASSERT_EQ(fichas.size(), 4);
+    EXPECT_DOUBLE_EQ(valor(fichas[0], "debito").toDouble(), 40);
+    EXPECT_EQ(valor(fichas[0], "funcion").toInt(), 3);
+    EXPECT_EQ(valor(fichas[3], "descricao").toString(), QStringLiteral("PAGAMENTO PARCIAL DINHEIRO"));
+    EXPECT_DOUBLE_EQ(valor(fichas[3], "credito").toDouble(), 12);
+    EXPECT_EQ(valor(fichas[3], "documento").toString(), QStringLiteral("CP-000000042"));
+
+    // A home delivery: one movement for the whole sale, no titles, no agreement, its delivery row.
+    d.cabecalho.teleEntrega = true;
+    d.cabecalho.frete = 5;
+    d.totais.total = 62;
+    d.pagamentos << pagamento("CREDIARIO", EventoPagamento::Receber, 10);
+    EXPECT_TRUE(registros_convenio(d).isEmpty());
+    const QList<Registro> pagamentos = registros_pagamentos(d);
+    EXPECT_EQ(resumo(pagamentos), (QStringList{QStringLiteral("pdv1"), QStringLiteral("cupom2"), QStringLiteral("cupom2"),
+                                               QStringLiteral("cupom2"), QStringLiteral("UPDATE cupom")}));
+    EXPECT_EQ(valor(pagamentos[0], "forma").toString(), QStringLiteral("TELE"));
+    EXPECT_DOUBLE_EQ(valor(pagamentos[0], "entrada").toDouble(), 62);
+    const QList<Registro> entrega = registros_entrega(d);
+    ASSERT_EQ(entrega.size(), 1);
+    EXPECT_EQ(valor(entrega[0], "id").toString(), barra_venda(42));
+}
