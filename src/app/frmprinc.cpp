@@ -14,8 +14,10 @@
 #include "data/sessao.h"
 #include "print/terminal.h"
 #include "sale/fechamento.h"
+#include "ui/campo_valor.h"
 #include "ui/componentes.h"
 #include "ui/layout_grade.h"
+#include "ui/ordem_campos.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,6 +97,9 @@ frmprinc::frmprinc(Terminal &terminal, ExtrasTela extras, QWidget *parent)
                                                                             .turno = m_turno});
     montaTela();
     montaBarra();
+    // Up and Down walk the line's fields; Enter in each does its own work.
+    new OrdemCampos(this, {m_edtref, m_edtserie, m_edtdescricao, m_edtqtde, m_edtvalor, m_edtdescontop}, {},
+                    OrdemCampos::Teclas::Setas);
     // Every change of the sale in progress shows at once; showing writes nothing.
     connect(m_venda.get(), &VendaEmCurso::mudou, this, [this] {
         if (m_entrou)
@@ -185,16 +190,17 @@ void frmprinc::montaTela()
     m_btdescricao->setObjectName(QStringLiteral("btdescricao"));
     m_btdescricao->setFocusPolicy(Qt::NoFocus);
     m_edtun = novoCampo("edtun", true);
-    m_edtqtde = novoCampo("edtqtde");
-    m_edtvalor = novoCampo("edtvalor");
+    m_edtqtde = new CampoValor(QStringLiteral("edtqtde"), 3);
+    m_edtvalor = new CampoValor(QStringLiteral("edtvalor"), 3);
     m_lbdesconto = rotulo(QStringLiteral("Desconto %"));
-    m_edtdescontop = novoCampo("edtdescontop");
+    m_edtdescontop = new CampoValor(QStringLiteral("edtdescontop"));
     m_pnestoque = new QLabel;
     m_pnestoque->setObjectName(QStringLiteral("pnestoque"));
     m_edtref->setMaxLength(60);
     m_edtdescricao->setMaxLength(60);
     // The field being typed in stands out: window colour with the focus, grey without.
-    for (QLineEdit *c : {m_edtref, m_edtserie, m_edtqtde, m_edtvalor, m_edtdescontop, m_edtdescricao}) {
+    for (QLineEdit *c : std::initializer_list<QLineEdit *>{m_edtref, m_edtserie, m_edtqtde, m_edtvalor, m_edtdescontop,
+                                                         m_edtdescricao}) {
         c->installEventFilter(this);
         c->setStyleSheet(QStringLiteral("QLineEdit { background: #d4d0c8; } QLineEdit:focus { background: palette(base); }"));
     }
@@ -407,9 +413,9 @@ void frmprinc::mostraLinha()
     m_edtref->setText(l.ref);
     m_edtdescricao->setText(l.descricao);
     m_edtun->setText(l.un);
-    m_edtqtde->setText(formata_qtde(l.qtde).trimmed());
-    m_edtvalor->setText(formata_qtde(l.valor).trimmed());
-    m_edtdescontop->setText(formata_valor(l.descontop).trimmed());
+    m_edtqtde->defineValor(l.qtde);
+    m_edtvalor->defineValor(l.valor);
+    m_edtdescontop->defineValor(l.descontop);
     m_edtsubtotal->setText(formata_valor(l.total).trimmed());
     m_pnestoque->setText(QStringLiteral("Estoque: ") + formata_qtde(l.estoque).trimmed());
     m_btdescricao->setEnabled(!l.descricao.isEmpty());
@@ -426,9 +432,7 @@ void frmprinc::leCampos(bool zeroViraUm)
 {
     if (m_entrada->linha().serieVisivel)
         m_entrada->defineSerie(true, m_edtserie->text());
-    m_entrada->digita({.qtde = texto_para_valor(m_edtqtde->text()),
-                       .valor = texto_para_valor(m_edtvalor->text()),
-                       .descontop = texto_para_valor(m_edtdescontop->text())},
+    m_entrada->digita({.qtde = m_edtqtde->valor(), .valor = m_edtvalor->valor(), .descontop = m_edtdescontop->valor()},
                       zeroViraUm);
 }
 
@@ -513,7 +517,8 @@ bool frmprinc::teclaNoProduto(QKeyEvent *tecla)
     return false;
 }
 
-// Digits, a comma (a point becomes one) and Backspace; Enter moves on.
+// Enter moves on, or saves the line from its last field; Esc goes to the
+// grid. The fields themselves take only digits and the comma.
 bool frmprinc::teclaNumerica(QLineEdit *campo, QKeyEvent *tecla)
 {
     const int k = tecla->key();
@@ -538,15 +543,7 @@ bool frmprinc::teclaNumerica(QLineEdit *campo, QKeyEvent *tecla)
         m_grade->setFocus();
         return true;
     }
-    if (k == Qt::Key_Backspace || k == Qt::Key_Delete || k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Home ||
-        k == Qt::Key_End || k == Qt::Key_Tab || k == Qt::Key_Backtab)
-        return false;
-    const QString t = tecla->text();
-    if (t == u"." || t == u",") {
-        campo->insert(QStringLiteral(","));
-        return true;
-    }
-    return !(t.size() == 1 && t.at(0).isDigit());
+    return false;
 }
 
 bool frmprinc::teclaNaGrade(QKeyEvent *tecla)

@@ -20,6 +20,7 @@ class QTimer;
 
 namespace orvex {
 
+class CampoValor;
 class LayoutGrade;
 class ModeloLinhas;
 class Terminal;
@@ -121,15 +122,15 @@ private:
     QPushButton *m_pnContingencias = nullptr;
     QLineEdit *m_edtref = nullptr;
     QLineEdit *m_edtserie = nullptr;
-    QLineEdit *m_edtqtde = nullptr;
+    CampoValor *m_edtqtde = nullptr;
     QLineEdit *m_edtdescricao = nullptr;
     QPushButton *m_btdescricao = nullptr;
     QLineEdit *m_edtun = nullptr;
-    QLineEdit *m_edtvalor = nullptr;
+    CampoValor *m_edtvalor = nullptr;
     QLabel *m_lbdesconto = nullptr;
     QLabel *m_lbdescricao = nullptr;
     QLabel *m_lbproduto = nullptr;
-    QLineEdit *m_edtdescontop = nullptr;
+    CampoValor *m_edtdescontop = nullptr;
     QLabel *m_pnestoque = nullptr;
     QWidget *m_pnentrega = nullptr;
     QTableView *m_grade = nullptr;

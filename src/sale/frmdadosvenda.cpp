@@ -6,7 +6,9 @@
 #include "data/interacao.h"
 #include "data/catalogo.h"
 #include "print/terminal.h"
+#include "ui/campo_valor.h"
 #include "ui/componentes.h"
+#include "ui/ordem_campos.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -37,7 +39,8 @@ frmdadosvenda::frmdadosvenda(Terminal &terminal, ExtrasDadosVenda extras, Cabeca
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(novoTitulo(QStringLiteral("Dados para encerramento de venda")));
     auto *campos = new QFormLayout;
-    auto novo = [this](const char *nome, int tamanho, bool numerico = false) {
+    QList<QWidget *> ordem; // the keyboard order: the fields as they are laid out
+    auto novo = [&ordem](const char *nome, int tamanho, bool numerico = false) {
         auto *c = new QLineEdit;
         c->setObjectName(QString::fromLatin1(nome));
         c->setMaxLength(tamanho);
@@ -45,7 +48,7 @@ frmdadosvenda::frmdadosvenda(Terminal &terminal, ExtrasDadosVenda extras, Cabeca
             c->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), c));
         else
             maiusculas(c);
-        c->installEventFilter(this);
+        ordem << c;
         return c;
     };
     m_lbcliente->setObjectName(QStringLiteral("lbcliente"));
@@ -66,8 +69,15 @@ frmdadosvenda::frmdadosvenda(Terminal &terminal, ExtrasDadosVenda extras, Cabeca
     campos->addRow(QStringLiteral("Observação"), novo("edtobsentrega", 60));
     campos->addRow(QStringLiteral("F9 - Serviço"), novo("edtservico", 9, true));
     campos->addRow(QStringLiteral("Descrição do serviço"), novo("edtdescricaoservico", 40));
-    campos->addRow(QStringLiteral("Valor do serviço R$"), novo("edtvalorservico", 14));
+    m_edtvalorservico = new CampoValor(QStringLiteral("edtvalorservico"));
+    ordem << m_edtvalorservico;
+    campos->addRow(QStringLiteral("Valor do serviço R$"), m_edtvalorservico);
     layout->addLayout(campos);
+    // Enter and the arrows walk the fields; a field that looks something up
+    // on Enter does so first (its filter is installed after the order's).
+    m_ordem = new OrdemCampos(this, ordem);
+    for (QWidget *c : std::as_const(ordem))
+        c->installEventFilter(this);
 
     auto *botoes = new QHBoxLayout;
     auto botao = [this, botoes](const QString &texto, auto acao) {
@@ -103,7 +113,7 @@ frmdadosvenda::frmdadosvenda(Terminal &terminal, ExtrasDadosVenda extras, Cabeca
     if (m_cabecalho.codigoServico > 0)
         campo("edtservico")->setText(QString::number(m_cabecalho.codigoServico));
     campo("edtdescricaoservico")->setText(m_cabecalho.descricaoServico);
-    campo("edtvalorservico")->setText(formata_valor(m_cabecalho.valorServico).trimmed());
+    m_edtvalorservico->defineValor(m_cabecalho.valorServico);
     if (m_cabecalho.cliente == m_terminal.consumidor().codigo || !leCliente(m_cabecalho.cliente)) {
         campo("edtcliente")->clear();
         campo("edtcliente")->setFocus();
@@ -150,7 +160,7 @@ void frmdadosvenda::leVendedor(int codigo)
     }
     campo("edtvendedor")->setText(QString::number(codigo));
     m_lbvendedor->setText(*nome);
-    focusNextChild();
+    m_ordem->avanca(campo("edtvendedor"));
 }
 
 void frmdadosvenda::leServico(int codigo)
@@ -163,8 +173,8 @@ void frmdadosvenda::leServico(int codigo)
     }
     campo("edtservico")->setText(QString::number(codigo));
     campo("edtdescricaoservico")->setText(q->value(0).toString());
-    campo("edtvalorservico")->setText(formata_valor(q->value(1).toDouble()).trimmed());
-    campo("edtvalorservico")->setFocus();
+    m_edtvalorservico->defineValor(q->value(1).toDouble());
+    m_edtvalorservico->setFocus();
 }
 
 void frmdadosvenda::entregaDoCadastro()
@@ -224,7 +234,7 @@ void frmdadosvenda::confirma()
     d.obsEntrega = campo("edtobsentrega")->text();
     d.codigoServico = campo("edtservico")->text().toInt();
     d.descricaoServico = campo("edtdescricaoservico")->text();
-    d.valorServico = texto_para_valor(campo("edtvalorservico")->text());
+    d.valorServico = m_edtvalorservico->valor();
     d.vendedor = campo("edtvendedor")->text().toInt();
     if (const auto recusa = aplica_dados_venda(m_terminal.dm().banco(), d, m_cabecalho)) {
         m_terminal.interacao().bipe();
@@ -262,8 +272,8 @@ bool frmdadosvenda::eventFilter(QObject *objeto, QEvent *evento)
         const ServicoCliente servico = servico_do_cliente(m_terminal.dm().banco(), m_cliente);
         campo("edtservico")->setText(servico.codigo > 0 ? QString::number(servico.codigo) : QString());
         campo("edtdescricaoservico")->setText(servico.descricao);
-        campo("edtvalorservico")->setText(formata_valor(servico.valor).trimmed());
-        focusNextChild();
+        m_edtvalorservico->defineValor(servico.valor);
+        m_ordem->avanca(c);
         return true;
     }
     if (c == campo("edtvendedor")) {
@@ -280,14 +290,13 @@ bool frmdadosvenda::eventFilter(QObject *objeto, QEvent *evento)
             leServico(*codigo);
         return true;
     }
-    if (c == campo("edtvalorservico"))
-        c->setText(reformata_valor(c->text()));
-    if (c == campo("edtobsentrega") || c == campo("edtvalorservico")) {
+    if (c == m_edtvalorservico)
+        m_edtvalorservico->defineValor(m_edtvalorservico->valor());
+    if (c == campo("edtobsentrega") || c == m_edtvalorservico) {
         confirma();
         return true;
     }
-    focusNextChild();
-    return true;
+    return false; // the keyboard order moves on
 }
 
 void frmdadosvenda::keyPressEvent(QKeyEvent *evento)
@@ -303,12 +312,6 @@ void frmdadosvenda::keyPressEvent(QKeyEvent *evento)
     switch (evento->key()) {
     case Qt::Key_F7:
         entregaDoCadastro();
-        return;
-    case Qt::Key_Down:
-        focusNextChild();
-        return;
-    case Qt::Key_Up:
-        focusPreviousChild();
         return;
     default:
         QDialog::keyPressEvent(evento);

@@ -14,7 +14,9 @@ namespace orvex {
 
 class Banco;
 class ConfigTerminal;
+class CampoValor;
 class Interacao;
+class OrdemCampos;
 class Terminal;
 
 // What the operator typed in the sale-data dialog.
@@ -74,6 +76,8 @@ private:
     QSqlRecord m_cliente;
     QLabel *m_lbcliente;
     QLabel *m_lbvendedor;
+    CampoValor *m_edtvalorservico = nullptr;
+    OrdemCampos *m_ordem = nullptr;
 };
 
 } // namespace orvex

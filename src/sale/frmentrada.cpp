@@ -3,6 +3,7 @@
 #include "data/banco.h"
 #include "data/funcoes.h"
 #include "data/relogio.h"
+#include "ui/campo_valor.h"
 #include "ui/componentes.h"
 #include "ui/frmselecionadata.h"
 
@@ -29,7 +30,7 @@ frmentrada::frmentrada(const Banco &loja, const Relogio &relogio, const PlanoPar
     , m_taxa(taxaMensal)
     , m_dataEntrada(relogio.hoje())
     , m_formas(new QListWidget)
-    , m_edtentrada(new QLineEdit)
+    , m_edtentrada(new CampoValor(QStringLiteral("edtentrada")))
     , m_edtdata(new QLineEdit)
     , m_encargos(new QCheckBox(QStringLiteral("F2 - Incluir encargos")))
     , m_grade(new QTableWidget(0, 3))
@@ -53,9 +54,7 @@ frmentrada::frmentrada(const Banco &loja, const Relogio &relogio, const PlanoPar
     m_formas->setMaximumHeight(110);
     connect(m_formas, &QListWidget::currentRowChanged, this, [this] { gera(); });
 
-    m_edtentrada->setObjectName(QStringLiteral("edtentrada"));
-    m_edtentrada->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\d,]{0,14}")), this));
-    m_edtentrada->setText(formata_valor(m_plano.parcelas > 0 ? m_valor / m_plano.parcelas : m_valor).trimmed());
+    m_edtentrada->defineValor(arredonda_abnt(m_plano.parcelas > 0 ? m_valor / m_plano.parcelas : m_valor, 2));
     m_edtentrada->installEventFilter(this);
     m_edtdata->setObjectName(QStringLiteral("edtdata"));
     m_edtdata->setReadOnly(true);
@@ -137,6 +136,11 @@ std::optional<QList<Parcela>> frmentrada::parcela(const Banco &loja, const Relog
     return janela.parcelas();
 }
 
+QLineEdit *frmentrada::campoEntrada() const
+{
+    return m_edtentrada;
+}
+
 QDate frmentrada::pergunta(const QString &titulo, const QDate &proposta)
 {
     const QDate d = frmselecionadata::pergunta(titulo, proposta, m_relogio, this);
@@ -147,7 +151,7 @@ void frmentrada::gera()
 {
     // The list shows "<shortcut> - <description>": the method is what follows.
     const QString forma = m_formas->currentItem() ? m_formas->currentItem()->text().mid(4) : QString();
-    const double entrada = std::clamp(texto_para_valor(m_edtentrada->text()), 0.0, m_valor);
+    const double entrada = std::clamp(m_edtentrada->valor(), 0.0, m_valor);
     m_parcelas = parcelas_com_entrada(m_plano, m_valor, {entrada, m_dataEntrada, forma}, m_encargos->isChecked(),
                                       m_relogio.hoje(), m_taxa, m_primeira);
     mostra();
@@ -174,13 +178,9 @@ bool frmentrada::eventFilter(QObject *objeto, QEvent *evento)
     if (objeto == m_edtentrada && evento->type() == QEvent::KeyPress) {
         auto *tecla = static_cast<QKeyEvent *>(evento);
         if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
-            m_edtentrada->setText(reformata_valor(m_edtentrada->text()));
+            m_edtentrada->defineValor(arredonda_abnt(m_edtentrada->valor(), 2));
             gera();
             m_edtentrada->selectAll();
-            return true;
-        }
-        if (tecla->text() == u".") {
-            m_edtentrada->insert(QStringLiteral(","));
             return true;
         }
     }

@@ -14,6 +14,8 @@ class QTableWidget;
 
 namespace orvex {
 
+class CampoValor;
+
 class Banco;
 class Relogio;
 
@@ -34,7 +36,7 @@ public:
                                                  QWidget *pai = nullptr);
 
     const QList<Parcela> &parcelas() const { return m_parcelas; }
-    QLineEdit *campoEntrada() const { return m_edtentrada; }
+    QLineEdit *campoEntrada() const;
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
@@ -53,7 +55,7 @@ private:
     QDate m_primeira; // the first due date chosen (`data_inicial`)
     QList<Parcela> m_parcelas;
     QListWidget *m_formas;
-    QLineEdit *m_edtentrada;
+    CampoValor *m_edtentrada;
     QLineEdit *m_edtdata;
     QCheckBox *m_encargos;
     QTableWidget *m_grade;

@@ -2,7 +2,9 @@
 
 #include "data/catalogo.h"
 #include "data/funcoes.h"
+#include "ui/campo_valor.h"
 #include "ui/componentes.h"
+#include "ui/ordem_campos.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -193,7 +195,7 @@ void frmfimg::monta()
 
     // The amount and its method.
     auto *pagamento = new QHBoxLayout;
-    m_edtpgto = campoNumerico("edtpgto", "[\\d,]{0,14}");
+    m_edtpgto = new CampoValor(QStringLiteral("edtpgto"));
     m_edtpgto->setFont(fg);
     m_edtpgto->setAlignment(Qt::AlignRight);
     m_lbforma = negrito(QString());
@@ -207,7 +209,7 @@ void frmfimg::monta()
     m_painel = new QWidget;
     m_painel->setObjectName(QStringLiteral("pnparcelamento"));
     auto *painel = new QHBoxLayout(m_painel);
-    m_edtjuros = campoNumerico("edtjuros", "[\\d,]{0,8}");
+    m_edtjuros = new CampoValor(QStringLiteral("edtjuros"));
     m_edtplano = campoNumerico("edtplano");
     m_edtqtde = campoNumerico("edtqtde", "\\d{0,3}");
     m_edtprazo = campoNumerico("edtprazo", "\\d{0,4}");
@@ -228,9 +230,13 @@ void frmfimg::monta()
         }
         mostra();
     });
-    for (const auto &[rotulo, c] : {std::pair{"Juros %", m_edtjuros}, std::pair{"Parcelamento", m_edtplano},
-                                    std::pair{"Qtde", m_edtqtde}, std::pair{"Prazo", m_edtprazo},
-                                    std::pair{"Início", m_edtinicio}}) {
+    m_ordemPainel = new OrdemCampos(this, {m_edtjuros, m_edtplano, m_edtqtde, m_edtprazo, m_edtinicio}, {},
+                                    OrdemCampos::Teclas::Setas);
+    for (const auto &[rotulo, c] : {std::pair<const char *, QLineEdit *>{"Juros %", m_edtjuros},
+                                    std::pair<const char *, QLineEdit *>{"Parcelamento", m_edtplano},
+                                    std::pair<const char *, QLineEdit *>{"Qtde", m_edtqtde},
+                                    std::pair<const char *, QLineEdit *>{"Prazo", m_edtprazo},
+                                    std::pair<const char *, QLineEdit *>{"Início", m_edtinicio}}) {
         painel->addWidget(new QLabel(QString::fromUtf8(rotulo)));
         painel->addWidget(c);
         c->installEventFilter(this);
@@ -290,7 +296,9 @@ void frmfimg::monta()
     botao(QStringLiteral("ESC - Desistir"), [this] { reject(); });
     layout->addLayout(botoes);
 
-    for (QLineEdit *c : {m_edtcliente, m_edtvendedor, m_edtpgto})
+    // Up and Down walk the window's fields; Enter in each does its own work.
+    new OrdemCampos(this, {m_edtcliente, m_edtvendedor, m_edtpgto, m_btok}, {}, OrdemCampos::Teclas::Setas);
+    for (QLineEdit *c : std::initializer_list<QLineEdit *>{m_edtcliente, m_edtvendedor, m_edtpgto})
         c->installEventFilter(this);
     resize(900, 715);
 }
@@ -329,7 +337,7 @@ void frmfimg::mostra()
         {"edtpagamento", t.pagamentos}, {"edttroco", t.troco},                  {"edtvlvale", t.vale}};
     for (const auto &[nome, valor] : valores)
         campo(nome)->setText(formata_valor(valor).trimmed());
-    m_edtpgto->setText(formata_valor(t.valor).trimmed());
+    m_edtpgto->defineValor(t.valor);
     m_edtpgto->selectAll();
     m_lbforma->setText(m_fim.forma());
     m_edtcliente->setText(m_fim.cliente() > 0 ? QString::number(m_fim.cliente()) : QString());
@@ -377,7 +385,7 @@ void frmfimg::abrePainel(bool aberto)
 {
     m_painel->setVisible(aberto);
     if (aberto) {
-        m_edtjuros->setText(formata_valor(m_fim.taxaJuros()).trimmed());
+        m_edtjuros->defineValor(m_fim.taxaJuros());
         for (QLineEdit *c : {m_edtplano, m_edtqtde, m_edtprazo, m_edtinicio})
             c->clear();
         m_edtplano->setFocus();
@@ -404,24 +412,20 @@ void frmfimg::reject()
         mostra();
 }
 
-// A letter is a method's shortcut and enters the amount at once; digits, a
-// comma (a point becomes one) and Backspace edit it; Enter enters it.
+// A letter is a method's shortcut and enters the amount at once; Enter
+// enters it. The field itself takes only digits and the comma.
 bool frmfimg::teclaNoValor(QKeyEvent *tecla)
 {
     const int k = tecla->key();
     const QString t = tecla->text();
     if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-        depois(m_fim.entra(texto_para_valor(m_edtpgto->text())));
+        depois(m_fim.entra(m_edtpgto->valor()));
         return true;
     }
     if (t.size() == 1 && t.at(0).isLetter() && t.at(0).unicode() < 128) {
         m_fim.atalho(t.at(0));
         m_lbforma->setText(m_fim.forma());
-        depois(m_fim.entra(texto_para_valor(m_edtpgto->text())));
-        return true;
-    }
-    if (t == u".") {
-        m_edtpgto->insert(QStringLiteral(","));
+        depois(m_fim.entra(m_edtpgto->valor()));
         return true;
     }
     return false;
@@ -451,11 +455,11 @@ bool frmfimg::teclaNoPainel(QObject *campo, QKeyEvent *tecla)
         }
     }
     if (campo != m_edtinicio) {
-        focusNextChild();
+        m_ordemPainel->avanca(static_cast<QWidget *>(campo));
         return true;
     }
     const FocoFim foco = m_fim.parcelasManuais(m_edtqtde->text().toInt(), m_edtprazo->text().toInt(),
-                                               m_edtinicio->text().toInt(), texto_para_valor(m_edtjuros->text()));
+                                               m_edtinicio->text().toInt(), m_edtjuros->valor());
     abrePainel(false);
     depois(foco);
     return true;

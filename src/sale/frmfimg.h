@@ -15,6 +15,9 @@ class QWidget;
 
 namespace orvex {
 
+class CampoValor;
+class OrdemCampos;
+
 class ModeloPagamentos;
 
 // "Fechamento de venda": the operator types an amount and the one-letter
@@ -63,12 +66,13 @@ private:
     QLabel *m_lbcliente = nullptr;
     QLineEdit *m_edtvendedor = nullptr;
     QLabel *m_lbvendedor = nullptr;
-    QLineEdit *m_edtpgto = nullptr;
+    CampoValor *m_edtpgto = nullptr;
     QLabel *m_lbforma = nullptr;
     QTableView *m_grade = nullptr;
     QWidget *m_planos = nullptr;
     QWidget *m_painel = nullptr;
-    QLineEdit *m_edtjuros = nullptr;
+    CampoValor *m_edtjuros = nullptr;
+    OrdemCampos *m_ordemPainel = nullptr;
     QLineEdit *m_edtplano = nullptr;
     QLineEdit *m_edtqtde = nullptr;
     QLineEdit *m_edtprazo = nullptr;

@@ -6,8 +6,9 @@
 
 namespace orvex {
 
-CampoValor::CampoValor(const QString &nome, QWidget *pai)
+CampoValor::CampoValor(const QString &nome, int casas, QWidget *pai)
     : QLineEdit(pai)
+    , m_casas(casas)
 {
     setObjectName(nome);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -25,7 +26,7 @@ double CampoValor::valor() const
 void CampoValor::defineValor(double valor)
 {
     m_valor = valor;
-    setText(formata_valor(valor).trimmed());
+    setText((m_casas == 3 ? formata_qtde(valor) : formata_valor(valor)).trimmed());
 }
 
 void CampoValor::keyPressEvent(QKeyEvent *evento)

@@ -6,16 +6,17 @@
 
 namespace orvex {
 
-// A money or rate field of the small payment dialogs. A typed "." becomes
-// ","; of the other printable keys only digits and the comma get in. The
-// window keeps the figures in its logic: leaving the field tells it, and it
-// writes the figures back, each shown with two decimals.
+// A money, rate or quantity field. A typed "." becomes ","; of the other
+// printable keys only digits and the comma get in. The window keeps the
+// figures in its logic: leaving the field tells it, and it writes the
+// figures back, shown with two decimals (money, rates) or three (quantities
+// and unit prices).
 class CampoValor final : public QLineEdit
 {
     Q_OBJECT
 
 public:
-    explicit CampoValor(const QString &nome, QWidget *pai = nullptr);
+    explicit CampoValor(const QString &nome, int casas = 2, QWidget *pai = nullptr);
 
     // The figure last written, or what the operator typed over it since.
     double valor() const;
@@ -32,6 +33,7 @@ protected:
     void focusOutEvent(QFocusEvent *evento) override;
 
 private:
+    int m_casas;
     double m_valor = 0;
 };
 
