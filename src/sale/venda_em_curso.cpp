@@ -19,6 +19,13 @@ double dois(double v)
 
 const QString vendaTitulos = QStringLiteral("VALE COMPRAS");
 
+// The lines, the payments and the instalments emptied.
+void esvazia(Transacao &t)
+{
+    for (const char *tabela : {"venda", "venda1", "venda2"})
+        t.executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabela)));
+}
+
 bool falha(Transacao &t, QString *erro)
 {
     if (erro)
@@ -64,6 +71,42 @@ VendaEmCurso::VendaEmCurso(Terminal &terminal, QObject *parent)
 {
 }
 
+// Every change: one local transaction, then the header kept in memory
+// (when it changed) and the news that the sale changed.
+bool VendaEmCurso::altera(const std::function<void(Transacao &)> &mudanca, QString *erro,
+                          const std::optional<CabecalhoVenda> &cabecalho)
+{
+    Transacao t(m_local);
+    mudanca(t);
+    if (cabecalho)
+        gravaCabecalho(t, *cabecalho);
+    if (!t.commit())
+        return falha(t, erro);
+    if (cabecalho)
+        m_cabecalho = *cabecalho;
+    emit mudou();
+    return true;
+}
+
+// A row of a private table written: appended (id 0) or rewritten; its id.
+std::optional<qlonglong> VendaEmCurso::gravaLinhaDe(const QString &tabela, qlonglong id, const Valores &valores,
+                                                   QString *erro)
+{
+    const bool ok = altera(
+        [&](Transacao &t) {
+            if (id != 0) {
+                t.atualiza(tabela, valores, QStringLiteral("rowid = ?"), {id});
+            } else if (t.insere(tabela, valores)) {
+                auto q = m_local.consulta(QStringLiteral("SELECT last_insert_rowid()"));
+                id = q && q->next() ? q->value(0).toLongLong() : 0;
+            }
+            if (tabela == QLatin1String("venda"))
+                refazValesDeTitulos(t);
+        },
+        erro);
+    return ok ? std::optional(id) : std::nullopt;
+}
+
 // --- the header -------------------------------------------------------------
 
 void VendaEmCurso::gravaCabecalho(Transacao &t, const CabecalhoVenda &c)
@@ -95,13 +138,7 @@ void VendaEmCurso::gravaCabecalho(Transacao &t, const CabecalhoVenda &c)
 
 bool VendaEmCurso::defineCabecalho(const CabecalhoVenda &cabecalho, QString *erro)
 {
-    Transacao t(m_local);
-    gravaCabecalho(t, cabecalho);
-    if (!t.commit())
-        return falha(t, erro);
-    m_cabecalho = cabecalho;
-    emit mudou();
-    return true;
+    return altera([](Transacao &) {}, erro, cabecalho);
 }
 
 void VendaEmCurso::restaura(const std::optional<Usuario> &operador)
@@ -199,59 +236,39 @@ void VendaEmCurso::refazValesDeTitulos(Transacao &t) const
 
 std::optional<qlonglong> VendaEmCurso::gravaLinha(const LinhaVenda &linha, QString *erro)
 {
-    Transacao t(m_local);
-    const Valores valores = valores_da_linha(linha);
-    if (linha.id != 0)
-        t.atualiza(QStringLiteral("venda"), valores, QStringLiteral("rowid = ?"), {linha.id});
-    else
-        t.insere(QStringLiteral("venda"), valores);
-    qlonglong id = linha.id;
-    if (id == 0 && t.ok()) {
-        auto q = m_local.consulta(QStringLiteral("SELECT last_insert_rowid()"));
-        id = q && q->next() ? q->value(0).toLongLong() : 0;
-    }
-    refazValesDeTitulos(t);
-    if (!t.commit()) {
-        falha(t, erro);
-        return std::nullopt;
-    }
-    emit mudou();
-    return id;
+    return gravaLinhaDe(QStringLiteral("venda"), linha.id, valores_da_linha(linha), erro);
 }
 
 bool VendaEmCurso::apagaLinha(qlonglong id, QString *erro)
 {
-    Transacao t(m_local);
-    t.executa(QStringLiteral("DELETE FROM venda WHERE rowid = ?"), {id});
-    refazValesDeTitulos(t);
-    if (!t.commit())
-        return falha(t, erro);
-    emit mudou();
-    return true;
+    return altera(
+        [&](Transacao &t) {
+            t.executa(QStringLiteral("DELETE FROM venda WHERE rowid = ?"), {id});
+            refazValesDeTitulos(t);
+        },
+        erro);
 }
 
 bool VendaEmCurso::apagaSemProduto(QString *erro)
 {
-    Transacao t(m_local);
-    t.executa(QStringLiteral("DELETE FROM venda WHERE codigo = 0"));
-    refazValesDeTitulos(t);
-    if (!t.commit())
-        return falha(t, erro);
-    emit mudou();
-    return true;
+    return altera(
+        [&](Transacao &t) {
+            t.executa(QStringLiteral("DELETE FROM venda WHERE codigo = 0"));
+            refazValesDeTitulos(t);
+        },
+        erro);
 }
 
 bool VendaEmCurso::acresceUltimaLinha(double acrescimo, QString *erro)
 {
-    Transacao t(m_local);
-    t.executa(QStringLiteral("UPDATE venda SET valor = valor + ?, liquido = liquido + ?, liquidou = liquidou + ?, "
-                             "bruto = bruto + ? WHERE rowid = (SELECT MAX(rowid) FROM venda)"),
-              {acrescimo, acrescimo, acrescimo, acrescimo});
-    refazValesDeTitulos(t);
-    if (!t.commit())
-        return falha(t, erro);
-    emit mudou();
-    return true;
+    return altera(
+        [&](Transacao &t) {
+            t.executa(QStringLiteral("UPDATE venda SET valor = valor + ?, liquido = liquido + ?, liquidou = liquidou + ?, "
+                                     "bruto = bruto + ? WHERE rowid = (SELECT MAX(rowid) FROM venda)"),
+                      {acrescimo, acrescimo, acrescimo, acrescimo});
+            refazValesDeTitulos(t);
+        },
+        erro);
 }
 
 TotaisVenda VendaEmCurso::totais() const
@@ -323,22 +340,7 @@ QList<LinhaPagamento> VendaEmCurso::pagamentos(QString *erro) const
 
 std::optional<qlonglong> VendaEmCurso::gravaPagamento(const LinhaPagamento &p, QString *erro)
 {
-    Transacao t(m_local);
-    if (p.id > 0)
-        t.atualiza(QStringLiteral("venda1"), valores_da_linha(p), QStringLiteral("rowid = ?"), {p.id});
-    else
-        t.insere(QStringLiteral("venda1"), valores_da_linha(p));
-    qlonglong id = p.id;
-    if (id == 0 && t.ok()) {
-        auto q = m_local.consulta(QStringLiteral("SELECT last_insert_rowid()"));
-        id = q && q->next() ? q->value(0).toLongLong() : 0;
-    }
-    if (!t.commit()) {
-        falha(t, erro);
-        return std::nullopt;
-    }
-    emit mudou();
-    return id;
+    return gravaLinhaDe(QStringLiteral("venda1"), p.id, valores_da_linha(p), erro);
 }
 
 namespace {
@@ -360,14 +362,13 @@ void insereParcelas(Transacao &t, const QList<Parcela> &parcelas)
 bool VendaEmCurso::gravaParcelas(const QList<Parcela> &parcelas, const QList<LinhaPagamento> &pagamentos,
                                  QString *erro)
 {
-    Transacao t(m_local);
-    insereParcelas(t, parcelas);
-    for (const LinhaPagamento &p : pagamentos)
-        t.insere(QStringLiteral("venda1"), valores_da_linha(p));
-    if (!t.commit())
-        return falha(t, erro);
-    emit mudou();
-    return true;
+    return altera(
+        [&](Transacao &t) {
+            insereParcelas(t, parcelas);
+            for (const LinhaPagamento &p : pagamentos)
+                t.insere(QStringLiteral("venda1"), valores_da_linha(p));
+        },
+        erro);
 }
 
 double VendaEmCurso::somaPagamentos() const
@@ -378,35 +379,33 @@ double VendaEmCurso::somaPagamentos() const
 
 bool VendaEmCurso::limpaPagamentos(QString *erro)
 {
-    Transacao t(m_local);
-    t.executa(QStringLiteral("DELETE FROM venda1"));
-    if (!t.commit())
-        return falha(t, erro);
-    emit mudou();
-    return true;
+    return altera(
+        [&](Transacao &t) {
+            t.executa(QStringLiteral("DELETE FROM venda1"));
+        },
+        erro);
 }
 
 bool VendaEmCurso::deduzTroco(double troco, const QString &formaTroco, QString *erro)
 {
-    Transacao t(m_local);
-    t.executa(QStringLiteral("UPDATE venda1 SET saldo = valor, abatertroco = ?, valortroco = 0"), {false});
-    if (troco > 0) {
-        // The change method's row; without one, the last row that covers the change.
-        auto linha = [this](const QString &sql, const QVariant &valor) -> QVariant {
-            auto q = m_local.consulta(sql, {valor});
-            return q && q->next() ? q->value(0) : QVariant();
-        };
-        QVariant rowid = linha(QStringLiteral("SELECT rowid FROM venda1 WHERE forma = ? ORDER BY rowid LIMIT 1"), formaTroco);
-        if (rowid.isNull())
-            rowid = linha(QStringLiteral("SELECT rowid FROM venda1 WHERE valor >= ? ORDER BY rowid DESC LIMIT 1"), troco);
-        if (!rowid.isNull())
-            t.executa(QStringLiteral("UPDATE venda1 SET abatertroco = ?, valortroco = ?, saldo = valor - ? WHERE rowid = ?"),
-                      {true, troco, troco, rowid});
-    }
-    if (!t.commit())
-        return falha(t, erro);
-    emit mudou();
-    return true;
+    return altera(
+        [&](Transacao &t) {
+            t.executa(QStringLiteral("UPDATE venda1 SET saldo = valor, abatertroco = ?, valortroco = 0"), {false});
+            if (troco > 0) {
+                // The change method's row; without one, the last row that covers the change.
+                auto linha = [this](const QString &sql, const QVariant &valor) -> QVariant {
+                    auto q = m_local.consulta(sql, {valor});
+                    return q && q->next() ? q->value(0) : QVariant();
+                };
+                QVariant rowid = linha(QStringLiteral("SELECT rowid FROM venda1 WHERE forma = ? ORDER BY rowid LIMIT 1"), formaTroco);
+                if (rowid.isNull())
+                    rowid = linha(QStringLiteral("SELECT rowid FROM venda1 WHERE valor >= ? ORDER BY rowid DESC LIMIT 1"), troco);
+                if (!rowid.isNull())
+                    t.executa(QStringLiteral("UPDATE venda1 SET abatertroco = ?, valortroco = ?, saldo = valor - ? WHERE rowid = ?"),
+                              {true, troco, troco, rowid});
+            }
+        },
+        erro);
 }
 
 // --- the whole sale -------------------------------------------------------------
@@ -415,26 +414,17 @@ bool VendaEmCurso::limpa(QString *erro)
 {
     CabecalhoVenda limpo = m_cabecalho;
     limpo.novaVenda();
-    Transacao t(m_local);
-    t.executa(QStringLiteral("DELETE FROM venda"));
-    t.executa(QStringLiteral("DELETE FROM venda1"));
-    gravaCabecalho(t, limpo);
-    if (!t.commit())
-        return falha(t, erro);
-    m_cabecalho = limpo;
-    emit mudou();
-    return true;
+    return altera(
+        [](Transacao &t) {
+            t.executa(QStringLiteral("DELETE FROM venda"));
+            t.executa(QStringLiteral("DELETE FROM venda1"));
+        },
+        erro, limpo);
 }
 
 bool VendaEmCurso::limpa_venda(QString *erro)
 {
-    Transacao t(m_local);
-    for (const char *tabela : {"venda", "venda1", "venda2"})
-        t.executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabela)));
-    if (!t.commit())
-        return falha(t, erro);
-    emit mudou();
-    return true;
+    return altera(esvazia, erro);
 }
 
 bool VendaEmCurso::marcaFechamento(QString *erro)
@@ -460,15 +450,7 @@ bool VendaEmCurso::encerra(QString *erro)
 {
     CabecalhoVenda nova = m_cabecalho;
     nova.novaVenda();
-    Transacao t(m_local);
-    for (const char *tabela : {"venda", "venda1", "venda2"})
-        t.executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabela)));
-    gravaCabecalho(t, nova);
-    if (!t.commit())
-        return falha(t, erro);
-    m_cabecalho = nova;
-    emit mudou();
-    return true;
+    return altera(esvazia, erro, nova);
 }
 
 std::optional<qlonglong> VendaEmCurso::concluiGravada()

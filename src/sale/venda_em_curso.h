@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTime>
 
+#include <functional>
 #include <optional>
 
 namespace orvex {
@@ -135,6 +136,9 @@ signals:
 
 private:
     static void gravaCabecalho(Transacao &t, const CabecalhoVenda &cabecalho);
+    bool altera(const std::function<void(Transacao &)> &mudanca, QString *erro,
+                const std::optional<CabecalhoVenda> &cabecalho = std::nullopt);
+    std::optional<qlonglong> gravaLinhaDe(const QString &tabela, qlonglong id, const Valores &valores, QString *erro);
     void refazValesDeTitulos(Transacao &t) const;
 
     Terminal &m_terminal;
