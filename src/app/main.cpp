@@ -1,15 +1,8 @@
 // orvex: the counter terminal.
-#include "frmprinc.h"
-#include "janelas_venda.h"
-#include "pasta_dados.h"
-#include "seletor_produtos.h"
+#include "programa.h"
 
-#include "cash/turnos.h"
-#include "data/dm.h"
-#include "data/locais.h"
 #include "data/maquina.h"
 #include "data/relogio.h"
-#include "net/arquivos.h"
 #include "net/rede.h"
 #include "print/cups.h"
 #include "print/spooler.h"
@@ -66,25 +59,10 @@ int main(int argc, char **argv)
         QMessageBox::critical(nullptr, QStringLiteral("Orvex"), erro);
         return 1;
     }
-    Dm &dm = terminal->dm();
-    Turnos turnos(dm.banco(), relogio, terminal->nome(), terminal->ip());
     const QString executavel = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-
-    PastaDadosDoTerminal pastaDados(terminal->arquivos(), [&dm] { return dm.pasta_dados(); });
-    SeletorJanelas seletor(*terminal, pastaDados);
-    // Card and PIX peers are set up by their own modules; until then none approves.
-    ProcessarPagamentoEletronico eletronico;
-    JanelasTerminal janelas(*terminal, eletronico, [&pastaDados](const QString &arquivo) {
-        return pastaDados.leTexto(QStringLiteral("documentos"), arquivo);
-    });
-
-    frmprinc janela(*terminal, {.turnos = turnos,
-                                .outraInstancia = [executavel, nomeado] { return processo_rodando(executavel, nomeado); },
-                                .seletor = &seletor,
-                                .janelas = &janelas});
-    interacao.defineJanela(&janela);
-    seletor.defineJanela(&janela);
-    janelas.defineJanela(&janela);
+    ProgramaTerminal programa(*terminal, interacao,
+                              [executavel, nomeado] { return processo_rodando(executavel, nomeado); });
+    frmprinc &janela = programa.janela();
     janela.show();
     QMetaObject::invokeMethod(&janela, &frmprinc::iniciar, Qt::QueuedConnection);
     return app.exec();

@@ -3,7 +3,7 @@
 // Runs of the terminal program inside a window test: the real sale screen,
 // its dialogs answered by a script, wired as main() wires it.
 #include "app/frmprinc.h"
-#include "app/janelas_venda.h"
+#include "app/programa.h"
 #include "cash/turnos.h"
 #include "data/dm.h"
 #include "data/maquina.h"
@@ -114,8 +114,8 @@ inline std::unique_ptr<Terminal> abreTerminalDaExecucao(const QString &pasta, co
     return t;
 }
 
-// One run of the program, wired as main() wires it: the terminal, the
-// shifts, the screens of the sale and the window.
+// One run of the program, wired by the program's own wiring: the terminal
+// and the sale screen with everything it opens.
 struct Execucao {
     RelogioSistema relogio;
     InteracaoJanelas interacao;
@@ -124,19 +124,18 @@ struct Execucao {
     Dm &dm;
     Sessao &sessao;
     ArquivosDados *arquivos;
-    Turnos turnos;
-    ProcessarPagamentoEletronico eletronico;
-    JanelasTerminal janelas;
-    frmprinc janela;
+    ProgramaTerminal programa;
+    const Turnos &turnos;
+    frmprinc &janela;
     Execucao(const QString &pasta, const QString &nome, std::function<bool()> outra)
         : captura(QDir(pasta).filePath(QStringLiteral("impressos")))
         , terminal(abreTerminalDaExecucao(pasta, nome, interacao, relogio, captura))
         , dm(terminal->dm())
         , sessao(terminal->sessao())
         , arquivos(&terminal->arquivos())
-        , turnos(dm.banco(), relogio, terminal->nome(), terminal->ip())
-        , janelas(*terminal, eletronico)
-        , janela(*terminal, {.turnos = turnos, .outraInstancia = std::move(outra), .janelas = &janelas})
+        , programa(*terminal, interacao, std::move(outra))
+        , turnos(programa.turnos())
+        , janela(programa.janela())
     {
     }
 };
@@ -148,8 +147,6 @@ inline std::unique_ptr<Execucao> executa(const QString &pasta, Roteiro &roteiro,
                                          const QString &nome = nome_computador())
 {
     auto e = std::make_unique<Execucao>(pasta, nome, std::move(outra));
-    e->interacao.defineJanela(&e->janela);
-    e->janelas.defineJanela(&e->janela);
     e->janela.show();
     roteiro.comeca();
     e->janela.iniciar();

@@ -10,8 +10,10 @@
 #include "sale/linhas_venda.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTableView>
+#include <QTimer>
 
 namespace orvex::teste {
 
@@ -69,9 +71,22 @@ inline void fazVendaCompleta(Execucao &execucao, const QString &pasta)
         QTest::keyClick(dlg, Qt::Key_F12);
     });
     venda.quando(QStringLiteral("frmfimvenda"), [impressos](QWidget *dlg) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !QDir(impressos).entryList(QDir::Files).isEmpty(); }, 5000));
-        QTest::keyClick(dlg, Qt::Key_Q); // the pick-up ticket: two slips
-        QTest::keyClick(dlg, Qt::Key_Escape);
+        // The automatic receipt comes first (in remote mode it reads the term
+        // through the file server): the keys follow once it is printed,
+        // without holding up the window's own work meanwhile.
+        auto *espera = new QTimer(dlg);
+        QElapsedTimer desde;
+        desde.start();
+        QObject::connect(espera, &QTimer::timeout, dlg, [dlg, impressos, espera, desde] {
+            const bool impresso = !QDir(impressos).entryList(QDir::Files).isEmpty();
+            if (!impresso && desde.elapsed() < 5000)
+                return;
+            espera->stop();
+            EXPECT_TRUE(impresso) << "o comprovante não foi impresso";
+            QTest::keyClick(dlg, Qt::Key_Q); // the pick-up ticket: two slips
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        });
+        espera->start(10);
     });
     venda.comeca();
     QTest::keyClick(produto, Qt::Key_F5);

@@ -1,0 +1,27 @@
+#include "programa.h"
+
+#include "data/dm.h"
+#include "print/terminal.h"
+#include "ui/interacao_janelas.h"
+
+namespace orvex {
+
+ProgramaTerminal::ProgramaTerminal(Terminal &terminal, InteracaoJanelas &interacao,
+                                   std::function<bool()> outraInstancia)
+    : m_turnos(terminal.dm().banco(), terminal.relogio(), terminal.nome(), terminal.ip())
+    , m_pastaDados(terminal.arquivos(), [&terminal] { return terminal.dm().pasta_dados(); })
+    , m_seletor(terminal, m_pastaDados)
+    , m_janelas(terminal, m_eletronico,
+                [this](const QString &arquivo) { return m_pastaDados.leTexto(QStringLiteral("documentos"), arquivo); })
+    , m_janela(terminal, {.turnos = m_turnos,
+                          .outraInstancia = std::move(outraInstancia),
+                          .seletor = &m_seletor,
+                          .janelas = &m_janelas})
+{
+    // The dialogs open over the sale screen.
+    interacao.defineJanela(&m_janela);
+    m_seletor.defineJanela(&m_janela);
+    m_janelas.defineJanela(&m_janela);
+}
+
+} // namespace orvex
