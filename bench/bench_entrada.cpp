@@ -57,6 +57,8 @@ struct TerminalBench {
     SpoolerCaptura captura{pasta.filePath(QStringLiteral("impressos"))};
     std::unique_ptr<Terminal> terminal;
     Dm *dm = nullptr;
+    Turno turno;
+    std::unique_ptr<VendaEmCurso> venda;
     std::unique_ptr<EntradaItem> entrada;
     int maiorCodigo = 0;
 
@@ -73,8 +75,10 @@ struct TerminalBench {
         }
         dm = &terminal->dm();
         terminal->sessao().pedirsenha = false;
-        entrada = std::make_unique<EntradaItem>(*terminal, seletor);
-        entrada->formaoperacao = 1;
+        venda = std::make_unique<VendaEmCurso>(*terminal);
+        venda->restaura();
+        entrada = std::make_unique<EntradaItem>(*terminal, *venda, ExtrasEntrada{.seletor = seletor, .turno = turno});
+        entrada->defineFormaOperacao(1);
         auto q = dm->banco().consulta(QStringLiteral("SELECT MAX(codigo) FROM produtos"));
         maiorCodigo = q && q->next() ? q->value(0).toInt() : 0;
         return maiorCodigo > 1000;
@@ -126,7 +130,7 @@ void mede(benchmark::State &state, F &&passo, const std::function<void()> &entre
 void escaneia(benchmark::State &state, TerminalBench *t)
 {
     QRandomGenerator aleatorio(3);
-    LinhasVenda venda(t->dm->local());
+    VendaEmCurso &venda = *t->venda;
     venda.limpa_venda();
     mede(state, [&](int) { t->entrada->enter(barraDe(aleatorio.bounded(1, t->maiorCodigo + 1))); },
          [&] { venda.limpa_venda(); });
@@ -158,7 +162,7 @@ void like(benchmark::State &state, TerminalBench *t, const char *texto)
 
 void soma500(benchmark::State &state, TerminalBench *t)
 {
-    LinhasVenda venda(t->dm->local());
+    VendaEmCurso &venda = *t->venda;
     venda.limpa_venda();
     for (int i = 1; i <= 500; ++i) {
         LinhaVenda l;
@@ -167,10 +171,9 @@ void soma500(benchmark::State &state, TerminalBench *t)
         l.valor = l.liquidou = 2.5 + i;
         l.liquido = l.bruto = l.valor * l.qtde;
         l.minimo = l.valor;
-        venda.grava(l);
+        venda.gravaLinha(l);
     }
-    const QDate hoje = QDate::currentDate();
-    mede(state, [&](int) { benchmark::DoNotOptimize(venda.soma(hoje)); });
+    mede(state, [&](int) { benchmark::DoNotOptimize(venda.totais()); });
     venda.limpa_venda();
 }
 
@@ -198,7 +201,7 @@ int main(int argc, char **argv)
         return 1;
     }
     for (auto &t : terminais()) {
-        Terminal *p = t.get();
+        TerminalBench *p = t.get();
         benchmark::RegisterBenchmark(("entrada/barra_ate_linha/" + p->nome).c_str(), escaneia, p);
         for (const char *texto : {"CABO USB", "CABO USB 996G"}) {
             benchmark::RegisterBenchmark(("entrada/palavras/" + std::string(texto) + "/" + p->nome).c_str(), palavras, p, texto);

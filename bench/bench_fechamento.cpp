@@ -12,6 +12,7 @@
 #include "print/terminal.h"
 #include "sale/fechamento.h"
 #include "sale/linhas_venda.h"
+#include "sale/venda_em_curso.h"
 
 #include "ambiente_bench.h"
 
@@ -125,28 +126,28 @@ void fecha(benchmark::State &state, Loja *loja)
     terminal->sessao().atendente = 1;
     Turno turno;
     turno.numero = 1;
-    CabecalhoVenda cabecalho;
+    VendaEmCurso emCurso(*terminal);
     TotaisFim totais;
     totais.bruto = totais.liquido = totais.total = totais.pagamentos = 500;
     QList<double> tempos;
     for (auto _ : state) {
         state.PauseTiming();
-        cabecalho = {};
+        CabecalhoVenda cabecalho;
         cabecalho.cliente = 7;
         cabecalho.vendedor = 1;
-        VendaEmCurso(dm.local(), dm.banco()).grava(cabecalho);
+        emCurso.defineCabecalho(cabecalho);
         monta(dm.local(), relogio.hoje());
         state.ResumeTiming();
         QElapsedTimer relogioVenda;
         relogioVenda.start();
-        const auto venda = FechamentoEmLote(*terminal, {.cabecalho = cabecalho, .turno = turno}).fecha({}, totais, false);
+        const auto venda = FechamentoEmLote(*terminal, {.venda = emCurso, .turno = turno}).fecha({}, totais);
         tempos << relogioVenda.nsecsElapsed() / 1e6;
         state.PauseTiming();
         if (!venda) {
             state.SkipWithError("a venda não foi gravada");
             break;
         }
-        LinhasVenda(dm.local()).limpa_venda();
+        emCurso.encerra();
         state.ResumeTiming();
     }
     std::sort(tempos.begin(), tempos.end());

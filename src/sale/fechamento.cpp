@@ -20,10 +20,8 @@ Script script_venda(const QString &pastaTrabalho, qlonglong cupom)
     return Script(pastaTrabalho, QStringLiteral("cupom_") + zeros_esquerda(cupom, 9) + QStringLiteral(".txt"));
 }
 
-std::optional<qlonglong> FechamentoEmLote::fecha(const PedidoFechamento &pedido, const TotaisFim &totais,
-                                                 bool imprimeAdicional)
+std::optional<qlonglong> FechamentoEmLote::fecha(const PedidoFechamento &pedido, const TotaisFim &totais)
 {
-    Q_UNUSED(imprimeAdicional);
     const Banco &loja = m_terminal.dm().banco();
     const ConfigTerminal &path = m_terminal.path();
     VendaEmCurso &emCurso = m_extras.venda;

@@ -35,8 +35,7 @@ class FechamentoEmLote final : public FechamentoVenda
 public:
     FechamentoEmLote(Terminal &terminal, ExtrasFechamento extras) : m_terminal(terminal), m_extras(extras) {}
 
-    std::optional<qlonglong> fecha(const PedidoFechamento &pedido, const TotaisFim &totais,
-                                   bool imprimeAdicional) override;
+    std::optional<qlonglong> fecha(const PedidoFechamento &pedido, const TotaisFim &totais) override;
     // Sales (0) and loaded service orders (4); the other modes' records are not built yet.
     bool aceita(ModoOperacao tipoOperacao) const override { return fecha_venda(tipoOperacao); }
 

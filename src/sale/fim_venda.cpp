@@ -689,8 +689,7 @@ bool FimDeVenda::ok()
     if (!m_extras.fechamento)
         return false;
     copiaParaVenda();
-    const bool adicional = std::any_of(lista.begin(), lista.end(), [](const LinhaPagamento &p) { return p.imprimeadicional; });
-    const auto numero = m_extras.fechamento->fecha(m_pedido, m_t, adicional);
+    const auto numero = m_extras.fechamento->fecha(m_pedido, m_t);
     if (!numero)
         return false;
     m_fechada = VendaFechada{*numero, m_t.total, m_t.pagamentos, std::max(0.0, dois(m_t.pagamentos - m_t.total))};

@@ -143,8 +143,7 @@ public:
     virtual ~FechamentoVenda() = default;
     // The number of the sale recorded; nothing when it was not (the
     // failure already told). The payment window then empties the work tables.
-    virtual std::optional<qlonglong> fecha(const PedidoFechamento &pedido, const TotaisFim &totais,
-                                           bool imprimeAdicional) = 0;
+    virtual std::optional<qlonglong> fecha(const PedidoFechamento &pedido, const TotaisFim &totais) = 0;
     // Whether operations of this mode can be recorded here; checked before any card or PIX is charged.
     virtual bool aceita(ModoOperacao tipoOperacao) const
     {

@@ -114,7 +114,7 @@ int main(int argc, char **argv)
         TotaisFim totais;
         totais.bruto = totais.liquido = totais.total = totais.pagamentos = 30;
         FechamentoEmLote fechamento(*terminal, {.venda = venda, .turno = turno});
-        const auto numero = fechamento.fecha({}, totais, false);
+        const auto numero = fechamento.fecha({}, totais);
         if (!numero)
             return 4;
         // What the payment window does once the sale is recorded.

@@ -69,7 +69,7 @@ public:
     bool recusa = false;
     bool aceitaOperacao = true;
     bool aceita(ModoOperacao) const override { return aceitaOperacao; }
-    std::optional<qlonglong> fecha(const PedidoFechamento &, const TotaisFim &totais, bool) override
+    std::optional<qlonglong> fecha(const PedidoFechamento &, const TotaisFim &totais) override
     {
         fechados << totais;
         return recusa ? std::nullopt : std::optional<qlonglong>(123);

@@ -105,7 +105,7 @@ TEST_P(FechamentoNoBanco, VendaComDinheiroParcelasEValeDeTroco)
     t.vale = 5; // the change becomes a store voucher
 
     auto f = fechamento();
-    const auto fechada = f.fecha({}, t, false);
+    const auto fechada = f.fecha({}, t);
     ASSERT_TRUE(fechada) << operador.mensagens.join(u'|').toStdString();
     EXPECT_EQ(*fechada, 42);
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT total FROM cupom WHERE numero = 42")).toDouble(), 32);
@@ -139,7 +139,7 @@ TEST_P(FechamentoNoBanco, VendaComDinheiroParcelasEValeDeTroco)
 
     // Closing again the same sale (the terminal stopped before emptying its
     // tables) records nothing more.
-    EXPECT_EQ(f.fecha({}, t, false), 42);
+    EXPECT_EQ(f.fecha({}, t), 42);
     EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom")).toInt(), 1);
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 2")).toDouble(), 28);
     // Its booklet and voucher, with their documents as bar codes the printer draws.
@@ -205,7 +205,7 @@ TEST_P(FechamentoNoBanco, OrdemDeServicoEPagamentoDigitado)
     t.liquido = t.total = t.pagamentos = 18;
     PedidoFechamento pedido;
     pedido.tipoOperacao = ModoOperacao::FechamentoOS;
-    ASSERT_TRUE(fechamento().fecha(pedido, t, false)) << operador.mensagens.join(u'|').toStdString();
+    ASSERT_TRUE(fechamento().fecha(pedido, t)) << operador.mensagens.join(u'|').toStdString();
 
     // A service order's cash and receivable close it (10); the card moves with no status (0).
     const auto status = [this](const char *forma) {
@@ -240,7 +240,7 @@ TEST_P(FechamentoNoBanco, TeleEntregaComTituloPagoNaVenda)
     altera([&](CabecalhoVenda &c) { c.frete = 5; });
     TotaisFim t;
     t.bruto = t.liquido = t.total = t.pagamentos = 53;
-    ASSERT_TRUE(fechamento().fecha({}, t, false)) << operador.mensagens.join(u'|').toStdString();
+    ASSERT_TRUE(fechamento().fecha({}, t)) << operador.mensagens.join(u'|').toStdString();
 
     // The title is settled with what was paid, and linked to the sale.
     EXPECT_TRUE(valor(QStringLiteral("SELECT baixado FROM cr WHERE nro = 70")).toBool());
@@ -261,7 +261,7 @@ TEST_P(FechamentoNoBanco, TeleEntregaComTituloPagoNaVenda)
     ASSERT_TRUE(venda->gravaLinha(titulo));
     pagamento("DINHEIRO", EventoPagamento::Caixa, 43);
     t.bruto = t.liquido = t.total = t.pagamentos = 43;
-    EXPECT_FALSE(fechamento().fecha({}, t, false));
+    EXPECT_FALSE(fechamento().fecha({}, t));
     EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom")).toInt(), 1);
 }
 
@@ -274,7 +274,7 @@ TEST_P(FechamentoNoBanco, ValeJaUsadoEmOutroTerminalNaoGravaNada)
     pagamento("VALE", EventoPagamento::Vale, 10, {}, QStringLiteral("V1"));
     TotaisFim t;
     t.bruto = t.liquido = t.total = t.pagamentos = 10;
-    EXPECT_FALSE(fechamento().fecha({}, t, false));
+    EXPECT_FALSE(fechamento().fecha({}, t));
     EXPECT_EQ(operador.mensagens.value(0), QStringLiteral("A venda não foi gravada !"));
     EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom")).toInt(), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM pdv1")).toInt(), 0);
@@ -286,7 +286,7 @@ TEST_P(FechamentoNoBanco, ValeJaUsadoEmOutroTerminalNaoGravaNada)
                                       .entryList({QStringLiteral("cupom_000000042.txt.falhou-*")}, QDir::Files);
     EXPECT_EQ(guardados.size(), 1);
     executa(dm->banco(), QStringLiteral("UPDATE cp SET baixado = ? WHERE nro = 1"), {false});
-    EXPECT_EQ(fechamento().fecha({}, t, false), 43);
+    EXPECT_EQ(fechamento().fecha({}, t), 43);
     EXPECT_TRUE(valor(QStringLiteral("SELECT baixado FROM cp WHERE nro = 1")).toBool());
 }
 
@@ -351,7 +351,7 @@ TEST_P(FechamentoNoBanco, ComprovanteDaVendaGravada)
     t.bruto = 32;
     t.descontoProdutos = 1.2;
     t.liquido = t.total = 30.8;
-    ASSERT_TRUE(fechamento().fecha({}, t, false));
+    ASSERT_TRUE(fechamento().fecha({}, t));
 
     const auto vendaGravada = le_venda(dm->banco(), 42);
     ASSERT_TRUE(vendaGravada);
@@ -453,7 +453,7 @@ TEST_P(FechamentoNoBanco, DevolucaoETitulosPagos)
     pagamento("DINHEIRO", EventoPagamento::Caixa, 30);
     TotaisFim t;
     t.bruto = t.liquido = t.total = t.pagamentos = 30;
-    ASSERT_TRUE(fechamento().fecha({}, t, false));
+    ASSERT_TRUE(fechamento().fecha({}, t));
     OpcoesComprovante opcoes;
     opcoes.terminal = QStringLiteral("CAIXA1");
     // Nothing returned, no title paid: no slip.
@@ -530,7 +530,7 @@ TEST_P(FechamentoNoBanco, DocumentosDaJanelaDeFim)
     pagamento("DINHEIRO", EventoPagamento::Caixa, 10);
     TotaisFim t;
     t.bruto = t.liquido = t.total = t.pagamentos = 10;
-    ASSERT_TRUE(fechamento().fecha({}, t, false));
+    ASSERT_TRUE(fechamento().fecha({}, t));
 
     const QString impressos = captura.pasta();
     QStringList programa;
