@@ -55,10 +55,12 @@ EntradaItem::EntradaItem(Terminal &terminal, VendaEmCurso &venda, ExtrasEntrada 
     novoprod();
 }
 
+// A fresh line also ends the price check: one F10, one check.
 void EntradaItem::novoprod()
 {
     m_linha = LinhaEntrada{};
     m_linha.qtde = 1;
+    m_consultaPreco = false;
 }
 
 bool EntradaItem::prefixo(QChar tecla, QString &texto)
@@ -206,7 +208,8 @@ Foco EntradaItem::titulo(const QString &texto, Carteira carteira)
         return Foco::Produto;
     }
     const auto achado = acha_titulo(m_terminal.dm().banco(), carteira, texto);
-    if (!achado || achado->baixado) {
+    // A settled or cancelled title is not there to be collected.
+    if (!achado || achado->baixado || achado->anulado) {
         interacao.bipe();
         interacao.alerta(QStringLiteral("O título solicitado não foi encontrado !!"));
         novoprod();
@@ -630,7 +633,6 @@ bool EntradaItem::limpa()
         return false;
     }
     novoprod();
-    m_consultaPreco = false;
     m_terminal.log().grava_log(QStringLiteral("REINICIADA A VENDA - LIMPEZA DOS ÍTENS DA TELA DO OX"));
     return true;
 }

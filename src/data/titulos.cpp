@@ -21,15 +21,17 @@ std::optional<Titulo> acha_titulo(const Banco &loja, Carteira carteira, const QS
         const QVariant valor = qstrcmp(chave, "nro") == 0 ? QVariant(texto.toLongLong(&numero)) : QVariant(texto);
         if (!numero)
             continue;
+        // A payable title has no cancellation mark.
+        const QString anulado = carteira == Carteira::Receber ? QStringLiteral("anulado") : QStringLiteral("NULL");
         auto q = loja.consulta(QStringLiteral("SELECT nro, documento, descricao, valor, baixado, codigo, nome, "
-                                              "vencimento, juro, multa FROM %1 WHERE %2 = ? ORDER BY nro LIMIT 1")
-                                   .arg(tabela(carteira), QLatin1StringView(chave)),
+                                              "vencimento, juro, multa, %3 FROM %1 WHERE %2 = ? ORDER BY nro LIMIT 1")
+                                   .arg(tabela(carteira), QLatin1StringView(chave), anulado),
                                {valor});
         if (q && q->next())
             return Titulo{q->value(0).toInt(),    q->value(1).toString(), q->value(2).toString(),
                           q->value(3).toDouble(), q->value(8).toDouble(), q->value(9).toDouble(),
-                          booleano(q->value(4)),  q->value(5).toInt(),    q->value(6).toString(),
-                          q->value(7).toDate()};
+                          booleano(q->value(4)),  booleano(q->value(10)), q->value(5).toInt(),
+                          q->value(6).toString(), q->value(7).toDate()};
     }
     return std::nullopt;
 }

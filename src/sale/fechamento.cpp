@@ -70,12 +70,9 @@ std::optional<qlonglong> FechamentoEmLote::fecha(const PedidoFechamento &pedido,
     }
     d.pagamentos = emCurso.pagamentos();
     const Catalogo catalogo(loja, m_terminal.relogio());
-    d.cliente = c.cliente > 0 ? c.cliente : 1;
-    d.nomeCliente = c.nomeCliente;
-    if (c.cliente <= 0) {
-        const auto consumidor = catalogo.clientePorCodigo(1);
-        d.nomeCliente = consumidor ? consumidor->value(QStringLiteral("nome")).toString() : QString();
-    }
+    // A sale without a customer is the terminal's consumer's.
+    d.cliente = c.cliente > 0 ? c.cliente : m_terminal.consumidor().codigo;
+    d.nomeCliente = c.cliente > 0 ? c.nomeCliente : m_terminal.consumidor().nome;
     QList<int> produtos;
     for (const LinhaVenda &l : std::as_const(d.linhas))
         if (l.tipo == TipoLinha::Produto && l.osnro <= 0)

@@ -139,9 +139,8 @@ FocoFim FimDeVenda::ativa()
         m_cliente = c.cliente;
         m_nomeCliente = c.nomeCliente;
     } else if (!path.booleano(QStringLiteral("OX_Solicitar_Cliente"))) {
-        m_cliente = 1;
-        const auto consumidor = Catalogo(m_terminal.dm().banco(), m_terminal.relogio()).clientePorCodigo(1);
-        m_nomeCliente = consumidor ? consumidor->value(QStringLiteral("nome")).toString() : QString();
+        m_cliente = m_terminal.consumidor().codigo;
+        m_nomeCliente = m_terminal.consumidor().nome;
     }
     if (!path.booleano(QStringLiteral("OX_Solicitar_Vendedor"))) {
         m_vendedor = c.vendedor;
@@ -288,12 +287,12 @@ FocoFim FimDeVenda::entra(double valor)
             return FocoFim::Valor;
         }
         copiaParaVenda();
-        if (m_cliente <= 1) {
+        if (semCliente()) {
             m_extras.dialogos.dadosVenda();
             m_cliente = m_extras.venda.cabecalho().cliente;
             m_nomeCliente = m_extras.venda.cabecalho().nomeCliente;
         }
-        if (m_cliente <= 0 || m_cliente == m_terminal.consumidor().codigo) {
+        if (semCliente()) {
             recusa(QStringLiteral("Cliente não definido para a operação !"));
             return FocoFim::Valor;
         }
@@ -322,9 +321,14 @@ FocoFim FimDeVenda::depoisDoPagamento(EventoPagamento evento)
 
 // A plan needs a customer who is not the consumer. When there is none, the
 // quick plans open the customer search, the manual instalments the sale-data dialog.
+bool FimDeVenda::semCliente() const
+{
+    return m_cliente <= 0 || m_cliente == m_terminal.consumidor().codigo;
+}
+
 bool FimDeVenda::clienteReal(bool dadosVenda)
 {
-    if (m_cliente <= 1) {
+    if (semCliente()) {
         if (dadosVenda)
             m_extras.dialogos.dadosVenda();
         else
@@ -336,7 +340,7 @@ bool FimDeVenda::clienteReal(bool dadosVenda)
         m_t.servicos = dois(m_extras.venda.cabecalho().valorServico);
         recalcula();
     }
-    return m_cliente > 1;
+    return !semCliente();
 }
 
 // The instalments of `valor` become payment rows; what they add to it is interest.
@@ -666,11 +670,8 @@ bool FimDeVenda::ok()
         return false;
     }
     if (m_cliente <= 0) {
-        auto q = m_terminal.dm().banco().consulta(QStringLiteral("SELECT codigo, nome FROM cliente ORDER BY codigo LIMIT 1"));
-        if (q && q->next()) {
-            m_cliente = q->value(0).toInt();
-            m_nomeCliente = q->value(1).toString();
-        }
+        m_cliente = m_terminal.consumidor().codigo;
+        m_nomeCliente = m_terminal.consumidor().nome;
     }
     if (!limiteCredito())
         return false;

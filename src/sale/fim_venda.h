@@ -232,6 +232,7 @@ private:
     bool acrescenta(LinhaPagamento p);
     FocoFim acrescentaParcelas(const QList<Parcela> &parcelas, double valor);
     bool clienteReal(bool dadosVenda = false);
+    bool semCliente() const; // no customer, or the terminal's consumer
     void copiaParaVenda();
     bool estoque();
     bool limiteCredito();

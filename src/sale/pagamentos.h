@@ -30,7 +30,8 @@ struct LinhaPagamento {
     bool abatertroco = false;
     double valortroco = 0, saldo = 0;
     bool imprimeadicional = false, imprimecarne = false;
-    int bandeiraCartao = 0, tipoIntegracao = 0;
+    std::optional<int> bandeiraCartao; // the card brand; none without card data (VISA is 0)
+    int tipoIntegracao = 0;
     QString rede, nsu, nomeProduto, cAut, cnpjIntegradora, e2e;
 
     // Every column with its field: reading and writing a payment go through this list.

@@ -353,7 +353,7 @@ QList<Registro> registros_pagamentos(const DadosFechamento &d)
                                  {QStringLiteral("imprimircarne"), p.imprimecarne},
                                  {QStringLiteral("tpIntegra"), p.tipoIntegracao},
                                  {QStringLiteral("CNPJ"), p.cnpjIntegradora},
-                                 {QStringLiteral("tBand"), p.bandeiraCartao > 0 ? QVariant(p.bandeiraCartao) : QVariant()},
+                                 {QStringLiteral("tBand"), p.bandeiraCartao ? QVariant(*p.bandeiraCartao) : QVariant()},
                                  {QStringLiteral("cAut"), p.cAut},
                                  {QStringLiteral("NSU"), p.nsu},
                                  {QStringLiteral("E2E"), p.e2e},

@@ -43,7 +43,12 @@ public:
         return escolha;
     }
     std::optional<int> similares(int) override { return escolha; }
-    bool consultaPreco(const LinhaEntrada &) override { return vender; }
+    bool consultaPreco(const LinhaEntrada &) override
+    {
+        ++consultas;
+        return vender;
+    }
+    int consultas = 0;
 };
 
 } // namespace
@@ -271,6 +276,8 @@ TEST_P(EntradaNoBanco, EtiquetaDaBalancaEAvisos)
 
 TEST_P(EntradaNoBanco, ApagarELimparRegistramOsItensCancelados)
 {
+    // The cable carries withheld ICMS, which its line keeps through an edit.
+    executa(dm->banco(), QStringLiteral("UPDATE produtos SET vBCSTRet = 10, vICMSSTRet = 1.8, pST = 18 WHERE codigo = 3"));
     entrada->defineFormaOperacao(1);
     entrada->enter(QStringLiteral("PAR10"));
     entrada->enter(QStringLiteral("CABO-USB-2"));
@@ -294,7 +301,12 @@ TEST_P(EntradaNoBanco, ApagarELimparRegistramOsItensCancelados)
     entrada->digita({.qtde = 2, .valor = entrada->linha().valor, .descontop = entrada->linha().descontop});
     entrada->salva();
     EXPECT_EQ(linhas().size(), 2);
-    EXPECT_DOUBLE_EQ(linhas().first().qtde, 2);
+    const LinhaVenda editada = linhas().first();
+    EXPECT_DOUBLE_EQ(editada.qtde, 2);
+    EXPECT_EQ(editada.codigo, 3);
+    EXPECT_DOUBLE_EQ(editada.vBCSTRet, 10);
+    EXPECT_DOUBLE_EQ(editada.vICMSSTRet, 1.8);
+    EXPECT_DOUBLE_EQ(editada.pST, 18);
 
     altera([&](CabecalhoVenda &c) { c.cliente = 7; });
     operador.respostas = {true};
@@ -317,13 +329,22 @@ TEST_P(EntradaNoBanco, ConsultaDePrecoEDescricaoAlterada)
     entrada->defineFormaOperacao(1);
     entrada->alternaConsultaPreco();
     EXPECT_TRUE(entrada->consultaPreco());
-    // In price-check mode a found product is only sold when the operator says so.
+    // In price-check mode a found product is only sold when the operator
+    // says so; one F10, one check, then the terminal sells as before.
     seletor.vender = false;
     entrada->enter(QStringLiteral("PAR10"));
     EXPECT_TRUE(linhas().isEmpty());
-    seletor.vender = true;
+    EXPECT_EQ(seletor.consultas, 1);
+    EXPECT_FALSE(entrada->consultaPreco());
     entrada->enter(QStringLiteral("PAR10"));
     EXPECT_EQ(linhas().size(), 1);
+    EXPECT_EQ(seletor.consultas, 1) << "a segunda leitura vende sem consultar";
+    entrada->alternaConsultaPreco();
+    seletor.vender = true;
+    entrada->enter(QStringLiteral("PAR10"));
+    EXPECT_EQ(linhas().size(), 2);
+    EXPECT_EQ(seletor.consultas, 2);
+    EXPECT_FALSE(entrada->consultaPreco());
 
     entrada->defineFormaOperacao(0);
     EXPECT_FALSE(entrada->liberaDescricao()) << "sem descrição não há o que alterar";
@@ -411,6 +432,9 @@ TEST_P(EntradaNoBanco, TitulosAReceberEAPagar)
                               "(2, '5100000000026', 'Parcela 2', 50, 0, 0, ?, 8, 'Outro', ?), "
                               "(3, '5100000000033', 'Paga', 50, 0, 0, ?, 7, 'Maria', ?)"),
             {false, QDate(2026, 12, 1), false, QDate(2026, 12, 1), true, QDate(2026, 12, 1)});
+    executa(b, QStringLiteral("INSERT INTO cr (nro, documento, descricao, valor, baixado, anulado, codigo, nome) VALUES "
+                              "(4, '5100000000040', 'Anulada', 50, ?, ?, 7, 'Maria')"),
+            {false, true});
     executa(b, QStringLiteral("INSERT INTO cp (nro, documento, descricao, valor, baixado, codigo) VALUES (5, '5300000000013', '', 30, ?, 9)"),
             {false});
 
@@ -438,9 +462,13 @@ TEST_P(EntradaNoBanco, TitulosAReceberEAPagar)
     operador.mensagens.clear();
     entrada->enter(QStringLiteral("5100000000026"));
     EXPECT_EQ(operador.mensagens, QStringList{QStringLiteral("O título não é do cliente solicitado. Selecione o cliente adequado !!")});
-    operador.mensagens.clear();
-    entrada->enter(QStringLiteral("5100000000033"));
-    EXPECT_EQ(operador.mensagens, QStringList{QStringLiteral("O título solicitado não foi encontrado !!")});
+    // Settled or cancelled: neither is collected.
+    for (const char *titulo : {"5100000000033", "5100000000040"}) {
+        operador.mensagens.clear();
+        EXPECT_EQ(entrada->enter(QString::fromLatin1(titulo)), Foco::Produto) << titulo;
+        EXPECT_EQ(operador.mensagens, QStringList{QStringLiteral("O título solicitado não foi encontrado !!")}) << titulo;
+    }
+    EXPECT_EQ(titulos(TipoLinha::TituloReceber), 1);
 
     // Each payable title entered is a line of its own, paid with store credit.
     for (int i = 0; i < 2; ++i) {

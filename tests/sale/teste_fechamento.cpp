@@ -185,19 +185,44 @@ TEST_P(FechamentoNoBanco, VendaComDinheiroParcelasEValeDeTroco)
     EXPECT_TRUE(cabecalho().fechamento.isEmpty());
 }
 
+// A shop whose consumer is not code 1: a sale without a customer is the consumer's.
+TEST_P(FechamentoNoBanco, VendaSemClienteEhDoConsumidorDoTerminal)
+{
+    executa(dm->banco(), QStringLiteral("DELETE FROM cliente WHERE codigo = 1"));
+    executa(dm->banco(), QStringLiteral("INSERT INTO cliente (codigo, nome) VALUES (5, 'CONSUMIDOR FINAL')"));
+    rele();
+    ASSERT_EQ(terminal->consumidor().codigo, 5);
+    altera([](CabecalhoVenda &c) {
+        c.cliente = 0;
+        c.nomeCliente.clear();
+    });
+    linha(2, 1, 10);
+    pagamento("DINHEIRO", EventoPagamento::Caixa, 10);
+    TotaisFim t;
+    t.bruto = t.liquido = t.total = t.pagamentos = 10;
+    ASSERT_TRUE(fechamento().fecha({}, t)) << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT codigo FROM cupom WHERE numero = 42")).toInt(), 5);
+    EXPECT_EQ(valor(QStringLiteral("SELECT nome_cliente FROM cupom WHERE numero = 42")).toString(),
+              QStringLiteral("CONSUMIDOR FINAL"));
+}
+
 TEST_P(FechamentoNoBanco, OrdemDeServicoEPagamentoDigitado)
 {
     linha(2, 2, 10);
     pagamento("DINHEIRO", EventoPagamento::Caixa, 8);
     pagamento("CREDIARIO", EventoPagamento::Receber, 6, QDate(2027, 1, 13));
-    // A card typed by hand: no NSU, yet the brand the operator chose is kept.
+    // Cards typed by hand: no NSU, yet the brand the operator chose is kept,
+    // VISA (brand 0) too.
     LinhaPagamento cartao;
     cartao.forma = QStringLiteral("CARTAO");
     cartao.evento = EventoPagamento::Digitavel;
-    cartao.valor = cartao.saldo = 4;
+    cartao.valor = cartao.saldo = 2;
     cartao.pgto = true;
     cartao.venc = relogio.hoje();
     cartao.bandeiraCartao = 2;
+    ASSERT_TRUE(venda->gravaPagamento(cartao));
+    cartao.forma = QStringLiteral("VISA");
+    cartao.bandeiraCartao = 0;
     ASSERT_TRUE(venda->gravaPagamento(cartao));
     TotaisFim t;
     t.bruto = 20;
@@ -216,6 +241,9 @@ TEST_P(FechamentoNoBanco, OrdemDeServicoEPagamentoDigitado)
     EXPECT_EQ(status("CREDIARIO"), 10);
     EXPECT_EQ(status("CARTAO"), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT tBand FROM cupom2 WHERE forma = 'CARTAO'")).toInt(), 2);
+    const QVariant visa = valor(QStringLiteral("SELECT tBand FROM cupom2 WHERE forma = 'VISA'"));
+    EXPECT_FALSE(visa.isNull());
+    EXPECT_EQ(visa.toInt(), 0);
     EXPECT_TRUE(valor(QStringLiteral("SELECT tBand FROM cupom2 WHERE forma = 'DINHEIRO'")).isNull());
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT produtos FROM cupom WHERE numero = 42")).toDouble(), 20);
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT desconto FROM cupom WHERE numero = 42")).toDouble(), 2);
