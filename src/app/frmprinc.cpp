@@ -416,6 +416,11 @@ void frmprinc::mostraLinha()
     m_edtqtde->defineValor(l.qtde);
     m_edtvalor->defineValor(l.valor);
     m_edtdescontop->defineValor(l.descontop);
+    // Quick entry shows its discount only while one typed with "-" applies.
+    if (m_entrada->formaoperacao() == 1) {
+        m_lbdesconto->setVisible(l.descontop > 0);
+        m_edtdescontop->setVisible(l.descontop > 0);
+    }
     m_edtsubtotal->setText(formata_valor(l.total).trimmed());
     m_pnestoque->setText(QStringLiteral("Estoque: ") + formata_qtde(l.estoque).trimmed());
     m_btdescricao->setEnabled(!l.descricao.isEmpty());

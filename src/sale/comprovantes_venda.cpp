@@ -257,7 +257,8 @@ QStringList comprovante_venda(const VendaGravada &v, const ModeloImpressora &m, 
         l << QStringLiteral(" Frete           ---> ") + valor(v.frete);
     if (k.arredondamento > 0)
         l << QStringLiteral(" Arredondamento  ---> ") + valor(k.arredondamento);
-    if (desconto || v.total > k.produtos)
+    // What the customer pays, whenever it is not the total shown above.
+    if (desconto || arredonda_abnt(v.total, 2) != arredonda_abnt(k.produtos, 2))
         l << QStringLiteral(" Valor liquido   ---> ") + valor(v.total);
 
     l << traco << QStringLiteral("  F O R M A   D E   P A G A M E N T O  ") << QString(39, u'=');

@@ -260,6 +260,19 @@ TEST_F(TelaDeVenda, EntradaRapidaApagarELimparComOTeclado)
     ASSERT_TRUE(q && q->next());
     EXPECT_EQ(q->value(0).toInt(), 2);
     EXPECT_TRUE(log().contains(QStringLiteral("REINICIADA A VENDA - LIMPEZA DOS ÍTENS DA TELA DO OX")));
+
+    // "10-" applies a discount the operator sees until the line is saved
+    // (the hammer allows 10 %, so no supervisor is asked).
+    ASSERT_TRUE(e->dm.banco().executa(QStringLiteral("UPDATE produtos SET desconto = 10 WHERE codigo = 1")));
+    QLineEdit *desconto = e->janela.campo("edtdescontop");
+    EXPECT_FALSE(desconto->isVisible());
+    QTest::keyClicks(produto, QStringLiteral("10-"));
+    EXPECT_TRUE(desconto->isVisible());
+    EXPECT_EQ(desconto->text(), QStringLiteral("10,00"));
+    QTest::keyClicks(produto, QStringLiteral("7891000315507"));
+    QTest::keyClick(produto, Qt::Key_Return);
+    EXPECT_EQ(e->janela.campo("edtpgto")->text().trimmed(), QStringLiteral("36,00"));
+    EXPECT_FALSE(desconto->isVisible());
 }
 
 TEST_F(TelaDeVenda, ModoNormalQuantidadeValorDescontoESerie)

@@ -424,6 +424,16 @@ TEST_P(FechamentoNoBanco, ComprovanteDaVendaGravada)
     EXPECT_EQ(comprovante_venda(*vendaGravada, largo, opcoes), recibo(48, QStringLiteral("  COMPROVANTE DE VENDA  ")));
     EXPECT_EQ(copias_comprovante(*vendaGravada), 1);
 
+    // A total discount given as a rounding only: what the customer pays is printed too.
+    executa(dm->banco(), QStringLiteral("UPDATE cupom SET produtos = 100, desconto = 0, arredondamento = 10, total = 90 "
+                                        "WHERE numero = 42"));
+    const QStringList arredondada = comprovante_venda(*le_venda(dm->banco(), 42), ModeloImpressora{}, opcoes);
+    const qsizetype arredondamento = arredondada.indexOf(QStringLiteral(" Arredondamento  --->          10,00"));
+    ASSERT_GE(arredondamento, 0) << arredondada.join(u'\n').toStdString();
+    EXPECT_EQ(arredondada.value(arredondamento + 1), QStringLiteral(" Valor liquido   --->          90,00"));
+    executa(dm->banco(), QStringLiteral("UPDATE cupom SET produtos = 32, desconto = 1.2, arredondamento = 0, total = 30.8 "
+                                        "WHERE numero = 42"));
+
     // Without discounts: each line at its net unit value, no payments.
     const QStringList semDesconto = comprovante_sem_desconto(*vendaGravada, ModeloImpressora{}, opcoes);
     EXPECT_EQ(semDesconto.mid(8), (QStringList{
