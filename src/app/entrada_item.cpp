@@ -252,6 +252,11 @@ Foco EntradaItem::titulo(const QString &texto, Carteira carteira)
     m_linha.descontop = 0;
     m_linha.codigocli = titulo.codigo;
     recalcula();
+    // Quick entry has no discount field to stop at: the title goes in at once.
+    if (m_formaoperacao == 1) {
+        salva();
+        return Foco::Produto;
+    }
     return Foco::Desconto;
 }
 

@@ -63,7 +63,10 @@ public:
     {
         return frmbuscaforma::escolhe(m_terminal.dm().banco(), m_terminal.interacao(), {}, m_pai);
     }
-    double taxa(double valor, double taxa) override { return frmtaxa::pergunta(valor, taxa, m_terminal.interacao(), m_pai); }
+    double encargos(double valor, double taxa) override
+    {
+        return frmtaxa::pergunta(valor, taxa, m_terminal.interacao(), m_pai);
+    }
     std::optional<ValeCompras> pagamentoVale() override
     {
         return frmpgtovale::escolhe(m_terminal.dm().banco(), m_terminal.interacao(), m_pai);

@@ -243,10 +243,10 @@ FocoFim FimDeVenda::entra(double valor)
             return FocoFim::Valor;
         return FocoFim::Parcelamento;
     case EventoPagamento::CartaoEncargo: {
-        double taxa = forma->taxaEncargo;
+        // The charges the operator saw in the dialog are the ones the row carries.
+        double encargo = dois(valor * forma->taxaEncargo / 100.0);
         if (m_terminal.path().booleano(QStringLiteral("OX_Editar_Taxa_Encargos")))
-            taxa = m_extras.dialogos.taxa(valor, taxa);
-        const double encargo = dois(valor * taxa / 100.0);
+            encargo = dois(m_extras.dialogos.encargos(valor, forma->taxaEncargo));
         p.valor = dois(valor + encargo);
         m_t.encargos = dois(m_t.encargos + encargo);
         break;

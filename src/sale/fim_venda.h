@@ -87,7 +87,8 @@ class DialogosFim
 public:
     virtual ~DialogosFim() = default;
     virtual std::optional<QString> buscaForma() = 0;                       // "Formas de Pagamento"
-    virtual double taxa(double valor, double taxa) = 0;                    // "Taxa de encargos": 0 when left
+    // "Taxa de encargos": the charges on `valor` as the operator saw them; 0 when left.
+    virtual double encargos(double valor, double taxa) = 0;
     virtual std::optional<ValeCompras> pagamentoVale() = 0;                // "Pagamento com VALE COMPRAS"
     virtual void dadosVenda() = 0;                                         // "Dados adicionais para finalização da venda"
     virtual std::optional<Descontos> descontos(double bruto, double percentual, double valor) = 0; // "Descontos"

@@ -42,7 +42,7 @@ double frmtaxa::pergunta(double valor, double taxa, Interacao &interacao, QWidge
 {
     frmtaxa janela(valor, taxa, interacao, pai);
     janela.exec();
-    return janela.calculo().taxa();
+    return janela.calculo().encargos();
 }
 
 void frmtaxa::mostra()

@@ -16,9 +16,9 @@ class Interacao;
 // cancels, and a cancelled dialog gives rate 0: no surcharge.
 //
 // The completion window opens it for a method of kind 3 when the terminal's
-// `OX_Editar_Taxa_Encargos` is on, and charges amount × rate ÷ 100:
+// `OX_Editar_Taxa_Encargos` is on, and charges what the dialog showed:
 //
-//     const double taxa = frmtaxa::pergunta(valor, forma.value("taxa_encargo").toDouble(), interacao, this);
+//     const double encargos = frmtaxa::pergunta(valor, forma.taxaEncargo, interacao, this);
 class frmtaxa final : public QDialog
 {
     Q_OBJECT
@@ -27,7 +27,9 @@ public:
     frmtaxa(double valor, double taxa, Interacao &interacao, QWidget *pai = nullptr);
 
     // Shows the dialog modally with the payment's amount and the method's
-    // rate; the rate to apply, 0 when it was cancelled.
+    // rate; the charges as the operator saw them (the rate shown is rounded
+    // to two decimals, so the charges are not recomputed from it), 0 when it
+    // was cancelled.
     static double pergunta(double valor, double taxa, Interacao &interacao, QWidget *pai = nullptr);
 
     const CalculoTaxa &calculo() const { return m_calculo; }

@@ -470,6 +470,13 @@ TEST_P(EntradaNoBanco, TitulosAReceberEAPagar)
     }
     EXPECT_EQ(titulos(TipoLinha::TituloReceber), 1);
 
+    // Quick entry takes the title at once (there is no discount field to stop at).
+    ASSERT_TRUE(venda->limpa_venda());
+    entrada->defineFormaOperacao(1);
+    EXPECT_EQ(entrada->enter(QStringLiteral("5100000000019")), Foco::Produto);
+    EXPECT_EQ(titulos(TipoLinha::TituloReceber), 1);
+    entrada->defineFormaOperacao(0);
+
     // Each payable title entered is a line of its own, paid with store credit.
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(entrada->enter(QStringLiteral("5300000000013")), Foco::Desconto);

@@ -12,7 +12,7 @@ class DialogosFalsos final : public DialogosFim
 {
 public:
     std::optional<QString> forma;
-    double taxaDigitada = -1;
+    double encargosDigitados = -1; // none: the method's rate as it is
     std::optional<ValeCompras> vale;
     std::optional<Descontos> desconto;
     QDate dataEscolhida;
@@ -25,7 +25,10 @@ public:
         abertos << QStringLiteral("formas");
         return forma;
     }
-    double taxa(double, double t) override { return taxaDigitada < 0 ? t : taxaDigitada; }
+    double encargos(double valor, double taxa) override
+    {
+        return encargosDigitados < 0 ? valor * taxa / 100.0 : encargosDigitados;
+    }
     std::optional<ValeCompras> pagamentoVale() override { return vale; }
     void dadosVenda() override
     {

@@ -140,6 +140,22 @@ TEST_P(FimNoBanco, DinheiroComTrocoEDivididoEmFormas)
     EXPECT_DOUBLE_EQ(p[1].saldo, 50);
 }
 
+// The surcharge dialog's charges are the row's: 15,00 on 290,00 is a rate of
+// 5,17 % as the dialog shows it, which would give 14,99.
+TEST_P(FimNoBanco, EncargosDoDialogoSaoOsDaLinha)
+{
+    ajusta(QStringLiteral("UPDATE path SET OX_Editar_Taxa_Encargos = ?"), {true});
+    auto f = fim(500);
+    dialogos.encargosDigitados = 15;
+    f->atalho(u'p');
+    f->entra(290);
+    const auto p = venda->pagamentos();
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_DOUBLE_EQ(p[0].valor, 305);
+    EXPECT_DOUBLE_EQ(p[0].saldo, 290);
+    EXPECT_DOUBLE_EQ(f->totais().encargos, 15);
+}
+
 TEST_P(FimNoBanco, TrocoComoValeEDevolucaoMaiorQueAVenda)
 {
     auto f = fim(50);
