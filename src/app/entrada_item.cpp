@@ -69,6 +69,10 @@ bool EntradaItem::prefixo(QChar tecla, QString &texto)
         return false;
     const auto numero = numeroDigitado(texto);
     if (tecla == u'*') {
+        if (numero && !qtdeAceita(*numero)) {
+            texto.clear();
+            return true;
+        }
         m_linha.qtde = numero ? tres(*numero) : 1.0;
         m_linha.total = 0;
     } else if (m_formaoperacao != 1) {
@@ -433,12 +437,30 @@ void EntradaItem::defineSerie(bool visivel, const QString &serie)
     m_linha.serie = visivel ? serie : QString();
 }
 
-void EntradaItem::digita(const CamposDigitados &campos, bool zeroViraUm)
+double EntradaItem::qtdeMaxima() const
 {
+    const int maxima = m_terminal.path().inteiro(QStringLiteral("OX_Qtde_Maxima"));
+    return maxima > 0 ? maxima : 9999;
+}
+
+bool EntradaItem::qtdeAceita(double qtde)
+{
+    if (qtde <= qtdeMaxima())
+        return true;
+    m_terminal.interacao().bipe();
+    m_terminal.interacao().alerta(QStringLiteral("Quantidade inválida: o máximo por ítem é %1 !").arg(qtdeMaxima()));
+    return false;
+}
+
+bool EntradaItem::digita(const CamposDigitados &campos, bool zeroViraUm)
+{
+    if (!qtdeAceita(campos.qtde))
+        return false;
     m_linha.qtde = campos.qtde;
     m_linha.valor = campos.valor;
     m_linha.descontop = campos.descontop;
     recalcula(zeroViraUm);
+    return true;
 }
 
 void EntradaItem::recalcula(bool zeroViraUm)

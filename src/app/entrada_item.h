@@ -111,7 +111,12 @@ public:
 
     // What was typed in the number fields, then the line recomputed (a
     // quantity of 0 becomes 1 when the product or description field is left).
-    void digita(const CamposDigitados &campos, bool zeroViraUm = false);
+    // A quantity above the terminal's limit is refused: false, after telling
+    // the operator, with the line as it was.
+    bool digita(const CamposDigitados &campos, bool zeroViraUm = false);
+    // The largest quantity one line takes (`OX_Qtde_Maxima`, 9999 when not set):
+    // a bar code scanned into the quantity is no quantity.
+    double qtdeMaxima() const;
     // Recomputes the line after a field was left.
     void recalcula(bool zeroViraUm = false);
 
@@ -132,6 +137,7 @@ public:
 
 private:
     bool avisoEstoque(const Produto &produto, bool variantB);
+    bool qtdeAceita(double qtde);
     Foco etiqueta(const QString &texto);
     Foco titulo(const QString &texto, Carteira carteira);
     bool salvaTitulo();

@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -397,12 +398,12 @@ void frmprinc::mostraVenda()
         m_grade->selectRow(std::clamp(atual, 0, m_linhas->rowCount() - 1));
     const CabecalhoVenda &c = cabecalho();
     m_edtnomecliente->setText(c.cliente ? c.nomeCliente : QString());
-    m_edtvlcr->setText(c.cliente ? formata_valor(m_comandos->vencimentos()).trimmed() : QString());
+    m_edtvlcr->setText(c.cliente ? valor_na_tela(m_comandos->vencimentos()) : QString());
     if (m_lbvendedor->text() != c.nomeVendedor)
         m_lbvendedor->setText(c.nomeVendedor);
     mostraEntrega();
     const double aPagar = m_venda->totais().aPagar();
-    m_edtpgto->setText(formata_valor(aPagar));
+    m_edtpgto->setText(valor_na_tela(aPagar));
     // A negative amount (more returned than bought) stands out.
     m_edtpgto->setStyleSheet(aPagar < 0 ? QStringLiteral("color: yellow; background: red;") : QString());
 }
@@ -421,7 +422,7 @@ void frmprinc::mostraLinha()
         m_lbdesconto->setVisible(l.descontop > 0);
         m_edtdescontop->setVisible(l.descontop > 0);
     }
-    m_edtsubtotal->setText(formata_valor(l.total).trimmed());
+    m_edtsubtotal->setText(valor_na_tela(l.total));
     m_pnestoque->setText(QStringLiteral("Estoque: ") + formata_qtde(l.estoque).trimmed());
     m_btdescricao->setEnabled(!l.descricao.isEmpty());
     if (!l.serieVisivel && !m_edtserie->isHidden())
@@ -433,12 +434,18 @@ void frmprinc::mostraLinha()
 }
 
 // What the operator typed in the line's fields, read into the line.
-void frmprinc::leCampos(bool zeroViraUm)
+bool frmprinc::leCampos(bool zeroViraUm)
 {
     if (m_entrada->linha().serieVisivel)
         m_entrada->defineSerie(true, m_edtserie->text());
-    m_entrada->digita({.qtde = m_edtqtde->valor(), .valor = m_edtvalor->valor(), .descontop = m_edtdescontop->valor()},
-                      zeroViraUm);
+    if (m_entrada->digita({.qtde = m_edtqtde->valor(), .valor = m_edtvalor->valor(), .descontop = m_edtdescontop->valor()},
+                          zeroViraUm))
+        return true;
+    // Refused: the line as it was, the quantity to type again.
+    mostraLinha();
+    m_edtqtde->setFocus();
+    m_edtqtde->selectAll();
+    return false;
 }
 
 void frmprinc::focaliza(Foco foco)
@@ -528,7 +535,8 @@ bool frmprinc::teclaNumerica(QLineEdit *campo, QKeyEvent *tecla)
 {
     const int k = tecla->key();
     if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-        leCampos(false);
+        if (!leCampos(false))
+            return true;
         if (campo == m_edtqtde) {
             m_edtvalor->setFocus();
         } else if (campo == m_edtvalor && m_entrada->formaoperacao() != 1) {
@@ -649,9 +657,12 @@ bool frmprinc::eventFilter(QObject *objeto, QEvent *evento)
     } else if (evento->type() == QEvent::FocusOut && objeto == m_edtdescricao && m_entrada->linha().descricaoAlterada) {
         m_entrada->confirmaDescricao(m_edtdescricao->text());
         m_edtdescricao->setText(m_entrada->linha().descricao);
-    } else if (evento->type() == QEvent::FocusOut && (objeto == m_edtqtde || objeto == m_edtvalor || objeto == m_edtdescontop)) {
+    } else if (evento->type() == QEvent::FocusOut && (objeto == m_edtqtde || objeto == m_edtvalor || objeto == m_edtdescontop) &&
+               static_cast<QFocusEvent *>(evento)->reason() != Qt::ActiveWindowFocusReason &&
+               static_cast<QFocusEvent *>(evento)->reason() != Qt::PopupFocusReason) {
+        // An alert opened over the window is not the operator leaving the field.
         leCampos(false);
-        m_edtsubtotal->setText(formata_valor(m_entrada->linha().total).trimmed());
+        m_edtsubtotal->setText(valor_na_tela(m_entrada->linha().total));
     } else if (evento->type() == QEvent::FocusIn && m_entrada->formaoperacao() == 1 &&
                (objeto == m_edtqtde || objeto == m_edtvalor || objeto == m_edtdescontop)) {
         // Quick entry never leaves the product field.

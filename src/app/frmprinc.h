@@ -79,7 +79,7 @@ private:
     void ativacao(); // the steps every activation repeats
     void mostraVenda();
     void mostraLinha();
-    void leCampos(bool zeroViraUm);
+    bool leCampos(bool zeroViraUm); // false when the quantity was refused
     void focaliza(Foco foco);
     bool teclaNoProduto(QKeyEvent *tecla);
     bool teclaNumerica(QLineEdit *campo, QKeyEvent *tecla);

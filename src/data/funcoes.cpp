@@ -60,6 +60,11 @@ QString formata_qtde(double valor)
     return ultimos(numeroBrasileiro(arredondaComum(valor, 3), 3), 14);
 }
 
+QString valor_na_tela(double valor, int casas)
+{
+    return numeroBrasileiro(casas == 2 ? arredonda_abnt(valor, 2) : arredondaComum(valor, casas), casas);
+}
+
 QString formata_valor4(double valor)
 {
     return ultimos(numeroBrasileiro(arredondaComum(valor, 4), 4), 14);

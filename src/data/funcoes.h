@@ -17,6 +17,10 @@ double arredonda_abnt(double valor, int casas);
 
 QString formata_valor(double valor);       // ABNT 2 decimals, "###,###,##0.00", right-aligned in 14
 QString formata_qtde(double valor);        // "##,###,##0.000", right-aligned in 14
+// A figure as a window shows it: money with two decimals (ABNT), quantities
+// and unit prices with three, every digit kept (the printed layouts keep
+// the 14-character width of the two above).
+QString valor_na_tela(double valor, int casas = 2);
 QString formata_valor4(double valor);      // "#,###,##0.0000", right-aligned in 14
 QString formata_valor5(double valor);      // ABNT 5 decimals, right-aligned in 14
 QString formata_valor_curto(double valor); // cut after the third decimal, "###,##0.00", right-aligned in 10

@@ -336,7 +336,7 @@ void frmfimg::mostra()
         {"edtvlarredondamento", t.arredondamento}, {"edtliquido", t.liquido},   {"edtvltotal", t.total},
         {"edtpagamento", t.pagamentos}, {"edttroco", t.troco},                  {"edtvlvale", t.vale}};
     for (const auto &[nome, valor] : valores)
-        campo(nome)->setText(formata_valor(valor).trimmed());
+        campo(nome)->setText(valor_na_tela(valor));
     m_edtpgto->defineValor(t.valor);
     m_edtpgto->selectAll();
     m_lbforma->setText(m_fim.forma());

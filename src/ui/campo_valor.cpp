@@ -12,7 +12,7 @@ CampoValor::CampoValor(const QString &nome, int casas, QWidget *pai)
 {
     setObjectName(nome);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setMaxLength(14);
+    setMaxLength(20);
     defineValor(0);
 }
 
@@ -26,7 +26,7 @@ double CampoValor::valor() const
 void CampoValor::defineValor(double valor)
 {
     m_valor = valor;
-    setText((m_casas == 3 ? formata_qtde(valor) : formata_valor(valor)).trimmed());
+    setText(valor_na_tela(valor, m_casas));
 }
 
 void CampoValor::keyPressEvent(QKeyEvent *evento)

@@ -209,6 +209,29 @@ TEST_P(EntradaNoBanco, EntradaRapidaComPrefixos)
     EXPECT_DOUBLE_EQ(venda->totais().aPagar(), 108 + 12.5 + 7.2);
 }
 
+// A bar code scanned where a quantity goes is no quantity: refused, with a
+// clear message, in the field and after "*"; the limit is a setting.
+TEST_P(EntradaNoBanco, QuantidadeAcimaDoLimite)
+{
+    const QString recusa = QStringLiteral("Quantidade inválida: o máximo por ítem é 9999 !");
+    QString texto = QStringLiteral("7890045016875");
+    EXPECT_TRUE(entrada->prefixo(u'*', texto));
+    EXPECT_TRUE(texto.isEmpty());
+    EXPECT_DOUBLE_EQ(entrada->linha().qtde, 1);
+    EXPECT_EQ(ultimaMensagem(), recusa);
+
+    entrada->defineFormaOperacao(0);
+    ASSERT_EQ(entrada->enter(QStringLiteral("PAR10")), Foco::Quantidade);
+    EXPECT_FALSE(entrada->digita({.qtde = 7890045016875, .valor = 0.5, .descontop = 0}));
+    EXPECT_DOUBLE_EQ(entrada->linha().qtde, 1);
+    EXPECT_TRUE(entrada->digita({.qtde = 9999, .valor = 0.5, .descontop = 0}));
+    EXPECT_DOUBLE_EQ(entrada->linha().total, 4999.5);
+
+    ajusta(QStringLiteral("UPDATE path SET OX_Qtde_Maxima = 50"));
+    EXPECT_FALSE(entrada->digita({.qtde = 51, .valor = 0.5, .descontop = 0}));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Quantidade inválida: o máximo por ítem é 50 !"));
+}
+
 TEST_P(EntradaNoBanco, MinimoPedePermissao236)
 {
     entrada->defineFormaOperacao(0);

@@ -295,6 +295,18 @@ TEST_F(TelaDeVenda, ModoNormalQuantidadeValorDescontoESerie)
     QTest::keyClicks(serie, QStringLiteral("SN123"));
     QTest::keyClick(serie, Qt::Key_Return);
     QLineEdit *qtde = e->janela.campo("edtqtde");
+    // A bar code scanned into the quantity is refused; the quantity stays 1.
+    Roteiro limite;
+    QString recusa;
+    limite.quando(QStringLiteral("frmalerta"), guardaEResponde(&recusa, Qt::Key_Return));
+    limite.comeca();
+    qtde->selectAll();
+    QTest::keyClicks(qtde, QStringLiteral("7890045016875"));
+    QTest::keyClick(qtde, Qt::Key_Return);
+    EXPECT_TRUE(limite.cumprido());
+    EXPECT_EQ(recusa, QStringLiteral("Quantidade inválida: o máximo por ítem é 9999 !"));
+    EXPECT_EQ(qtde->text(), QStringLiteral("1,000"));
+    EXPECT_EQ(e->janela.focusWidget(), qtde);
     qtde->selectAll();
     QTest::keyClicks(qtde, QStringLiteral("2a"));
     EXPECT_EQ(qtde->text(), QStringLiteral("2")) << "só dígitos";

@@ -61,6 +61,10 @@ TEST(Funcoes, FormatosDeValorComArredondamentoAbnt)
     EXPECT_EQ(formata_valor(1.5).size(), 14);
     // More than eleven integer digits lose the leading ones on screen.
     EXPECT_EQ(formata_valor(123456789012.0), QStringLiteral("456.789.012,00"));
+    // On screen every digit stays: a huge amount is seen whole, not cut to 14.
+    EXPECT_EQ(valor_na_tela(57485102.355 * 1000), QStringLiteral("57.485.102.355,00"));
+    EXPECT_EQ(valor_na_tela(2.345), QStringLiteral("2,34"));
+    EXPECT_EQ(valor_na_tela(7890045016875.0, 3), QStringLiteral("7.890.045.016.875,000"));
 
     EXPECT_EQ(formata_qtde(2.5), QStringLiteral("         2,500"));
     EXPECT_EQ(formata_qtde(1234.5678).trimmed(), QStringLiteral("1.234,568"));
