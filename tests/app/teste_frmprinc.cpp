@@ -219,10 +219,13 @@ TEST_F(TelaDeVenda, SemSenhaNaEntradaOUsuarioEAutomatico)
 TEST_F(TelaDeVenda, EntradaRapidaApagarELimparComOTeclado)
 {
     auto e = entraAna([](Dm &dm) {
-        EXPECT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET OX_formaoperacao = 1")));
+        EXPECT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET OX_formaoperacao = 1, OX_Habilitar_Range_Codigo_de_Barras = ?"), {true}));
         EXPECT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO produtos (codigo, ref, barra, descricao, venda, qtde) VALUES "
                                                       "(1, 'MART27', '7891000315507', 'Martelo', 40, 10), "
                                                       "(2, 'PREGO', '7894900011517', 'Prego 17x27', 0.5, 100)")));
+        EXPECT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 252)")));
+        EXPECT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO cp (nro, documento, descricao, valor, baixado, codigo) "
+                                                      "VALUES (5, '5300000000013', 'Fornecedor', 30, ?, 9)"), {false}));
     });
     ASSERT_TRUE(e->janela.entrou());
     QLineEdit *produto = e->janela.campoProduto();
@@ -273,6 +276,19 @@ TEST_F(TelaDeVenda, EntradaRapidaApagarELimparComOTeclado)
     QTest::keyClick(produto, Qt::Key_Return);
     EXPECT_EQ(e->janela.campo("edtpgto")->text().trimmed(), QStringLiteral("36,00"));
     EXPECT_FALSE(desconto->isVisible());
+
+    // A payable title's value is counted until the screen comes back from a dialog.
+    QTest::keyClicks(produto, QStringLiteral("5300000000013"));
+    QTest::keyClick(produto, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(e->janela.entrada().valorCp(), 30);
+    e->janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e->janela));
+    Roteiro voltar;
+    voltar.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return));
+    voltar.comeca();
+    QTest::keyClick(produto, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(voltar.cumprido());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return e->janela.entrada().valorCp() == 0; }, 1000));
 }
 
 TEST_F(TelaDeVenda, ModoNormalQuantidadeValorDescontoESerie)
