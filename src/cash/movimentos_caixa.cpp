@@ -146,9 +146,10 @@ void ofereceComprovante(const Caixa &ctx, const QString &pergunta, Comprovante c
     const DadosComprovante dados{t.sessao().quem, t.sessao().nomequem, e.turnos.rotulo_abertura(e.turno),
                                  e.turnos.terminal(), e.turno.numero, agora, l.descricao, l.valor, l.forma};
     const QStringList linhas = comprovante(dados, t.impressao().modelo());
-    // Asked again after every copy, so the operator prints as many as needed.
-    while (t.interacao().alerta(pergunta, 1))
-        t.impressao().imprime_documento(linhas, true);
+    // Asked again after every copy, so the operator prints as many as needed;
+    // only the first copy opens the drawer the money goes into or out of.
+    for (Gaveta gaveta = Gaveta::Abre; t.interacao().alerta(pergunta, 1); gaveta = Gaveta::Fechada)
+        t.impressao().imprime_documento(linhas, true, gaveta);
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 
 namespace orvex {
 
-QStringList documento_emoldurado(const QStringList &linhas, const ModeloImpressora &modelo, const DadosLoja *loja)
+QStringList documento_emoldurado(const QStringList &linhas, const ModeloImpressora &modelo, const DadosLoja *loja,
+                                Gaveta gaveta)
 {
     const int w = modelo.largura;
     const QString regua(w, u'=');
@@ -33,8 +34,7 @@ QStringList documento_emoldurado(const QStringList &linhas, const ModeloImpresso
         doc << QStringLiteral(" ");
     if (!modelo.guilhotina.isEmpty())
         doc << modelo.guilhotina;
-    // The drawer opens with every framed document on models that have a drawer code.
-    if (!modelo.gaveta.isEmpty())
+    if (gaveta == Gaveta::Abre && !modelo.gaveta.isEmpty())
         doc << modelo.gaveta;
     return doc;
 }

@@ -13,10 +13,16 @@ namespace orvex {
 class Banco;
 struct ModeloImpressora;
 
+// Whether a document opens the cash drawer: only the one that goes with cash
+// received or paid out does, never a reprint or a further copy.
+enum class Gaveta : bool { Fechada, Abre };
+
 // The framed text document: the model's initialisation, the store header
 // (when `loja` is given), the caller's lines unchanged, a closing rule, the
-// model's feed, cut and drawer codes. Codes travel as characters 0–255.
-QStringList documento_emoldurado(const QStringList &linhas, const ModeloImpressora &modelo, const DadosLoja *loja);
+// model's feed and cut codes, and its drawer code when asked for. Codes travel
+// as characters 0–255.
+QStringList documento_emoldurado(const QStringList &linhas, const ModeloImpressora &modelo, const DadosLoja *loja,
+                                 Gaveta gaveta = Gaveta::Fechada);
 
 // What the line channel writes: every line and CR LF, in CP1252.
 QByteArray bytes_das_linhas(const QStringList &linhas);

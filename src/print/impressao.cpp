@@ -54,7 +54,7 @@ bool Impressao::imprime_linhas(const QStringList &linhas, const QString &impress
 }
 
 bool Impressao::imprime_com_cabecalho(const QStringList &linhas, const QString &impressora,
-                                      std::optional<int> modelo, bool cabecalho)
+                                      std::optional<int> modelo, bool cabecalho, Gaveta gaveta)
 {
     std::optional<DadosLoja> loja;
     if (cabecalho) {
@@ -67,12 +67,12 @@ bool Impressao::imprime_com_cabecalho(const QStringList &linhas, const QString &
         }
         loja = config->dados;
     }
-    return imprime_linhas(documento_emoldurado(linhas, this->modelo(modelo), loja ? &*loja : nullptr), impressora);
+    return imprime_linhas(documento_emoldurado(linhas, this->modelo(modelo), loja ? &*loja : nullptr, gaveta), impressora);
 }
 
-bool Impressao::imprime_documento(const QStringList &linhas, bool cabecalho)
+bool Impressao::imprime_documento(const QStringList &linhas, bool cabecalho, Gaveta gaveta)
 {
-    return imprime_com_cabecalho(linhas, {}, std::nullopt, cabecalho);
+    return imprime_com_cabecalho(linhas, {}, std::nullopt, cabecalho, gaveta);
 }
 
 bool Impressao::imprime_arquivo_danfce(const QString &arquivo, QString *erro)

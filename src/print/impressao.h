@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documento.h"
 #include "modelo.h"
 
 #include <QString>
@@ -37,9 +38,10 @@ public:
     // The framed document (store header when `cabecalho`); empty printer and
     // no model = the terminal's (`OX_Nome_Impressora_80mm`, `OX_Impressora_modelo`).
     bool imprime_com_cabecalho(const QStringList &linhas, const QString &impressora = {},
-                               std::optional<int> modelo = std::nullopt, bool cabecalho = true);
+                               std::optional<int> modelo = std::nullopt, bool cabecalho = true,
+                               Gaveta gaveta = Gaveta::Fechada);
     // The entry point of receipts, vouchers and summaries: the terminal's printer and model.
-    bool imprime_documento(const QStringList &linhas, bool cabecalho);
+    bool imprime_documento(const QStringList &linhas, bool cabecalho, Gaveta gaveta = Gaveta::Fechada);
     // The file's bytes unchanged to `NFCE_Nome_impressora_padrao`. A missing or
     // unreadable file prints nothing and is told to the caller in *erro.
     bool imprime_arquivo_danfce(const QString &arquivo, QString *erro);

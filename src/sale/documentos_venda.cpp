@@ -73,13 +73,31 @@ bool DocumentosVenda::imprime(const Texto &documento)
 }
 
 // An empty document means the sale has nothing of the kind: the operator is told.
-bool DocumentosVenda::imprimeLinhas(const QStringList &linhas, const QString &falta)
+bool DocumentosVenda::imprimeLinhas(const VendaGravada &venda, const QStringList &linhas, const QString &falta)
 {
     if (linhas.isEmpty()) {
         m_terminal.interacao().alerta(falta);
         return false;
     }
-    return m_terminal.impressao().imprime_documento(linhas, true);
+    return imprimeTexto(venda, linhas, true);
+}
+
+void DocumentosVenda::abreGavetaComOPrimeiro()
+{
+    m_gavetaPendente = true;
+}
+
+// The first document printed after a sale that took cash opens the drawer;
+// every later one, and every reprint, leaves it shut.
+bool DocumentosVenda::imprimeTexto(const VendaGravada &venda, const QStringList &linhas, bool cabecalho)
+{
+    const bool dinheiro = std::any_of(venda.pagamentos.begin(), venda.pagamentos.end(),
+                                      [](const PagamentoGravado &p) { return p.evento == EventoPagamento::Caixa; });
+    const Gaveta gaveta = m_gavetaPendente && dinheiro ? Gaveta::Abre : Gaveta::Fechada;
+    if (!m_terminal.impressao().imprime_documento(linhas, cabecalho, gaveta))
+        return false;
+    m_gavetaPendente = false;
+    return true;
 }
 
 bool DocumentosVenda::comprovante()
@@ -88,7 +106,7 @@ bool DocumentosVenda::comprovante()
         const QStringList linhas = comprovante_venda(v, m, o);
         bool ok = true;
         for (int i = 0; i < copias_comprovante(v); ++i)
-            ok = m_terminal.impressao().imprime_documento(linhas, true) && ok;
+            ok = imprimeTexto(v, linhas, true) && ok;
         return ok;
     });
 }
@@ -96,7 +114,7 @@ bool DocumentosVenda::comprovante()
 bool DocumentosVenda::semDesconto()
 {
     return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
-        return m_terminal.impressao().imprime_documento(comprovante_sem_desconto(v, m, o), true);
+        return imprimeTexto(v, comprovante_sem_desconto(v, m, o), true);
     });
 }
 
@@ -105,7 +123,7 @@ bool DocumentosVenda::carne()
     return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
         const bool parcelas = std::any_of(v.pagamentos.begin(), v.pagamentos.end(),
                                           [](const PagamentoGravado &p) { return p.evento == EventoPagamento::Receber; });
-        return imprimeLinhas(parcelas ? carne_pagamento(v, m, o) : QStringList(),
+        return imprimeLinhas(v, parcelas ? carne_pagamento(v, m, o) : QStringList(),
                              QStringLiteral("Esta receita não possui parcelamento !!"));
     });
 }
@@ -113,28 +131,28 @@ bool DocumentosVenda::carne()
 bool DocumentosVenda::vale()
 {
     return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
-        return imprimeLinhas(vale_compras(v, m, o), semVale);
+        return imprimeLinhas(v, vale_compras(v, m, o), semVale);
     });
 }
 
 bool DocumentosVenda::guia()
 {
     return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
-        return imprimeLinhas(guia_entrega(v, m, o), semEntrega);
+        return imprimeLinhas(v, guia_entrega(v, m, o), semEntrega);
     });
 }
 
 bool DocumentosVenda::devolucao()
 {
     return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
-        return imprimeLinhas(recibo_devolucao(v, m, o), semDevolucoes);
+        return imprimeLinhas(v, recibo_devolucao(v, m, o), semDevolucoes);
     });
 }
 
 bool DocumentosVenda::pagamentos()
 {
     return imprime([this](const VendaGravada &v, const ModeloImpressora &, const OpcoesComprovante &o) {
-        return imprimeLinhas(comprovante_pagamento(v, o), QStringLiteral("Este movimento não possui pagamentos !!"));
+        return imprimeLinhas(v, comprovante_pagamento(v, o), QStringLiteral("Este movimento não possui pagamentos !!"));
     });
 }
 
@@ -218,7 +236,7 @@ bool DocumentosVenda::ticket()
     return imprime([this](const VendaGravada &v, const ModeloImpressora &m, const OpcoesComprovante &o) {
         const auto [primeiro, segundo] = ticket_retirada(v, m, o);
         // Only the first slip goes without the store header.
-        return m_terminal.impressao().imprime_documento(primeiro, false) && m_terminal.impressao().imprime_documento(segundo, true);
+        return imprimeTexto(v, primeiro, false) && imprimeTexto(v, segundo, true);
     });
 }
 

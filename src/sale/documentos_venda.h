@@ -58,6 +58,9 @@ public:
     bool editaEnderecoEntrega();
     // Frees the sale's NFC-e number (permission 246, confirmed).
     bool resetaNfce();
+    // Right after the sale: the next document printed opens the drawer, once,
+    // when the sale took cash.
+    void abreGavetaComOPrimeiro();
 
     const ExtrasDocumentos &extras() const { return m_extras; }
 
@@ -68,11 +71,13 @@ private:
                                                        DadosLoja *dadosLoja = nullptr);
     // Reads the sale and the terminal's choices, then runs the document.
     bool imprime(const Texto &documento);
-    bool imprimeLinhas(const QStringList &linhas, const QString &falta);
+    bool imprimeLinhas(const VendaGravada &venda, const QStringList &linhas, const QString &falta);
+    bool imprimeTexto(const VendaGravada &venda, const QStringList &linhas, bool cabecalho);
 
     Terminal &m_terminal;
     ExtrasDocumentos m_extras;
     qlonglong m_venda;
+    bool m_gavetaPendente = false;
 };
 
 } // namespace orvex

@@ -38,6 +38,8 @@ frmfimvenda::frmfimvenda(Terminal &terminal, ExtrasDocumentos extras, qlonglong 
     , m_documentos(terminal, comEditor(std::move(extras), this), venda)
     , m_operandoVenda(operandoVenda)
 {
+    if (operandoVenda)
+        m_documentos.abreGavetaComOPrimeiro();
     setObjectName(QStringLiteral("frmfimvenda"));
     setWindowTitle(QStringLiteral("Venda finalizada"));
     auto *layout = new QVBoxLayout(this);

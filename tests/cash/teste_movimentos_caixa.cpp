@@ -31,6 +31,10 @@ TEST_P(Suprimentos, TurnoComFormaDoTrocoCaixaComFormaDigitadaEComprovantesAteNao
     const QByteArray copia = impresso(0);
     EXPECT_TRUE(copia.contains(bytes("\x1bW\x01 S U P R I M E N T O\x1bW\x00\r\n"))) << copia.toStdString();
     EXPECT_TRUE(copia.contains("Forma.....:CHEQUE")) << copia.toStdString();
+    // Only the first copy opens the drawer.
+    const QByteArray chute("\x1bp\x00\x19\xfa", 5);
+    EXPECT_TRUE(copia.endsWith(chute + "\r\n"));
+    EXPECT_FALSE(impresso(1).contains(chute));
 }
 
 // Up to 1.000,00 no one else is asked; above it the operator confirms and a

@@ -130,8 +130,7 @@ inline QByteArray documentoTesteCompleto()
                  "A\xe7\xe3o\r\n"
                  "====================\r\n"
                  " \r\n \r\n \r\n"
-                 "\x1dV\x00\r\n"
-                 "\x1bp\x00\x19\xfa\r\n");
+                 "\x1dV\x00\r\n");
 }
 
 inline QStringList linhasTeste()

@@ -54,18 +54,20 @@ TEST_F(DocumentoEmoldurado, SemCabecalho)
     struct Caso {
         const char *nome;
         int modelo;
+        Gaveta gaveta;
         QByteArray esperado;
     };
+    const QByteArray completo = bytes("\x1b@\r\nLinha 1\r\nA\xe7\xe3o\r\n====================\r\n \r\n \r\n \r\n\x1dV\x00\r\n");
     const Caso casos[] = {
-        {"modelo completo", 1,
-         bytes("\x1b@\r\nLinha 1\r\nA\xe7\xe3o\r\n====================\r\n \r\n \r\n \r\n\x1dV\x00\r\n\x1bp\x00\x19\xfa\r\n")},
-        {"largura 0", 2, bytes("Linha 1\r\nA\xe7\xe3o\r\n") + regua40},
-        {"modelo inexistente", 0, bytes("Linha 1\r\nA\xe7\xe3o\r\n") + regua40},
+        {"modelo completo", 1, Gaveta::Fechada, completo},
+        {"modelo completo abrindo a gaveta", 1, Gaveta::Abre, completo + bytes("\x1bp\x00\x19\xfa\r\n")},
+        {"largura 0", 2, Gaveta::Abre, bytes("Linha 1\r\nA\xe7\xe3o\r\n") + regua40},
+        {"modelo inexistente", 0, Gaveta::Abre, bytes("Linha 1\r\nA\xe7\xe3o\r\n") + regua40},
         // "27,109" is one number, 27109, a character CP1252 lacks.
-        {"gaveta com vírgula", 3, bytes("Linha 1\r\nA\xe7\xe3o\r\n====================\r\n?\r\n")},
+        {"gaveta com vírgula", 3, Gaveta::Abre, bytes("Linha 1\r\nA\xe7\xe3o\r\n====================\r\n?\r\n")},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(bytes_das_linhas(documento_emoldurado(linhasTeste(), le_modelo(terminal.local, c.modelo), nullptr)),
+        EXPECT_EQ(bytes_das_linhas(documento_emoldurado(linhasTeste(), le_modelo(terminal.local, c.modelo), nullptr, c.gaveta)),
                   c.esperado)
             << c.nome;
 }

@@ -100,6 +100,43 @@ TEST_P(JanelaDocumentos, CadaTeclaSeuDocumento)
     EXPECT_FALSE(j->isVisible());
 }
 
+// The drawer opens once, with the first document right after a sale that took
+// cash; a further copy, a reprint or a card sale leaves it shut.
+TEST_P(JanelaDocumentos, GavetaAbreSoComOPrimeiroDocumentoDaVendaEmDinheiro)
+{
+    executa(dm->local(), QStringLiteral("INSERT INTO iescpos (codigo, descricao, gaveta, largura) VALUES (99, 'EPSON', "
+                                        "'27#112#0#25#250', 48)"));
+    ajusta(QStringLiteral("UPDATE path SET OX_Impressora_modelo = 99, OX_Imprimir_Cupom_Automatico = ?"), {true});
+    const QByteArray chute("\x1bp\x00\x19\xfa", 5);
+    const auto gavetas = [&] {
+        QList<bool> abriu;
+        for (const QString &job : impressos())
+            abriu << impresso(job).contains(chute);
+        return abriu;
+    };
+    const auto fimDeVenda = [&] {
+        auto j = std::make_unique<frmfimvenda>(*terminal, ExtrasDocumentos{.grafica = grafica.get()}, 42,
+                                               frmfimvenda::ResumoPagamento{20, 20, 0}, true);
+        const qsizetype antes = impressos().size();
+        j->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return impressos().size() > antes; }, 2000)); // the receipt, by itself
+        return j;
+    };
+
+    auto j = fimDeVenda();
+    QTest::keyClick(j.get(), Qt::Key_E);
+    EXPECT_EQ(gavetas(), (QList<bool>{true, false}));
+    j.reset();
+    j = janela(); // a reprint
+    QTest::keyClick(j.get(), Qt::Key_E);
+    EXPECT_EQ(gavetas(), (QList<bool>{true, false, false}));
+    j.reset();
+
+    executa(dm->banco(), QStringLiteral("UPDATE cupom2 SET forma = 'CARTAO', evento = 2 WHERE numero = 42"));
+    j = fimDeVenda();
+    EXPECT_EQ(gavetas(), (QList<bool>{true, false, false, false}));
+}
+
 TEST_P(JanelaDocumentos, FechaDepoisDoDocumentoQuandoOTerminalPede)
 {
     ajusta(QStringLiteral("UPDATE path SET OX_Fechar_Tela_Documentos = ?"), {true});

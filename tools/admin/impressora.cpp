@@ -61,7 +61,8 @@ bool imprimePaginaTeste(const QString &pastaTerminal, QString *erro)
         QStringLiteral("Acentos: ação, pé, vovô, açúcar, à vista"),
         QStringLiteral("Valor R$ ") + formata_valor(1234.56).trimmed(),
     };
-    if (!impressao.imprime_documento(linhas, true)) {
+    // The installer checks the drawer too: the page kicks it.
+    if (!impressao.imprime_documento(linhas, true, Gaveta::Abre)) {
         if (erro)
             *erro = texto.mensagens.join(u'\n');
         return false;
