@@ -290,6 +290,19 @@ TEST_P(FimNoBanco, DescontoSobPermissaoEArredondamento)
     // Line discounts plus rounding make the whole discount.
     EXPECT_DOUBLE_EQ(f->totais().arredondamento, 5);
     EXPECT_DOUBLE_EQ(f->totais().descontoProdutos + f->totais().arredondamento, f->totais().desconto);
+    // An agreement payment takes no discount on the total.
+    altera([](CabecalhoVenda &c) { c.cliente = 7; });
+    auto convenio = fim(100, 10);
+    senhaDoGerente();
+    convenio->descontos();
+    ASSERT_DOUBLE_EQ(convenio->totais().total, 85);
+    convenio->atalho(u'C');
+    convenio->entra(85);
+    EXPECT_FALSE(convenio->ok());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Não é possível dar desconto no total em venda com forma de Pagamento do Convênio!"));
+    EXPECT_TRUE(fechamento.fechados.isEmpty());
+    venda->limpaPagamentos();
+    altera([](CabecalhoVenda &c) { c.cliente = 0; });
 
     // A net above the gross raises the sale's last line instead.
     LinhaVenda linha;
