@@ -657,7 +657,9 @@ bool FimDeVenda::ok()
         return false;
     const double troco = dois(m_t.pagamentos - m_t.total);
     QString erro;
-    if (!m_extras.venda.deduzTroco(m_trocoComoVale ? 0 : std::max(troco, 0.0),
+    // The change always comes off the row that covers it, so the rows keep the
+    // sale's total; change taken as a voucher is recorded by the voucher.
+    if (!m_extras.venda.deduzTroco(std::max(troco, 0.0),
                                  m_terminal.path().texto(QStringLiteral("OX_formatroco")), &erro)) {
         m_terminal.interacao().alerta(erro);
         return false;

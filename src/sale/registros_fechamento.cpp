@@ -26,7 +26,7 @@ QString nove(const DadosFechamento &d)
 
 // A row of the sale's cash movements (`pdv1`).
 Registro movimento(const DadosFechamento &d, StatusMovimento status, int evento, const QString &documento,
-                   const QString &forma, double entrada)
+                   const QString &forma, double entrada, double saida = 0)
 {
     Movimento m;
     m.status = status;
@@ -35,6 +35,7 @@ Registro movimento(const DadosFechamento &d, StatusMovimento status, int evento,
     m.documento = documento;
     m.forma = forma;
     m.entrada = dois(entrada);
+    m.saida = dois(saida);
     m.movimento = d.movimento;
     return Registro::insercao(QStringLiteral("pdv1"), valores_movimento(d.agora, d.onde, m, std::nullopt));
 }
@@ -159,15 +160,20 @@ QList<Registro> registros_cabeca(const DadosFechamento &d)
     return r;
 }
 
-// Change kept as a store voucher.
+// Change kept as a store voucher. The payment row the change came off keeps
+// only its share of the sale; the voucher's movement carries the rest under
+// that row's method, so the drawer counts what entered it.
 QList<Registro> registros_vale_troco(const DadosFechamento &d)
 {
     const double valor = d.totais.vale;
     if (valor <= 0)
         return {};
+    const auto deduzido = std::find_if(d.pagamentos.begin(), d.pagamentos.end(),
+                                       [](const LinhaPagamento &p) { return p.abatertroco; });
+    const QString forma = deduzido != d.pagamentos.end() ? deduzido->forma : d.formaTroco;
     const QString vale = numero_vale_troco(d.venda);
     const QDate hoje = d.agora.date();
-    return {movimento(d, StatusMovimento::RecebimentoAntecipado, 0, nove(d), d.formaTroco, valor),
+    return {movimento(d, StatusMovimento::RecebimentoAntecipado, 0, nove(d), forma, valor),
             Registro::insercao(QStringLiteral("cupom6"), {{QStringLiteral("numero"), d.venda},
                                                          {QStringLiteral("documento"), vale},
                                                          {QStringLiteral("valor"), valor}}),
@@ -308,7 +314,15 @@ QList<Registro> registros_pagamentos(const DadosFechamento &d)
         if (!c.teleEntrega) {
             const auto [status, evento] = status_movimento(d.pedido.tipoOperacao, p.evento);
             const bool noveDigitos = p.evento == EventoPagamento::Receber || p.evento == EventoPagamento::Caixa;
-            r << movimento(d, status, evento, noveDigitos ? nove(d) : zeros_esquerda(d.venda, 6), p.forma, p.saldo);
+            const QString documento = noveDigitos ? nove(d) : zeros_esquerda(d.venda, 6);
+            // Change handed back in cash off a row of another method: that row
+            // entered whole and the change left the drawer as cash.
+            if (p.abatertroco && d.totais.vale <= 0 && p.forma != d.formaTroco) {
+                r << movimento(d, status, evento, documento, p.forma, p.valor)
+                  << movimento(d, StatusMovimento::Troco, 0, nove(d), d.formaTroco, 0, p.valortroco);
+            } else {
+                r << movimento(d, status, evento, documento, p.forma, p.saldo);
+            }
             if (p.evento == EventoPagamento::Receber) {
                 const ClienteDaForma outro = d.clientesDasFormas.value(p.forma);
                 const bool deOutro = outro.codigo != 0;

@@ -14,6 +14,7 @@
 #include "data/sessao.h"
 #include "sale/fim_venda.h"
 #include "sale/linhas_venda.h"
+#include "sale/registros_fechamento.h"
 
 #include <QTemporaryDir>
 
@@ -169,7 +170,9 @@ TEST_P(FimNoBanco, TrocoComoValeEDevolucaoMaiorQueAVenda)
     f->ok();
     ASSERT_EQ(fechamento.fechados.size(), 1);
     EXPECT_DOUBLE_EQ(fechamento.fechados[0].vale, 20);
-    EXPECT_FALSE(venda->pagamentos()[0].abatertroco);
+    // The cash row keeps the sale's share; the voucher records the rest.
+    EXPECT_TRUE(venda->pagamentos()[0].abatertroco);
+    EXPECT_DOUBLE_EQ(venda->pagamentos()[0].saldo, 50);
 
     // Goods worth more than the sale: the exchange row pays it, the rest is a voucher.
     venda->limpaPagamentos();
@@ -180,6 +183,76 @@ TEST_P(FimNoBanco, TrocoComoValeEDevolucaoMaiorQueAVenda)
     EXPECT_EQ(p[0].forma, QStringLiteral("TROCA"));
     EXPECT_TRUE(g->trocoComoVale());
     EXPECT_DOUBLE_EQ(g->totais().vale, 15);
+}
+
+// The drawer over the payment mixes: the cash movements of a sale add up to
+// the cash that entered the drawer less the cash handed back, and the payment
+// rows keep, between them, exactly the sale's total.
+TEST_P(FimNoBanco, GavetaConfereEmCadaMisturaDePagamentos)
+{
+    struct Pago {
+        char16_t atalho;
+        double valor;
+    };
+    struct Caso {
+        const char *nome;
+        double venda, devolucoes;
+        QList<Pago> pagos;
+        bool trocoComoVale;
+        double dinheiro, vale; // net cash in the drawer, change kept as a voucher
+    };
+    const Caso casos[] = {
+        {"dinheiro com troco", 50, 0, {{u'D', 70}}, false, 50, 0},
+        {"dinheiro com troco em vale", 50, 0, {{u'D', 70}}, true, 70, 20},
+        {"devolução acima da venda", 30, 45, {}, true, 0, 15},
+        {"cartão e dinheiro com troco", 60, 0, {{u'T', 50}, {u'D', 20}}, false, 10, 0},
+        {"cartão acima da venda, troco em dinheiro", 50, 0, {{u'T', 70}}, false, -20, 0},
+        {"crediário e dinheiro com troco", 100, 0, {{u'R', 60}, {u'D', 50}}, false, 40, 0},
+        {"vale acima da venda", 10, 0, {{u'V', 25}}, true, 0, 15},
+    };
+    altera([](CabecalhoVenda &c) { c.cliente = 7; });
+    dialogos.vale = ValeCompras{QStringLiteral("V1"), 7, QStringLiteral("MARIA"), QDate(2026, 12, 1), 25};
+    fechamento.recusa = true; // the work tables stay to be read
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        venda->limpaPagamentos();
+        fechamento.fechados.clear();
+        tef.aprova = {true, true};
+        auto f = fim(c.venda, 0, c.devolucoes);
+        for (const Pago &p : c.pagos) {
+            f->atalho(p.atalho);
+            f->entra(p.valor);
+            if (p.atalho == u'R')
+                f->parcelasManuais(1, 30, 30, 0); // one instalment in 30 days
+        }
+        if (f->trocoComoVale() != c.trocoComoVale)
+            f->alternaTrocoComoVale();
+        f->ok();
+        ASSERT_EQ(fechamento.fechados.size(), 1) << operador.mensagens.join(u'|').toStdString();
+
+        DadosFechamento d;
+        d.venda = 42;
+        d.totais = fechamento.fechados.first();
+        d.pagamentos = venda->pagamentos();
+        d.formaTroco = QStringLiteral("DINHEIRO");
+        d.agora = relogio.agora();
+        double dinheiro = 0, mantido = 0;
+        for (const Registro &r : registros_vale_troco(d) + registros_pagamentos(d)) {
+            const auto coluna = [&r](const char *nome) {
+                for (const auto &[n, v] : r.valores)
+                    if (n == QLatin1String(nome))
+                        return v;
+                return QVariant();
+            };
+            if (r.tabela == QLatin1String("pdv1") && coluna("forma").toString() == QLatin1String("DINHEIRO"))
+                dinheiro += coluna("entrada").toDouble() - coluna("saida").toDouble();
+        }
+        for (const LinhaPagamento &p : d.pagamentos)
+            mantido += p.saldo;
+        EXPECT_NEAR(dinheiro, c.dinheiro, 0.001);
+        EXPECT_NEAR(mantido, d.totais.total, 0.001);
+        EXPECT_NEAR(d.totais.vale, c.vale, 0.001);
+    }
 }
 
 TEST_P(FimNoBanco, PlanoMensalPedeClienteEDaOsVencimentos)
