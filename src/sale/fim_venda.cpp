@@ -547,15 +547,16 @@ void FimDeVenda::descontos()
     m_juntaDescontos = true;
     if (d->liquido > m_t.liquido) {
         // A net above the current one is a surcharge: it raises the sale's
-        // last line, so the lines and the total keep agreeing.
-        const double acrescimo = dois(d->liquido - m_t.liquido);
+        // last line and the total follows what the line took, so the lines
+        // and the total keep agreeing to the cent.
         QString erro;
-        if (!m_extras.venda.acresceUltimaLinha(acrescimo, &erro)) {
+        const auto aplicado = m_extras.venda.acresceUltimaLinha(dois(d->liquido - m_t.liquido), &erro);
+        if (!aplicado) {
             m_terminal.interacao().alerta(erro);
             return;
         }
-        m_t.bruto = dois(m_t.bruto + acrescimo);
-        m_t.liquido = dois(d->liquido);
+        m_t.bruto = dois(m_t.bruto + *aplicado);
+        m_t.liquido = dois(m_t.liquido + *aplicado);
         recalcula();
         return;
     }

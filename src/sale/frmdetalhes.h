@@ -17,9 +17,9 @@ class CampoValor;
 //
 // The dialog changes nothing itself: the completion window applies what it
 // returns. When the net returned is above the completion window's net (a
-// surcharge), the difference is added to `valor`, `liquido`, `liquidou` and
-// `bruto` of the current sale line, the new net becomes the completion
-// window's gross and both windows recompute their totals. Then discount and
+// surcharge), the difference becomes a new unit value (three decimals) of the
+// last sale line, the completion window's gross and net follow that line and
+// both windows recompute their totals. Then discount and
 // percent are recomputed from that gross and the new net; when the completion
 // window's net is above the new net (a discount) its percent, discount and
 // net (new net + charges) are replaced. In every case it records that a

@@ -259,16 +259,30 @@ bool VendaEmCurso::apagaSemProduto(QString *erro)
         erro);
 }
 
-bool VendaEmCurso::acresceUltimaLinha(double acrescimo, QString *erro)
+std::optional<double> VendaEmCurso::acresceUltimaLinha(double acrescimo, QString *erro)
 {
-    return altera(
+    auto q = m_local.consulta(QStringLiteral("SELECT rowid, qtde, liquido, liquidou FROM venda ORDER BY rowid DESC LIMIT 1"),
+                              {}, erro);
+    if (!q)
+        return std::nullopt;
+    if (!q->next())
+        return 0.0; // no line to raise
+    const qlonglong id = q->value(0).toLongLong();
+    const double qtde = q->value(1).toDouble() > 0 ? q->value(1).toDouble() : 1;
+    const double liquido = q->value(2).toDouble();
+    const double unitario = arredonda_abnt((liquido + acrescimo) / qtde, 3);
+    const double novo = arredonda_abnt(unitario * qtde, 2);
+    const double aplicado = arredonda_abnt(novo - liquido, 2);
+    const double subiu = unitario - q->value(3).toDouble();
+    const bool ok = altera(
         [&](Transacao &t) {
-            t.executa(QStringLiteral("UPDATE venda SET valor = valor + ?, liquido = liquido + ?, liquidou = liquidou + ?, "
-                                     "bruto = bruto + ? WHERE rowid = (SELECT MAX(rowid) FROM venda)"),
-                      {acrescimo, acrescimo, acrescimo, acrescimo});
+            t.executa(QStringLiteral("UPDATE venda SET valor = valor + ?, liquidou = ?, liquido = ?, bruto = bruto + ? "
+                                     "WHERE rowid = ?"),
+                      {subiu, unitario, novo, aplicado, id});
             refazValesDeTitulos(t);
         },
         erro);
+    return ok ? std::optional<double>(aplicado) : std::nullopt;
 }
 
 TotaisVenda VendaEmCurso::totais() const

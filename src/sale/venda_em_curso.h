@@ -88,8 +88,10 @@ public:
     bool apagaLinha(qlonglong id, QString *erro = nullptr);
     // The lines without a product, dropped before finishing.
     bool apagaSemProduto(QString *erro = nullptr);
-    // A surcharge given as a higher total raises the last line.
-    bool acresceUltimaLinha(double acrescimo, QString *erro = nullptr);
+    // A surcharge given as a higher total raises the last line: the raise
+    // becomes a new unit value of three decimals, so the line stays quantity ×
+    // unit. Returns the raise the line's total actually took.
+    std::optional<double> acresceUltimaLinha(double acrescimo, QString *erro = nullptr);
 
     // soma: the totals of the lines.
     TotaisVenda totais() const;

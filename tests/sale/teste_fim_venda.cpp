@@ -377,19 +377,32 @@ TEST_P(FimNoBanco, DescontoSobPermissaoEArredondamento)
     venda->limpaPagamentos();
     altera([](CabecalhoVenda &c) { c.cliente = 0; });
 
-    // A net above the gross raises the sale's last line instead.
-    LinhaVenda linha;
-    linha.codigo = 2;
-    linha.qtde = 1;
-    linha.valor = linha.liquidou = linha.liquido = linha.bruto = 100;
-    ASSERT_TRUE(venda->gravaLinha(linha));
-    auto g = fim(100);
-    dialogos.desconto = Descontos{0, 0, 104};
-    senhaDoGerente();
-    g->descontos();
-    EXPECT_DOUBLE_EQ(g->totais().total, 104);
-    EXPECT_DOUBLE_EQ(g->totais().desconto, 0);
-    EXPECT_DOUBLE_EQ(venda->linhas().value(0).liquido, 104);
+    // A net above the gross raises the sale's last line instead, as a new
+    // unit value of three decimals: the line stays quantity × unit and the
+    // total follows the line.
+    struct Acrescimo {
+        double qtde, unitario, pedido, novoUnitario, total;
+    };
+    const Acrescimo acrescimos[] = {{1, 100, 104, 104, 104}, {3, 10, 31, 10.333, 31}, {7, 10, 70.01, 10.001, 70.01}};
+    for (const Acrescimo &a : acrescimos) {
+        SCOPED_TRACE(a.qtde);
+        ASSERT_TRUE(venda->limpa());
+        LinhaVenda linha;
+        linha.codigo = 2;
+        linha.qtde = a.qtde;
+        linha.valor = linha.liquidou = a.unitario;
+        linha.liquido = linha.bruto = a.qtde * a.unitario;
+        ASSERT_TRUE(venda->gravaLinha(linha));
+        auto g = fim(linha.bruto);
+        dialogos.desconto = Descontos{0, 0, a.pedido};
+        senhaDoGerente();
+        g->descontos();
+        const LinhaVenda subiu = venda->linhas().value(0);
+        EXPECT_DOUBLE_EQ(subiu.liquidou, a.novoUnitario);
+        EXPECT_DOUBLE_EQ(subiu.liquido, a.total);
+        EXPECT_DOUBLE_EQ(g->totais().total, a.total);
+        EXPECT_DOUBLE_EQ(g->totais().desconto, 0);
+    }
 }
 
 TEST_P(FimNoBanco, LimiteDeCredito)
