@@ -206,6 +206,34 @@ TEST_P(FechamentoNoBanco, VendaSemClienteEhDoConsumidorDoTerminal)
               QStringLiteral("CONSUMIDOR FINAL"));
 }
 
+// A kit sold on the agreement account, partly paid in cash: its parts leave
+// stock, the customer's account takes the line as a debit and the cash as a
+// credit.
+TEST_P(FechamentoNoBanco, KitNoConvenioComPagamentoParcial)
+{
+    executa(dm->banco(), QStringLiteral("INSERT INTO formas (codigo, descricao, evento) VALUES (4, 'CONVENIO', 7)"));
+    executa(dm->banco(), QStringLiteral("INSERT INTO produtos (codigo, descricao, venda, qtde) VALUES "
+                                        "(10, 'KIT FERRAMENTAS', 50, 0), (11, 'ALICATE', 20, 10), (12, 'CHAVE', 5, 20)"));
+    executa(dm->banco(), QStringLiteral("INSERT INTO prod1 (produto, codigo, qtde) VALUES (10, 11, 1), (10, 12, 3)"));
+    linha(10, 2, 50);
+    pagamento("CONVENIO", EventoPagamento::Convenio, 70);
+    pagamento("DINHEIRO", EventoPagamento::Caixa, 30);
+    TotaisFim t;
+    t.bruto = t.liquido = t.total = t.pagamentos = 100;
+    ASSERT_TRUE(fechamento().fecha({}, t)) << operador.mensagens.join(u'|').toStdString();
+
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 11")).toDouble(), 8);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 12")).toDouble(), 14);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 10")).toDouble(), 0);
+    const QString ficha = QStringLiteral("SELECT %1 FROM ficha WHERE codigo = 7 AND documento = 'CP-000000042' "
+                                         "AND tipo_lancamento = %2");
+    EXPECT_EQ(valor(ficha.arg(QStringLiteral("count(*)")).arg(0)).toInt(), 1);
+    EXPECT_DOUBLE_EQ(valor(ficha.arg(QStringLiteral("debito_liquido")).arg(0)).toDouble(), 100);
+    EXPECT_EQ(valor(ficha.arg(QStringLiteral("count(*)")).arg(4)).toInt(), 1);
+    EXPECT_DOUBLE_EQ(valor(ficha.arg(QStringLiteral("credito_liquido")).arg(4)).toDouble(), 30);
+    EXPECT_EQ(valor(ficha.arg(QStringLiteral("descricao")).arg(4)).toString(), QStringLiteral("PAGAMENTO PARCIAL DINHEIRO"));
+}
+
 TEST_P(FechamentoNoBanco, OrdemDeServicoEPagamentoDigitado)
 {
     linha(2, 2, 10);
