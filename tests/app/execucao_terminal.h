@@ -114,10 +114,21 @@ inline std::unique_ptr<Terminal> abreTerminalDaExecucao(const QString &pasta, co
     return t;
 }
 
+// The run's clock: the system's, until a test sets the moment.
+class RelogioDaExecucao final : public Relogio
+{
+public:
+    QDateTime agora() const override { return m_momento.value_or(QDateTime::currentDateTime()); }
+    void ajusta(const QDateTime &momento) { m_momento = momento; }
+
+private:
+    std::optional<QDateTime> m_momento;
+};
+
 // One run of the program, wired by the program's own wiring: the terminal
 // and the sale screen with everything it opens.
 struct Execucao {
-    RelogioSistema relogio;
+    RelogioDaExecucao relogio;
     InteracaoJanelas interacao;
     SpoolerCaptura captura; // every printed job is a file of the folder "impressos"
     std::unique_ptr<Terminal> terminal;

@@ -39,6 +39,9 @@ inline void preparaVendaCompleta(const Banco &loja, const Banco &local)
 // The sale, from the started terminal whose working folder is `pasta`.
 inline void fazVendaCompleta(Execucao &execucao, const QString &pasta)
 {
+    // The sale's moment is the terminal's clock, not the wall clock.
+    const QDateTime momento(QDate::currentDate(), QTime(3, 4, 5));
+    execucao.relogio.ajusta(momento);
     QLineEdit *produto = execucao.janela.campoProduto();
     auto digita = [produto](const QString &texto) {
         QTest::keyClicks(produto, texto);
@@ -100,6 +103,8 @@ inline void fazVendaCompleta(Execucao &execucao, const QString &pasta)
     };
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT total FROM cupom WHERE numero = 1")).toDouble(), 63.35);
     EXPECT_EQ(valor(QStringLiteral("SELECT codigo FROM cupom WHERE numero = 1")).toInt(), 7);
+    EXPECT_EQ(valor(QStringLiteral("SELECT data FROM cupom WHERE numero = 1")).toDate(), momento.date());
+    EXPECT_EQ(valor(QStringLiteral("SELECT hora FROM cupom WHERE numero = 1")).toTime(), momento.time());
     EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom1 WHERE numero = 1")).toInt(), 3);
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT desconto FROM cupom1 WHERE codigo = 1")).toDouble(), 10);
     EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cr WHERE cupom = 1 AND valor = 20")).toInt(), 2);
@@ -117,8 +122,8 @@ inline void fazVendaCompleta(Execucao &execucao, const QString &pasta)
     EXPECT_TRUE(leImpresso(1).contains(QStringLiteral("Nro........: 001")));
     EXPECT_TRUE(leImpresso(2).contains(QStringLiteral("Cliente....: 7 MARIA")));
     const QStringList impresso = leImpresso(0);
-    const QString vencimento1 = QDate::currentDate().addDays(30).toString(QStringLiteral("dd/MM/yyyy"));
-    const QString vencimento2 = QDate::currentDate().addDays(60).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString vencimento1 = momento.date().addDays(30).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString vencimento2 = momento.date().addDays(60).toString(QStringLiteral("dd/MM/yyyy"));
     for (const QString &linha : {QStringLiteral("Nro.......:000001"), QStringLiteral("Cliente...:7 MARIA"),
                                  QStringLiteral("1,000   x MARTELO                    UN"),
                                  QStringLiteral("         MART27 R$          40,00 -10,00% =          36,00"),
