@@ -316,8 +316,9 @@ QList<Registro> registros_pagamentos(const DadosFechamento &d)
             const bool noveDigitos = p.evento == EventoPagamento::Receber || p.evento == EventoPagamento::Caixa;
             const QString documento = noveDigitos ? nove(d) : zeros_esquerda(d.venda, 6);
             // Change handed back in cash off a row of another method: that row
-            // entered whole and the change left the drawer as cash.
-            if (p.abatertroco && d.totais.vale <= 0 && p.forma != d.formaTroco) {
+            // entered whole and the change left the drawer as cash (a terminal
+            // naming no change method keeps the row's share only).
+            if (p.abatertroco && d.totais.vale <= 0 && !d.formaTroco.isEmpty() && p.forma != d.formaTroco) {
                 r << movimento(d, status, evento, documento, p.forma, p.valor)
                   << movimento(d, StatusMovimento::Troco, 0, nove(d), d.formaTroco, 0, p.valortroco);
             } else {

@@ -38,6 +38,14 @@ struct Registro {
     QString mensagem;
 
     static Registro insercao(const QString &tabela, Valores valores) { return {tabela, std::move(valores), {}, {}, -1, {}}; }
+    // The value an insert gives the column; none when it gives it nothing.
+    QVariant valor(const char *coluna) const
+    {
+        for (const auto &[nome, v] : valores)
+            if (nome == QLatin1String(coluna))
+                return v;
+        return {};
+    }
     static Registro comando(const QString &sql, QVariantList parametros, int linhas = -1, const QString &mensagem = {})
     {
         return {{}, {}, sql, std::move(parametros), linhas, mensagem};

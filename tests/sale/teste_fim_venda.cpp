@@ -237,16 +237,9 @@ TEST_P(FimNoBanco, GavetaConfereEmCadaMisturaDePagamentos)
         d.formaTroco = QStringLiteral("DINHEIRO");
         d.agora = relogio.agora();
         double dinheiro = 0, mantido = 0;
-        for (const Registro &r : registros_vale_troco(d) + registros_pagamentos(d)) {
-            const auto coluna = [&r](const char *nome) {
-                for (const auto &[n, v] : r.valores)
-                    if (n == QLatin1String(nome))
-                        return v;
-                return QVariant();
-            };
-            if (r.tabela == QLatin1String("pdv1") && coluna("forma").toString() == QLatin1String("DINHEIRO"))
-                dinheiro += coluna("entrada").toDouble() - coluna("saida").toDouble();
-        }
+        for (const Registro &r : registros_vale_troco(d) + registros_pagamentos(d))
+            if (r.tabela == QLatin1String("pdv1") && r.valor("forma").toString() == QLatin1String("DINHEIRO"))
+                dinheiro += r.valor("entrada").toDouble() - r.valor("saida").toDouble();
         for (const LinhaPagamento &p : d.pagamentos)
             mantido += p.saldo;
         EXPECT_NEAR(dinheiro, c.dinheiro, 0.001);

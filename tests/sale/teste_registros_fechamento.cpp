@@ -7,14 +7,6 @@ using namespace orvex;
 
 namespace {
 
-QVariant valor(const Registro &r, const char *coluna)
-{
-    for (const auto &[nome, v] : r.valores)
-        if (nome == QLatin1String(coluna))
-            return v;
-    return {};
-}
-
 // What each record does: the table of an insert, or the statement's first words.
 QStringList resumo(const QList<Registro> &registros)
 {
@@ -79,7 +71,7 @@ TEST(RegistrosDoFechamento, LinhasEstoquePagamentosETitulos)
                                       QStringLiteral("UPDATE produtos"), QStringLiteral("UPDATE produtos"),
                                       QStringLiteral("UPDATE produtos"), QStringLiteral("pdv1"), QStringLiteral("cupom2"),
                                       QStringLiteral("pdv1"), QStringLiteral("cr"), QStringLiteral("cupom2")}));
-    EXPECT_EQ(valor(r[1], "item").toLongLong(), 4201);
+    EXPECT_EQ(r[1].valor("item").toLongLong(), 4201);
     const QList<QVariantList> estoque = {r[5].parametros, r[6].parametros, r[7].parametros};
     EXPECT_EQ(estoque[0].last().toInt(), 2);
     EXPECT_EQ(estoque[1].last().toInt(), 4);
@@ -88,12 +80,12 @@ TEST(RegistrosDoFechamento, LinhasEstoquePagamentosETitulos)
     EXPECT_DOUBLE_EQ(estoque[2].first().toDouble(), 4);
     // The title goes to the method's customer, on behalf of the buyer, with the payment's document.
     const Registro &titulo = r[11];
-    EXPECT_EQ(valor(titulo, "nro").toInt(), 500);
-    EXPECT_EQ(valor(titulo, "codigo").toInt(), 88);
-    EXPECT_EQ(valor(titulo, "descricao").toString(), QStringLiteral("VENDA PARA MARIA"));
-    EXPECT_EQ(valor(titulo, "documento"), valor(r[12], "dup"));
-    EXPECT_EQ(valor(r[10], "status").toInt(), int(StatusMovimento::VendaPrazo));
-    EXPECT_EQ(valor(r[8], "coo").toString(), QStringLiteral("000000042"));
+    EXPECT_EQ(titulo.valor("nro").toInt(), 500);
+    EXPECT_EQ(titulo.valor("codigo").toInt(), 88);
+    EXPECT_EQ(titulo.valor("descricao").toString(), QStringLiteral("VENDA PARA MARIA"));
+    EXPECT_EQ(titulo.valor("documento"), r[12].valor("dup"));
+    EXPECT_EQ(r[10].valor("status").toInt(), int(StatusMovimento::VendaPrazo));
+    EXPECT_EQ(r[8].valor("coo").toString(), QStringLiteral("000000042"));
 }
 
 TEST(RegistrosDoFechamento, ConvenioEEntregaEmCasa)
@@ -105,11 +97,11 @@ TEST(RegistrosDoFechamento, ConvenioEEntregaEmCasa)
     for (const Registro &x : registros_convenio(d))
         fichas << x;
     ASSERT_EQ(fichas.size(), 4);
-    EXPECT_DOUBLE_EQ(valor(fichas[0], "debito").toDouble(), 40);
-    EXPECT_EQ(valor(fichas[0], "funcion").toInt(), 3);
-    EXPECT_EQ(valor(fichas[3], "descricao").toString(), QStringLiteral("PAGAMENTO PARCIAL DINHEIRO"));
-    EXPECT_DOUBLE_EQ(valor(fichas[3], "credito").toDouble(), 12);
-    EXPECT_EQ(valor(fichas[3], "documento").toString(), QStringLiteral("CP-000000042"));
+    EXPECT_DOUBLE_EQ(fichas[0].valor("debito").toDouble(), 40);
+    EXPECT_EQ(fichas[0].valor("funcion").toInt(), 3);
+    EXPECT_EQ(fichas[3].valor("descricao").toString(), QStringLiteral("PAGAMENTO PARCIAL DINHEIRO"));
+    EXPECT_DOUBLE_EQ(fichas[3].valor("credito").toDouble(), 12);
+    EXPECT_EQ(fichas[3].valor("documento").toString(), QStringLiteral("CP-000000042"));
 
     // A home delivery: one movement for the whole sale, no titles, no agreement, its delivery row.
     d.cabecalho.teleEntrega = true;
@@ -120,9 +112,9 @@ TEST(RegistrosDoFechamento, ConvenioEEntregaEmCasa)
     const QList<Registro> pagamentos = registros_pagamentos(d);
     EXPECT_EQ(resumo(pagamentos), (QStringList{QStringLiteral("pdv1"), QStringLiteral("cupom2"), QStringLiteral("cupom2"),
                                                QStringLiteral("cupom2"), QStringLiteral("UPDATE cupom")}));
-    EXPECT_EQ(valor(pagamentos[0], "forma").toString(), QStringLiteral("TELE"));
-    EXPECT_DOUBLE_EQ(valor(pagamentos[0], "entrada").toDouble(), 62);
+    EXPECT_EQ(pagamentos[0].valor("forma").toString(), QStringLiteral("TELE"));
+    EXPECT_DOUBLE_EQ(pagamentos[0].valor("entrada").toDouble(), 62);
     const QList<Registro> entrega = registros_entrega(d);
     ASSERT_EQ(entrega.size(), 1);
-    EXPECT_EQ(valor(entrega[0], "id").toString(), barra_venda(42));
+    EXPECT_EQ(entrega[0].valor("id").toString(), barra_venda(42));
 }
