@@ -289,8 +289,7 @@ FocoFim FimDeVenda::entra(double valor)
         copiaParaVenda();
         if (semCliente()) {
             m_extras.dialogos.dadosVenda();
-            m_cliente = m_extras.venda.cabecalho().cliente;
-            m_nomeCliente = m_extras.venda.cabecalho().nomeCliente;
+            releCliente();
         }
         if (semCliente()) {
             recusa(QStringLiteral("Cliente não definido para a operação !"));
@@ -333,14 +332,22 @@ bool FimDeVenda::clienteReal(bool dadosVenda)
             m_extras.dialogos.dadosVenda();
         else
             m_extras.dialogos.selecionaCliente({});
-        if (m_extras.venda.cabecalho().cliente > 0) {
-            m_cliente = m_extras.venda.cabecalho().cliente;
-            m_nomeCliente = m_extras.venda.cabecalho().nomeCliente;
-        }
-        m_t.servicos = dois(m_extras.venda.cabecalho().valorServico);
-        recalcula();
+        releCliente();
     }
     return !semCliente();
+}
+
+// After a dialog that may have changed the sale's customer: the customer it
+// named and the service fee that goes with the customer.
+void FimDeVenda::releCliente()
+{
+    const CabecalhoVenda &c = m_extras.venda.cabecalho();
+    if (c.cliente > 0) {
+        m_cliente = c.cliente;
+        m_nomeCliente = c.nomeCliente;
+    }
+    m_t.servicos = dois(c.valorServico);
+    recalcula();
 }
 
 // The instalments of `valor` become payment rows; what they add to it is interest.
@@ -466,12 +473,9 @@ FocoFim FimDeVenda::cliente(const QString &texto)
     // The selection tells the operator when nobody matches.
     if (!m_extras.dialogos.selecionaCliente(texto))
         return FocoFim::Cliente;
-    m_cliente = m_extras.venda.cabecalho().cliente;
-    m_nomeCliente = m_extras.venda.cabecalho().nomeCliente;
     m_vendedor = m_extras.venda.cabecalho().vendedor;
     m_nomeVendedor = m_extras.venda.cabecalho().nomeVendedor;
-    m_t.servicos = dois(m_extras.venda.cabecalho().valorServico);
-    recalcula();
+    releCliente();
     return FocoFim::Vendedor;
 }
 
@@ -520,15 +524,9 @@ void FimDeVenda::dadosVenda()
 {
     copiaParaVenda();
     m_extras.dialogos.dadosVenda();
-    const CabecalhoVenda &c = m_extras.venda.cabecalho();
-    if (c.cliente > 0) {
-        m_cliente = c.cliente;
-        m_nomeCliente = c.nomeCliente;
-    }
-    m_vendedor = c.vendedor;
-    m_nomeVendedor = c.nomeVendedor;
-    m_t.servicos = dois(c.valorServico);
-    recalcula();
+    m_vendedor = m_extras.venda.cabecalho().vendedor;
+    m_nomeVendedor = m_extras.venda.cabecalho().nomeVendedor;
+    releCliente();
 }
 
 void FimDeVenda::descontos()

@@ -233,6 +233,7 @@ private:
     bool acrescenta(LinhaPagamento p);
     FocoFim acrescentaParcelas(const QList<Parcela> &parcelas, double valor);
     bool clienteReal(bool dadosVenda = false);
+    void releCliente();
     bool semCliente() const; // no customer, or the terminal's consumer
     void copiaParaVenda();
     bool estoque();
