@@ -11,6 +11,7 @@
 #include "data/relogio.h"
 #include "data/sessao.h"
 #include "print/terminal.h"
+#include "sale/valores_venda.h"
 
 #include <QRegularExpression>
 
@@ -472,7 +473,7 @@ void EntradaItem::recalcula(bool zeroViraUm)
     m_linha.valor = tres(m_linha.valor);
     m_linha.desconto = dinheiro(m_linha.valor * m_linha.descontop / 100.0);
     m_linha.liquidou = tres(m_linha.valor - m_linha.desconto);
-    m_linha.total = tres(m_linha.liquidou * m_linha.qtde);
+    m_linha.total = liquido_linha(m_linha.qtde, m_linha.valor, m_linha.descontop);
 }
 
 bool EntradaItem::salva()
@@ -521,15 +522,11 @@ LinhaVenda EntradaItem::paraGravar() const
     l.descricaoAlternativa = m_linha.descricaoAlterada ? m_linha.descricao : QString();
     // A typed line total fixes the quantity; a unit net of zero (a 100%
     // discount) leaves the quantity as typed.
-    if (m_linha.definiuSubtotal && m_linha.subtotalDefinido > 0) {
-        l.liquido = dinheiro(m_linha.subtotalDefinido);
-        if (m_linha.liquidou > 0)
-            l.qtde = m_linha.subtotalDefinido / m_linha.liquidou;
-        l.bruto = l.liquido;
-    } else {
-        l.liquido = dinheiro(m_linha.liquidou * m_linha.qtde);
-        l.bruto = dinheiro(m_linha.valor * m_linha.qtde);
-    }
+    const double unitario = m_linha.valor - m_linha.valor * m_linha.descontop / 100.0;
+    if (m_linha.definiuSubtotal && m_linha.subtotalDefinido > 0 && unitario > 0)
+        l.qtde = m_linha.subtotalDefinido / unitario;
+    l.liquido = liquido_linha(l.qtde, l.valor, l.descontop);
+    l.bruto = dinheiro(l.valor * l.qtde);
     if (m_linha.produtoNaoEntregue) {
         const QDateTime agora = m_terminal.relogio().agora();
         l.dataEntrega = m_linha.dataEntrega.isValid() ? m_linha.dataEntrega : agora.date();

@@ -235,7 +235,7 @@ QStringList comprovante_venda(const VendaGravada &v, const ModeloImpressora &m, 
         const QString codigo = alinha_direita(o.codigoDeBarras ? linha.barra : linha.ref, 15);
         l << m.ativa_comprimido + alinha_esquerda(formata_qtde(i.qtde).trimmed(), 7) + QStringLiteral(" x ") +
                  alinha_esquerda(linha.descricao, w - 14) + u' ' + linha.un + m.desativa_comprimido;
-        const double total = (i.valor - i.valor * i.desconto / 100.0) * i.qtde;
+        const double total = liquido_linha(i.qtde, i.valor, i.desconto);
         if (i.desconto > 0)
             l << m.ativa_comprimido + codigo + QStringLiteral(" R$ ") + valor(i.valor) + QStringLiteral(" -") +
                      formata_valor(i.desconto).trimmed() + QStringLiteral("% = ") + valor(total) + m.desativa_comprimido;

@@ -553,8 +553,9 @@ void FimDeVenda::descontos()
             m_terminal.interacao().alerta(erro);
             return;
         }
-        m_t.bruto = dois(m_t.bruto + *aplicado);
-        m_t.liquido = dois(m_t.liquido + *aplicado);
+        m_t.bruto = dois(m_t.bruto + aplicado->bruto);
+        m_t.liquido = dois(m_t.liquido + aplicado->liquido);
+        m_t.descontoProdutos = dois(m_t.descontoProdutos + aplicado->bruto - aplicado->liquido);
         recalcula();
         return;
     }

@@ -102,7 +102,8 @@ struct LinhaVenda {
     }
 };
 
-// The running totals of the sale (`Venda_Total_*`).
+// The running totals of the sale (`Venda_Total_*`). The discount is the
+// lines' gross less their net (a payable title has no gross).
 struct TotaisVenda {
     double bruto = 0, desconto = 0, liquido = 0, minimo = 0, mo = 0, despesas = 0, devolucao = 0, cr = 0;
     // What the total field shows: the net total less the returns.

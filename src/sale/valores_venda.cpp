@@ -2,7 +2,14 @@
 
 #include "data/funcoes.h"
 
+#include <algorithm>
+
 namespace orvex {
+
+double liquido_linha(double qtde, double valor, double descontop)
+{
+    return arredonda_abnt((valor - valor * descontop / 100.0) * qtde, 2);
+}
 
 QString CabecaVenda::descstatus() const
 {
@@ -47,11 +54,7 @@ double ItemVendido::total() const
 
 double ItemVendido::total_liquido(const CabecaVenda &cabeca) const
 {
-    if (cabeca.temTaxaTotal())
-        return qtde * (valor - valor * cabeca.taxaTotal() / 100.0);
-    if (desconto <= 0)
-        return qtde * valor;
-    return qtde * (valor - valor * desconto / 100.0);
+    return liquido_linha(qtde, valor, cabeca.temTaxaTotal() ? cabeca.taxaTotal() : std::max(desconto, 0.0));
 }
 
 double ItemVendido::valor_liquido_unitario(const CabecaVenda &cabeca) const

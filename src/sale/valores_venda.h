@@ -8,6 +8,11 @@ namespace orvex {
 // The figures every reader of a stored sale shows (receipts, the sale
 // browsers, the NFC-e) but nobody stores. A missing value counts as 0.
 
+// A line's net total as every reader of a stored sale derives it: the unit
+// price less its percent discount, times the quantity, to the cent. The sale
+// in progress stores the same figure, so screen, payment and receipt agree.
+double liquido_linha(double qtde, double valor, double descontop);
+
 // The head of a sale (`cupom`).
 struct CabecaVenda {
     double produtos = 0, servicos = 0, despesas = 0, encargos = 0, desconto = 0, arredondamento = 0;
@@ -40,7 +45,7 @@ struct ItemVendido {
 struct ServicoVendido {
     double qtde = 0, valor = 0, desconto = 0;
     double total_bruto() const { return qtde * valor; }
-    double total_liquido() const { return (valor - valor * desconto / 100.0) * qtde; }
+    double total_liquido() const { return liquido_linha(qtde, valor, desconto); }
 };
 
 // `descc_status` of a home delivery (`cupom12.status`).

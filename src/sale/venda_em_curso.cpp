@@ -5,6 +5,7 @@
 #include "data/funcoes.h"
 #include "data/relogio.h"
 #include "print/terminal.h"
+#include "valores_venda.h"
 
 #include <QUuid>
 
@@ -259,30 +260,35 @@ bool VendaEmCurso::apagaSemProduto(QString *erro)
         erro);
 }
 
-std::optional<double> VendaEmCurso::acresceUltimaLinha(double acrescimo, QString *erro)
+std::optional<VendaEmCurso::Acrescimo> VendaEmCurso::acresceUltimaLinha(double acrescimo, QString *erro)
 {
-    auto q = m_local.consulta(QStringLiteral("SELECT rowid, qtde, liquido, liquidou FROM venda ORDER BY rowid DESC LIMIT 1"),
-                              {}, erro);
+    auto q = m_local.consulta(
+        QStringLiteral("SELECT rowid, qtde, valor, descontop, bruto, liquido FROM venda ORDER BY rowid DESC LIMIT 1"), {}, erro);
     if (!q)
         return std::nullopt;
     if (!q->next())
-        return 0.0; // no line to raise
+        return Acrescimo{}; // no line to raise
     const qlonglong id = q->value(0).toLongLong();
     const double qtde = q->value(1).toDouble() > 0 ? q->value(1).toDouble() : 1;
-    const double liquido = q->value(2).toDouble();
-    const double unitario = arredonda_abnt((liquido + acrescimo) / qtde, 3);
-    const double novo = arredonda_abnt(unitario * qtde, 2);
-    const double aplicado = arredonda_abnt(novo - liquido, 2);
-    const double subiu = unitario - q->value(3).toDouble();
+    // A line given away whole cannot carry a raise under its discount: the raise drops it.
+    const double descontop = q->value(3).toDouble() < 100 ? q->value(3).toDouble() : 0.0;
+    const double bruto = q->value(4).toDouble();
+    const double liquido = q->value(5).toDouble();
+    const double valor = arredonda_abnt((liquido + acrescimo) / qtde / (1 - descontop / 100.0), 3);
+    const double novoBruto = dois(valor * qtde);
+    const double novoLiquido = liquido_linha(qtde, valor, descontop);
     const bool ok = altera(
         [&](Transacao &t) {
-            t.executa(QStringLiteral("UPDATE venda SET valor = valor + ?, liquidou = ?, liquido = ?, bruto = bruto + ? "
-                                     "WHERE rowid = ?"),
-                      {subiu, unitario, novo, aplicado, id});
+            t.executa(QStringLiteral("UPDATE venda SET valor = ?, descontop = ?, desconto = ?, liquidou = ?, liquido = ?, "
+                                     "bruto = ? WHERE rowid = ?"),
+                      {valor, descontop, dois(valor * descontop / 100.0),
+                       arredonda_abnt(valor - valor * descontop / 100.0, 3), novoLiquido, novoBruto, id});
             refazValesDeTitulos(t);
         },
         erro);
-    return ok ? std::optional<double>(aplicado) : std::nullopt;
+    if (!ok)
+        return std::nullopt;
+    return Acrescimo{dois(novoBruto - bruto), dois(novoLiquido - liquido)};
 }
 
 TotaisVenda VendaEmCurso::totais() const
@@ -293,7 +299,7 @@ TotaisVenda VendaEmCurso::totais() const
         "SELECT "
         "COALESCE(SUM(CASE WHEN r THEN 0 ELSE bruto END), 0), "
         "COALESCE(SUM(CASE WHEN r THEN 0 ELSE liquido END), 0), "
-        "COALESCE(SUM(CASE WHEN r THEN 0 ELSE desconto * qtde END), 0), "
+        "COALESCE(SUM(CASE WHEN r OR tipo = 10 THEN 0 ELSE bruto - liquido END), 0), "
         "COALESCE(SUM(CASE WHEN r THEN 0 ELSE minimo * qtde END), 0), "
         "COALESCE(SUM(CASE WHEN NOT r AND tipo = 9 THEN bruto ELSE 0 END), 0), "
         "COALESCE(SUM(CASE WHEN NOT r AND tipo = 8 THEN liquido ELSE 0 END), 0), "

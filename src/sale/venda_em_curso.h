@@ -89,9 +89,13 @@ public:
     // The lines without a product, dropped before finishing.
     bool apagaSemProduto(QString *erro = nullptr);
     // A surcharge given as a higher total raises the last line: the raise
-    // becomes a new unit value of three decimals, so the line stays quantity ×
-    // unit. Returns the raise the line's total actually took.
-    std::optional<double> acresceUltimaLinha(double acrescimo, QString *erro = nullptr);
+    // becomes a new unit value of three decimals under the line's own
+    // discount, so the line's net stays what a reader derives from it.
+    // Returns what the line's gross and net actually took.
+    struct Acrescimo {
+        double bruto = 0, liquido = 0;
+    };
+    std::optional<Acrescimo> acresceUltimaLinha(double acrescimo, QString *erro = nullptr);
 
     // soma: the totals of the lines.
     TotaisVenda totais() const;

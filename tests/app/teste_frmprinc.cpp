@@ -520,3 +520,13 @@ TEST_F(TelaDeVenda, VendaCompletaComComprovante)
     ASSERT_TRUE(e->janela.entrou());
     fazVendaCompleta(*e, terminal);
 }
+
+// One total everywhere for a sale of awkward lines, on the local shop database.
+TEST_F(TelaDeVenda, UmTotalDaTelaAoComprovante)
+{
+    auto e = entraAna([](Dm &dm) {
+        EXPECT_NO_FATAL_FAILURE(preparaVendaEmCentavos(dm.banco(), dm.local()));
+    });
+    ASSERT_TRUE(e->janela.entrou());
+    fazVendaEmCentavos(*e, terminal);
+}

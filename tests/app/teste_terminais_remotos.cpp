@@ -13,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using namespace orvex;
 using namespace orvex::teste;
 
@@ -61,6 +63,25 @@ protected:
     {
         QDir::setCurrent(pastas[i]);
         return executa(pastas[i], roteiro, [] { return false; }, QStringLiteral("CAIXA%1").arg(i + 1));
+    }
+
+    // Ana logs in on the first terminal and opens the shift, once `prepara`
+    // has set up the shop and that terminal.
+    std::unique_ptr<Execucao> entraAna(const std::function<void(const Banco &loja, const Banco &local)> &prepara)
+    {
+        {
+            Dm dm(pastas[0]);
+            EXPECT_TRUE(dm.abre(nullptr));
+            prepara(dm.banco(), dm.local());
+        }
+        if (HasFatalFailure())
+            return nullptr;
+        Roteiro roteiro;
+        roteiro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
+        roteiro.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return));
+        auto e = inicia(0, roteiro);
+        EXPECT_TRUE(e->janela.entrou());
+        return e;
     }
 
     QTemporaryDir raiz;
@@ -123,15 +144,15 @@ TEST_F(TerminaisRemotos, DoisTerminaisLeemOsArquivosUmDoOutroPeloServidor)
 // The whole sale of the local shop, here on PostgreSQL in remote mode.
 TEST_F(TerminaisRemotos, VendaCompletaComComprovante)
 {
-    {
-        Dm dm(pastas[0]);
-        ASSERT_TRUE(dm.abre(nullptr));
-        ASSERT_NO_FATAL_FAILURE(preparaVendaCompleta(dm.banco(), dm.local()));
-    }
-    Roteiro roteiro;
-    roteiro.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
-    roteiro.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return));
-    auto e = inicia(0, roteiro);
-    ASSERT_TRUE(e->janela.entrou());
+    auto e = entraAna(preparaVendaCompleta);
+    ASSERT_TRUE(e && e->janela.entrou());
     fazVendaCompleta(*e, pastas[0]);
+}
+
+// The sale of awkward lines, here on PostgreSQL in remote mode.
+TEST_F(TerminaisRemotos, UmTotalDaTelaAoComprovante)
+{
+    auto e = entraAna(preparaVendaEmCentavos);
+    ASSERT_TRUE(e && e->janela.entrou());
+    fazVendaEmCentavos(*e, pastas[0]);
 }

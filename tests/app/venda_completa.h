@@ -7,11 +7,14 @@
 #include "execucao_terminal.h"
 
 #include "data/cp1252.h"
+#include "data/funcoes.h"
 #include "sale/linhas_venda.h"
+#include "sale/valores_venda.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 
@@ -36,6 +39,44 @@ inline void preparaVendaCompleta(const Banco &loja, const Banco &local)
         "(3, 'BAN', NULL, 'BANANA', 'KG', 5, 0, 10, 123)")));
 }
 
+// The step of the closed sale's documents window on the terminal whose
+// working folder is `pasta`: the automatic receipt comes
+// first (in remote mode it reads the term through the file server); `teclas`
+// follow once it is printed, without holding up the window's own work
+// meanwhile, and Esc leaves.
+inline Roteiro::Acao aposOComprovante(const QString &pasta, std::function<void(QWidget *)> teclas = {})
+{
+    const QString impressos = QDir(pasta).filePath(QStringLiteral("impressos"));
+    return [impressos, teclas](QWidget *dlg) {
+        auto *espera = new QTimer(dlg);
+        QElapsedTimer desde;
+        desde.start();
+        QObject::connect(espera, &QTimer::timeout, dlg, [dlg, impressos, espera, desde, teclas] {
+            const bool impresso = !QDir(impressos).entryList(QDir::Files).isEmpty();
+            if (!impresso && desde.elapsed() < 5000)
+                return;
+            espera->stop();
+            EXPECT_TRUE(impresso) << "o comprovante não foi impresso";
+            if (teclas)
+                teclas(dlg);
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        });
+        espera->start(10);
+    };
+}
+
+// The printed files of the terminal whose working folder is `pasta`, in order, as lines.
+inline QList<QStringList> impressos(const QString &pasta)
+{
+    const QDir dir(QDir(pasta).filePath(QStringLiteral("impressos")));
+    QList<QStringList> lista;
+    for (const QString &arquivo : dir.entryList(QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(arquivo));
+        lista << (f.open(QIODevice::ReadOnly) ? de_cp1252(f.readAll()).split(QStringLiteral("\r\n")) : QStringList());
+    }
+    return lista;
+}
+
 // The sale, from the started terminal whose working folder is `pasta`.
 inline void fazVendaCompleta(Execucao &execucao, const QString &pasta)
 {
@@ -55,7 +96,6 @@ inline void fazVendaCompleta(Execucao &execucao, const QString &pasta)
     ASSERT_EQ(execucao.janela.grade()->model()->rowCount(), 3);
     EXPECT_EQ(execucao.janela.campo("edtpgto")->text().trimmed(), QStringLiteral("63,35"));
 
-    const QString impressos = QDir(pasta).filePath(QStringLiteral("impressos"));
     Roteiro venda;
     // The sale is below its minimum: the list asks, and Ana may release it (241).
     venda.quando(QStringLiteral("frmalerta2"), tecla(Qt::Key_Return));
@@ -73,24 +113,9 @@ inline void fazVendaCompleta(Execucao &execucao, const QString &pasta)
         QTest::keyClicks(valor, QStringLiteral("30d")); // the rest in cash: 6,65 change
         QTest::keyClick(dlg, Qt::Key_F12);
     });
-    venda.quando(QStringLiteral("frmfimvenda"), [impressos](QWidget *dlg) {
-        // The automatic receipt comes first (in remote mode it reads the term
-        // through the file server): the keys follow once it is printed,
-        // without holding up the window's own work meanwhile.
-        auto *espera = new QTimer(dlg);
-        QElapsedTimer desde;
-        desde.start();
-        QObject::connect(espera, &QTimer::timeout, dlg, [dlg, impressos, espera, desde] {
-            const bool impresso = !QDir(impressos).entryList(QDir::Files).isEmpty();
-            if (!impresso && desde.elapsed() < 5000)
-                return;
-            espera->stop();
-            EXPECT_TRUE(impresso) << "o comprovante não foi impresso";
-            QTest::keyClick(dlg, Qt::Key_Q); // the pick-up ticket: two slips
-            QTest::keyClick(dlg, Qt::Key_Escape);
-        });
-        espera->start(10);
-    });
+    venda.quando(QStringLiteral("frmfimvenda"), aposOComprovante(pasta, [](QWidget *dlg) {
+                     QTest::keyClick(dlg, Qt::Key_Q); // the pick-up ticket: two slips
+                 }));
     venda.comeca();
     QTest::keyClick(produto, Qt::Key_F5);
     EXPECT_TRUE(venda.cumprido());
@@ -113,15 +138,11 @@ inline void fazVendaCompleta(Execucao &execucao, const QString &pasta)
     EXPECT_TRUE(execucao.janela.venda().linhas().isEmpty());
 
     // The receipt as the printer got it.
-    const QStringList arquivos = QDir(impressos).entryList(QDir::Files, QDir::Name);
+    const QList<QStringList> arquivos = impressos(pasta);
     ASSERT_EQ(arquivos.size(), 3);
-    const auto leImpresso = [&](int i) {
-        QFile f(QDir(impressos).filePath(arquivos.at(i)));
-        return f.open(QIODevice::ReadOnly) ? de_cp1252(f.readAll()).split(QStringLiteral("\r\n")) : QStringList();
-    };
-    EXPECT_TRUE(leImpresso(1).contains(QStringLiteral("Nro........: 001")));
-    EXPECT_TRUE(leImpresso(2).contains(QStringLiteral("Cliente....: 7 MARIA")));
-    const QStringList impresso = leImpresso(0);
+    EXPECT_TRUE(arquivos.at(1).contains(QStringLiteral("Nro........: 001")));
+    EXPECT_TRUE(arquivos.at(2).contains(QStringLiteral("Cliente....: 7 MARIA")));
+    const QStringList &impresso = arquivos.at(0);
     const QString vencimento1 = momento.date().addDays(30).toString(QStringLiteral("dd/MM/yyyy"));
     const QString vencimento2 = momento.date().addDays(60).toString(QStringLiteral("dd/MM/yyyy"));
     for (const QString &linha : {QStringLiteral("Nro.......:000001"), QStringLiteral("Cliente...:7 MARIA"),
@@ -137,6 +158,112 @@ inline void fazVendaCompleta(Execucao &execucao, const QString &pasta)
                                  QStringLiteral(" Pagamentos -> R$          70,00"),
                                  QStringLiteral(" Troco ------> R$           6,65")})
         EXPECT_TRUE(impresso.contains(linha)) << linha.toStdString() << "\n" << impresso.join(u'\n').toStdString();
+}
+
+// A sale of awkward lines, made to show one total everywhere: on the
+// screen, in the payment window, in the stored sale and on the receipt. The
+// lines: 3 × 10,91 at 5 % (31,0935), one plain line of 10,14 and one of
+// 29,15, 0,501 kg at 12,99 (6,50799), a gift at 100 %, and last 3 × a price
+// of 1/3. The payment window then raises the total to 80,00 (on the last line).
+inline void preparaVendaEmCentavos(const Banco &loja, const Banco &local)
+{
+    ASSERT_TRUE(local.executa(QStringLiteral("UPDATE path SET OX_formaoperacao = 1, OX_formatroco = 'DINHEIRO', "
+                                             "OX_Imprimir_Cupom_Automatico = ?, OX_Nome_Impressora_80mm = 'captura'"),
+                              {true}));
+    ASSERT_TRUE(loja.executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 236), (1, 238), (1, 241)")));
+    ASSERT_TRUE(loja.executa(QStringLiteral("INSERT INTO formas (codigo, descricao, evento, atalho) VALUES (1, 'DINHEIRO', 0, 'D')")));
+    ASSERT_TRUE(loja.executa(QStringLiteral("INSERT INTO produtos (codigo, ref, descricao, un, venda, desconto, qtde) VALUES "
+                                            "(1, 'AREIA', 'AREIA', 'UN', 10.91, 5, 10), "
+                                            "(2, 'FITA', 'FITA', 'UN', 10.14, 0, 10), "
+                                            "(3, 'COLA', 'COLA', 'UN', 29.15, 0, 10), "
+                                            "(4, 'QUEIJO', 'QUEIJO', 'KG', 12.99, 0, 10), "
+                                            "(5, 'BRINDE', 'BRINDE', 'UN', 4.99, 100, 10), "
+                                            "(6, 'BALA', 'BALA', 'UN', ?, 0, 10)"),
+                             {1.0 / 3.0}));
+}
+
+inline void fazVendaEmCentavos(Execucao &execucao, const QString &pasta)
+{
+    QLineEdit *produto = execucao.janela.campoProduto();
+    for (const char *texto : {"3*5-AREIA", "FITA", "COLA", "0,501*QUEIJO", "100-BRINDE", "3*BALA"}) {
+        QTest::keyClicks(produto, QString::fromLatin1(texto));
+        QTest::keyClick(produto, Qt::Key_Return);
+    }
+    ASSERT_EQ(execucao.janela.grade()->model()->rowCount(), 6);
+    EXPECT_EQ(execucao.janela.campo("edtpgto")->text().trimmed(), QStringLiteral("77,89"));
+    EXPECT_EQ(execucao.janela.venda().linhas().value(0).liquido, 31.09);
+
+    QStringList naJanela, depoisDoAcrescimo;
+    Roteiro venda;
+    venda.quando(QStringLiteral("frmalerta2"), tecla(Qt::Key_Return)); // the gift is below its minimum
+    venda.quando(QStringLiteral("frmfimg"), [&](QWidget *dlg) {
+        auto campo = [dlg](const char *nome) { return dlg->findChild<QLineEdit *>(QString::fromLatin1(nome)); };
+        auto figuras = [campo] {
+            QStringList f;
+            for (const char *nome : {"edtvenda", "edtvldesconto_prod", "edtvltotal"})
+                f << campo(nome)->text().trimmed();
+            return f;
+        };
+        naJanela = figuras();
+        // Off the script's own turn, so it can answer the dialog F5 opens.
+        QTimer::singleShot(0, dlg, [&depoisDoAcrescimo, dlg, campo, figuras] {
+            QTest::keyClick(dlg, Qt::Key_F5); // "Descontos": a net of 80,00 raises the last line
+            depoisDoAcrescimo = figuras();
+            QLineEdit *valor = campo("edtpgto");
+            valor->selectAll();
+            QTest::keyClicks(valor, QStringLiteral("80d"));
+            QTest::keyClick(dlg, Qt::Key_F12);
+        });
+    });
+    venda.quando(QStringLiteral("frmdetalhes"), [](QWidget *dlg) {
+        auto *liquido = dlg->findChild<QLineEdit *>(QStringLiteral("edtliquido"));
+        liquido->setFocus();
+        liquido->selectAll();
+        QTest::keyClicks(liquido, QStringLiteral("80"));
+        QTest::keyClick(liquido, Qt::Key_Return);
+    });
+    venda.quando(QStringLiteral("frmfimvenda"), aposOComprovante(pasta));
+    venda.comeca();
+    QTest::keyClick(produto, Qt::Key_F5);
+    EXPECT_TRUE(venda.cumprido());
+    EXPECT_EQ(naJanela, (QStringList{"84,52", "6,63", "77,89"}));
+    // 3 × 1/3 became 3 × 1,037: 3,11, and the gross follows the line.
+    EXPECT_EQ(depoisDoAcrescimo, (QStringList{"86,63", "6,63", "80,00"}));
+
+    // The stored sale: its head, and its lines as every reader derives them.
+    const Banco &loja = execucao.dm.banco();
+    auto cupom = loja.consulta(QStringLiteral("SELECT produtos, desconto, arredondamento, total FROM cupom WHERE numero = 1"));
+    ASSERT_TRUE(cupom && cupom->next());
+    EXPECT_DOUBLE_EQ(cupom->value(0).toDouble(), 86.63);
+    EXPECT_DOUBLE_EQ(cupom->value(1).toDouble(), 6.63);
+    EXPECT_DOUBLE_EQ(cupom->value(2).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(cupom->value(3).toDouble(), 80);
+    auto itens = loja.consulta(QStringLiteral("SELECT qtde, valor, desconto FROM cupom1 WHERE numero = 1"));
+    double linhas = 0;
+    while (itens && itens->next())
+        linhas += liquido_linha(itens->value(0).toDouble(), itens->value(1).toDouble(), itens->value(2).toDouble());
+    EXPECT_DOUBLE_EQ(arredonda_abnt(linhas, 2), 80);
+    auto caixa = loja.consulta(QStringLiteral("SELECT SUM(entrada) FROM pdv1"));
+    ASSERT_TRUE(caixa && caixa->next());
+    EXPECT_DOUBLE_EQ(caixa->value(0).toDouble(), 80);
+
+    // The receipt: its lines add up to the net it prints.
+    const QList<QStringList> arquivos = impressos(pasta);
+    ASSERT_FALSE(arquivos.isEmpty());
+    const QStringList &comprovante = arquivos.first();
+    static const QRegularExpression totalDaLinha(QStringLiteral(" = +([0-9.]+,[0-9]{2})$"));
+    QStringList totais;
+    double soma = 0;
+    for (const QString &linha : comprovante) {
+        const auto m = totalDaLinha.match(linha);
+        if (m.hasMatch()) {
+            totais << m.captured(1);
+            soma += QString(m.captured(1)).remove(u'.').replace(u',', u'.').toDouble();
+        }
+    }
+    EXPECT_EQ(totais, (QStringList{"31,09", "10,14", "29,15", "6,51", "0,00", "3,11"})) << comprovante.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(arredonda_abnt(soma, 2), 80);
+    EXPECT_TRUE(comprovante.contains(QStringLiteral(" Valor liquido   --->          80,00"))) << comprovante.join(u'\n').toStdString();
 }
 
 } // namespace orvex::teste

@@ -15,6 +15,7 @@
 #include "sale/fim_venda.h"
 #include "sale/linhas_venda.h"
 #include "sale/registros_fechamento.h"
+#include "sale/valores_venda.h"
 
 #include <QTemporaryDir>
 
@@ -370,31 +371,43 @@ TEST_P(FimNoBanco, DescontoSobPermissaoEArredondamento)
     venda->limpaPagamentos();
     altera([](CabecalhoVenda &c) { c.cliente = 0; });
 
-    // A net above the gross raises the sale's last line instead, as a new
-    // unit value of three decimals: the line stays quantity × unit and the
-    // total follows the line.
+    // A net above the current one raises the sale's last line instead, as a
+    // new unit value of three decimals under the line's own discount: the
+    // line's net stays what a reader derives from it and the head follows
+    // the line, gross and discount included.
     struct Acrescimo {
-        double qtde, unitario, pedido, novoUnitario, total;
+        double qtde, unitario, descontop, pedido, novoUnitario, bruto, total;
     };
-    const Acrescimo acrescimos[] = {{1, 100, 104, 104, 104}, {3, 10, 31, 10.333, 31}, {7, 10, 70.01, 10.001, 70.01}};
+    const Acrescimo acrescimos[] = {{1, 100, 0, 104, 104, 104, 104},
+                                    {3, 10, 0, 31, 10.333, 31, 31},
+                                    {7, 10, 0, 70.01, 10.001, 70.01, 70.01},
+                                    {3, 10.91, 5, 32, 10.667, 33.68, 32},
+                                    {2, 5, 100, 3, 1.5, 3, 3}};
     for (const Acrescimo &a : acrescimos) {
         SCOPED_TRACE(a.qtde);
         ASSERT_TRUE(venda->limpa());
         LinhaVenda linha;
         linha.codigo = 2;
         linha.qtde = a.qtde;
-        linha.valor = linha.liquidou = a.unitario;
-        linha.liquido = linha.bruto = a.qtde * a.unitario;
+        linha.valor = a.unitario;
+        linha.descontop = a.descontop;
+        linha.liquidou = a.unitario - a.unitario * a.descontop / 100.0;
+        linha.liquido = liquido_linha(a.qtde, a.unitario, a.descontop);
+        linha.bruto = arredonda_abnt(a.qtde * a.unitario, 2);
         ASSERT_TRUE(venda->gravaLinha(linha));
-        auto g = fim(linha.bruto);
+        auto g = fim(linha.bruto, arredonda_abnt(linha.bruto - linha.liquido, 2));
         dialogos.desconto = Descontos{0, 0, a.pedido};
         senhaDoGerente();
         g->descontos();
         const LinhaVenda subiu = venda->linhas().value(0);
         EXPECT_DOUBLE_EQ(subiu.liquidou, a.novoUnitario);
         EXPECT_DOUBLE_EQ(subiu.liquido, a.total);
+        EXPECT_DOUBLE_EQ(liquido_linha(subiu.qtde, subiu.valor, subiu.descontop), subiu.liquido);
+        EXPECT_DOUBLE_EQ(subiu.bruto, a.bruto);
         EXPECT_DOUBLE_EQ(g->totais().total, a.total);
-        EXPECT_DOUBLE_EQ(g->totais().desconto, 0);
+        EXPECT_DOUBLE_EQ(g->totais().bruto, a.bruto);
+        EXPECT_DOUBLE_EQ(g->totais().descontoProdutos, arredonda_abnt(a.bruto - a.total, 2));
+        EXPECT_DOUBLE_EQ(g->totais().arredondamento, 0);
     }
 }
 
