@@ -63,6 +63,7 @@ bool Dm::abre(QString *erro)
     // The private database must exist and be ours before anything is written.
     if (!QFileInfo::exists(arquivoLocal))
         return falha(QStringLiteral("O banco de dados do terminal não foi encontrado: %1").arg(arquivoLocal));
+    m_tornadosPrivados = locais::tornaPrivados(pastaTrabalho());
     Conexao local;
     local.arquivo = arquivoLocal;
     if (!m_local.abre(local, false, &motivo))
@@ -91,9 +92,9 @@ bool Dm::abre(QString *erro)
     if (!atualizaEsquema(m_local, &motivo) || !atualizaEsquema(m_banco, &motivo))
         return falha(motivo);
 
+    // Folders of the data folder are made by the file routines when a file
+    // goes there: in remote mode the data folder is not on this disk.
     m_pastaTrabalho.mkpath(locais::pastaTemp);
-    const QString dados = m_path.texto(QStringLiteral("dados"));
-    QDir(dados.isEmpty() ? pastaTrabalho() : m_pastaTrabalho.absoluteFilePath(dados)).mkpath(locais::pastaComprovantesTef);
     return true;
 }
 

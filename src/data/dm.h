@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 
 namespace orvex {
 
@@ -58,6 +59,8 @@ public:
     bool servidor_ativo();
     bool pasta_existe(const QString &pasta);
     void defineServidorArquivos(ServidorArquivos *servidor) { m_servidor = servidor; }
+    // What opening found readable by other users and made private.
+    const QStringList &tornadosPrivados() const { return m_tornadosPrivados; }
 
     // How the shared database of a settings row is reached (used also by the admin tool).
     static bool conexaoDaLoja(const ConfigTerminal &path, const QString &pastaTrabalho, Conexao *conexao,
@@ -69,6 +72,7 @@ private:
     Banco m_banco;
     ConfigTerminal m_path;
     ServidorArquivos *m_servidor = nullptr;
+    QStringList m_tornadosPrivados;
 };
 
 } // namespace orvex

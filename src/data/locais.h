@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace orvex {
 
@@ -17,6 +18,10 @@ inline const QString pastaLog = QStringLiteral("qesto_log");
 
 // Data folder used when nothing else names one; ORVEX_PASTA_DADOS overrides it.
 QString pastaDadosPadrao();
+
+// Makes the working folder and the terminal's database, which hold the shop's
+// password and token, private to their owner. Returns those that were not.
+QStringList tornaPrivados(const QString &pastaTrabalho);
 
 } // namespace locais
 } // namespace orvex

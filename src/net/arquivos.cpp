@@ -138,6 +138,16 @@ bool ArquivosDados::servidor_ativo()
     return pedeOk(qesto::requisicao(QStringLiteral("ATIVO"), {}));
 }
 
+std::optional<QString> ArquivosDados::pasta_do_servidor()
+{
+    if (m_config.local)
+        return std::nullopt;
+    const qesto::Documento r(requisicao_servidor(qesto::requisicao(QStringLiteral("ATIVO"), {})));
+    if (r.valor(QStringLiteral("status")) != OK)
+        return std::nullopt;
+    return r.texto();
+}
+
 bool ArquivosDados::pasta_existe(const QString &pasta)
 {
     if (m_config.local)

@@ -45,6 +45,9 @@ public:
     ~ArquivosDados() override;
 
     bool servidor_ativo();
+    // The data folder as the file server names it; nothing for a local shop
+    // or when the server could not be asked or refused.
+    std::optional<QString> pasta_do_servidor();
     bool pasta_existe(const QString &pasta);
     bool envia_texto(const QString &texto, const QString &pasta, const QString &arquivo);
     // The file's text; an empty text when the file is empty or missing;

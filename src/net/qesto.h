@@ -18,6 +18,8 @@ namespace qesto {
 // The HTTP header that carries the shop's file-server token. It travels
 // beside the document, so the documents stay as the peers write them.
 inline constexpr char cabecalhoToken[] = "X-Orvex-Token";
+// The shortest token the file server takes: a shorter one is easy to guess.
+inline constexpr int tamanhoMinimoToken = 16;
 
 // Whether the token a request carried is the configured one; the comparison
 // takes the same time wherever the two differ. An empty token never matches.

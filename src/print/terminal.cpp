@@ -23,6 +23,9 @@ std::unique_ptr<Terminal> Terminal::abre(const PecasTerminal &pecas, QString *er
     std::unique_ptr<Terminal> t(new Terminal(pecas));
     if (!t->m_dm.abre(erro))
         return nullptr;
+    for (const QString &caminho : t->m_dm.tornadosPrivados())
+        t->m_log.grava_log(QStringLiteral("Permissões de %1 restritas ao dono: outros usuários podiam ler as senhas da loja")
+                               .arg(caminho));
     // In remote mode the start-up checks and every file of the data folder go
     // through the shop's file server.
     t->m_arquivos = std::make_unique<ArquivosDados>(configArquivos(t->m_dm.path(), t->m_dm.pastaTrabalho()));

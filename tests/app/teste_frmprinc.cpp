@@ -51,7 +51,7 @@ protected:
                                              "(1, 'Ana Caixa', 'ANA', '1234'), (2, 'Bia Caixa', 'BIA', '5678'), "
                                              "(3, 'Sem Direito', 'SEM', '0000')")));
         ASSERT_TRUE(b.executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 211), (2, 211)")));
-        ASSERT_TRUE(b.executa(QStringLiteral("INSERT INTO cliente (codigo, nome) VALUES (1, 'CONSUMIDOR FINAL'), (5, 'Maria')")));
+        ASSERT_TRUE(b.executa(QStringLiteral("INSERT INTO cliente (codigo, nome) VALUES (5, 'Maria')")));
         anterior = QDir::currentPath();
         QDir::setCurrent(terminal);
     }
@@ -456,8 +456,6 @@ TEST_F(TelaDeVenda, F5EntregaAVendaAoFechamento)
         EXPECT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO produtos (codigo, ref, descricao, venda, qtde) VALUES "
                                                       "(1, 'MART27', 'Martelo', 40, 10)")));
         EXPECT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 238)")));
-        EXPECT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO formas (codigo, descricao, evento, atalho) VALUES "
-                                                      "(1, 'DINHEIRO', 0, 'D')")));
     });
     ASSERT_TRUE(e->janela.entrou());
     QLineEdit *produto = e->janela.campoProduto();

@@ -34,7 +34,6 @@ protected:
         ASSERT_TRUE(b.executa(QStringLiteral("INSERT INTO funcion (codigo, nome, codenome, senha) VALUES "
                                              "(1, 'Ana Caixa', 'ANA', '1234'), (2, 'Bia Caixa', 'BIA', '5678')")));
         ASSERT_TRUE(b.executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 211), (2, 211)")));
-        ASSERT_TRUE(b.executa(QStringLiteral("INSERT INTO cliente (codigo, nome) VALUES (1, 'CONSUMIDOR FINAL')")));
         ASSERT_TRUE(servidor.inicia(&erro)) << erro.toStdString();
 
         // The terminals write the data folder each its own way; the server takes both.

@@ -30,8 +30,7 @@ inline void preparaVendaCompleta(const Banco &loja, const Banco &local)
     ASSERT_TRUE(loja.executa(QStringLiteral("UPDATE sistema SET balanca_mascara_leitura = '2CCCCC0TTTTTD'")));
     ASSERT_TRUE(loja.executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 236), (1, 238), (1, 241)")));
     ASSERT_TRUE(loja.executa(QStringLiteral("INSERT INTO cliente (codigo, nome) VALUES (7, 'MARIA')")));
-    ASSERT_TRUE(loja.executa(QStringLiteral("INSERT INTO formas (codigo, descricao, evento, atalho) VALUES "
-                                         "(1, 'DINHEIRO', 0, 'D'), (2, 'CREDIARIO', 1, 'R')")));
+    ASSERT_TRUE(loja.executa(QStringLiteral("UPDATE formas SET atalho = 'R' WHERE descricao = 'CREDIARIO'")));
     ASSERT_TRUE(loja.executa(QStringLiteral(
         "INSERT INTO produtos (codigo, ref, barra, descricao, un, venda, desconto, qtde, codigo_balanca) VALUES "
         "(1, 'MART27', '7891000315507', 'MARTELO', 'UN', 40, 5, 10, NULL), "
@@ -171,7 +170,6 @@ inline void preparaVendaEmCentavos(const Banco &loja, const Banco &local)
                                              "OX_Imprimir_Cupom_Automatico = ?, OX_Nome_Impressora_80mm = 'captura'"),
                               {true}));
     ASSERT_TRUE(loja.executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 236), (1, 238), (1, 241)")));
-    ASSERT_TRUE(loja.executa(QStringLiteral("INSERT INTO formas (codigo, descricao, evento, atalho) VALUES (1, 'DINHEIRO', 0, 'D')")));
     ASSERT_TRUE(loja.executa(QStringLiteral("INSERT INTO produtos (codigo, ref, descricao, un, venda, desconto, qtde) VALUES "
                                             "(1, 'AREIA', 'AREIA', 'UN', 10.91, 5, 10), "
                                             "(2, 'FITA', 'FITA', 'UN', 10.14, 0, 10), "

@@ -63,7 +63,6 @@ TEST(Dm, ModoLocalAbreAsDuasBasesECriaAsPastas)
     EXPECT_FALSE(dm.path().booleano(QStringLiteral("OX_Solicitar_Cliente"))); // null
     EXPECT_EQ(dm.path().texto(QStringLiteral("OX_formatroco")), QStringLiteral("DINHEIRO"));
     EXPECT_TRUE(QDir(terminal).exists(locais::pastaTemp));
-    EXPECT_TRUE(QDir(dados).exists(locais::pastaComprovantesTef));
     EXPECT_EQ(dm.pasta_dados(), dados);
     EXPECT_TRUE(dm.servidor_ativo());
     EXPECT_TRUE(dm.pasta_existe(dados));
@@ -158,6 +157,8 @@ TEST(Dm, ModoRemotoNoPostgres)
     ASSERT_TRUE(dm.abre(&erro)) << erro.toStdString();
     EXPECT_EQ(dm.banco().motor(), Motor::PostgreSQL);
     EXPECT_EQ(dm.pasta_dados(), QStringLiteral("/srv/loja"));
+    // The data folder lives on the file server: nothing of it is made on this disk.
+    EXPECT_EQ(QDir(certo.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{locais::pastaTemp});
     // Without a file-server client the remote checks fail; with one they ask it.
     EXPECT_FALSE(dm.servidor_ativo());
     FakeServidor servidor;

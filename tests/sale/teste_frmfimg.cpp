@@ -42,9 +42,10 @@ protected:
         ASSERT_TRUE(terminal);
         dm = &terminal->dm();
         ASSERT_TRUE(dm->local().executa(QStringLiteral("UPDATE path SET OX_formatroco = 'DINHEIRO'")));
+        // The window's own two methods in place of the shop's starting ones.
+        ASSERT_TRUE(dm->banco().executa(QStringLiteral("DELETE FROM formas")));
         ASSERT_TRUE(dm->banco().executa(QStringLiteral(
             "INSERT INTO formas (codigo, descricao, evento, atalho) VALUES (1, 'DINHEIRO', 0, 'D'), (2, 'PIX', 0, 'X')")));
-        ASSERT_TRUE(dm->banco().executa(QStringLiteral("INSERT INTO cliente (codigo, nome) VALUES (1, 'CONSUMIDOR')")));
         venda = std::make_unique<VendaEmCurso>(*terminal);
         dialogos.venda = venda.get();
         ASSERT_TRUE(terminal->releConfiguracoes());

@@ -1,5 +1,6 @@
 #include "demo.h"
 
+#include "cadastro.h"
 #include "loja.h"
 
 #include "data/atualizacao.h"
@@ -261,9 +262,8 @@ bool preencheLoja(const Banco &banco, const QDate &hoje, QString *erro)
                                               {QStringLiteral("grupo"), QStringLiteral("Serviços da loja")},
                                               {QStringLiteral("subgrupo"), i < 3 ? QStringLiteral("Balcão") : QStringLiteral("Externo")}});
 
-    // Customers: the first row is the anonymous consumer.
-    t.insere(QStringLiteral("cliente"), {{QStringLiteral("codigo"), 1}, {QStringLiteral("nome"), QStringLiteral("CONSUMIDOR FINAL")},
-                                         {QStringLiteral("cliente"), true}, {QStringLiteral("datacadastro"), hoje.addYears(-2)}});
+    // Customers: the shop's starting consumer is the first; the others follow.
+    t.executa(QStringLiteral("UPDATE cliente SET datacadastro = ? WHERE codigo = 1"), {hoje.addYears(-2)});
     const QStringList nomes = {
         QStringLiteral("Maria Aparecida da Silva"), QStringLiteral("José Carlos Pereira"), QStringLiteral("Ana Paula Souza"),
         QStringLiteral("João Batista Oliveira"),    QStringLiteral("Francisca Lima"),      QStringLiteral("Antônio Ferreira"),
@@ -301,87 +301,31 @@ bool preencheLoja(const Banco &banco, const QDate &hoje, QString *erro)
                   {QStringLiteral("datacadastro"), hoje.addDays(-30 * i)}});
     }
 
-    // Permission names; the operator gets the everyday ones, the supervisor all.
-    const QList<QPair<int, QString>> acessos = {
-        {100, QStringLiteral("Excluir cadastro de cliente")},
-        {170, QStringLiteral("Contas de convênio")},
-        {175, QStringLiteral("Fechar conta de convênio / receber com cheque")},
-        {200, QStringLiteral("Cadastrar ou alterar cliente")},
-        {211, QStringLiteral("Entrar na tela de vendas")},
-        {212, QStringLiteral("Troca e devolução de mercadorias")},
-        {213, QStringLiteral("Lançar perdas")},
-        {215, QStringLiteral("Abrir a gaveta")},
-        {216, QStringLiteral("Aprovar conferência de pré-venda")},
-        {217, QStringLiteral("Suprimento acima de R$ 1.000,00")},
-        {218, QStringLiteral("Sangria")},
-        {219, QStringLiteral("Menu de vendas / cancelar venda")},
-        {220, QStringLiteral("Vender sem estoque")},
-        {223, QStringLiteral("Alterar descrição do produto na venda")},
-        {224, QStringLiteral("Resumo e lista de turnos")},
-        {227, QStringLiteral("Receber títulos")},
-        {235, QStringLiteral("Carregar orçamento ou pré-venda")},
-        {236, QStringLiteral("Conceder desconto")},
-        {237, QStringLiteral("Exceder limite de crédito")},
-        {238, QStringLiteral("Finalizar venda")},
-        {240, QStringLiteral("Fechar inventário")},
-        {241, QStringLiteral("Liberar venda abaixo do mínimo")},
-        {245, QStringLiteral("Gerenciar pré-vendas carregadas")},
-        {246, QStringLiteral("Reiniciar NFC-e da venda")},
-        {252, QStringLiteral("Pagar título no caixa")},
-    };
-    for (const auto &[c, descricao] : acessos)
-        t.insere(QStringLiteral("acesso"), {{QStringLiteral("codigo"), c}, {QStringLiteral("descricao"), descricao}});
-
+    // The shop starts with the permission names; the operator gets the
+    // everyday ones, the supervisor all.
     struct Funcionario {
         int codigo;
-        QString nome, codenome, senha;
-        QList<int> direitos; // empty: all
+        QString nome, codenome, senha, perfil;
     };
     const QList<Funcionario> equipe = {
-        {1, QStringLiteral("Operador de Caixa"), usuarioDemo, senhaDemo, {200, 211, 212, 215, 227, 235, 238}},
-        {2, QStringLiteral("Supervisora Marta"), QStringLiteral("GERENTE"), QStringLiteral("9999"), {}},
-        {3, QStringLiteral("Vendedor Bruno"), QStringLiteral("BRUNO"), QStringLiteral("2222"), {211, 235}},
-        {4, QStringLiteral("Vendedora Carla"), QStringLiteral("CARLA"), QStringLiteral("3333"), {211, 235}},
+        {1, QStringLiteral("Operador de Caixa"), usuarioDemo, senhaDemo, QStringLiteral("caixa")},
+        {2, QStringLiteral("Supervisora Marta"), QStringLiteral("GERENTE"), QStringLiteral("9999"), QStringLiteral("gerente")},
+        {3, QStringLiteral("Vendedor Bruno"), QStringLiteral("BRUNO"), QStringLiteral("2222"), QStringLiteral("vendedor")},
+        {4, QStringLiteral("Vendedora Carla"), QStringLiteral("CARLA"), QStringLiteral("3333"), QStringLiteral("vendedor")},
     };
     for (const Funcionario &f : equipe) {
         t.insere(QStringLiteral("funcion"),
                  {{QStringLiteral("codigo"), f.codigo}, {QStringLiteral("nome"), f.nome}, {QStringLiteral("codenome"), f.codenome},
                   {QStringLiteral("senha"), f.senha}, {QStringLiteral("comissao"), f.codigo > 2 ? 2.0 : 0.0},
                   {QStringLiteral("id"), ean13(QStringLiteral("56%1").arg(f.codigo, 10, 10, QChar(u'0')))}});
-        for (const auto &[c, descricao] : acessos)
-            if (f.direitos.isEmpty() || f.direitos.contains(c))
-                t.insere(QStringLiteral("acessos"), {{QStringLiteral("codigo"), f.codigo}, {QStringLiteral("acesso"), c}});
+        for (int acesso : perfilDeAcessos(f.perfil).value_or(QList<int>{}))
+            t.insere(QStringLiteral("acessos"), {{QStringLiteral("codigo"), f.codigo}, {QStringLiteral("acesso"), acesso}});
     }
 
-    // One payment method for each kind of `evento`, each with its shortcut.
-    struct Forma {
-        QString descricao;
-        int evento;
-        QString atalho;
-        int formaNfe;
-        double taxa;
-    };
-    const QList<Forma> formas = {
-        {QStringLiteral("DINHEIRO"), 0, QStringLiteral("D"), 1, 0},
-        {QStringLiteral("CREDIARIO"), 1, QStringLiteral("C"), 5, 0},
-        {QStringLiteral("CARTAO TEF"), 2, QStringLiteral("T"), 3, 0},
-        {QStringLiteral("CARTAO POS"), 3, QStringLiteral("P"), 3, 2.5},
-        {QStringLiteral("CARTAO DIGITADO"), 4, QStringLiteral("G"), 4, 0},
-        {QStringLiteral("VALE TROCA"), 5, QStringLiteral("V"), 5, 0},
-        {QStringLiteral("CORTESIA"), 6, QStringLiteral("N"), 90, 0},
-        {QStringLiteral("CONVENIO"), 7, QStringLiteral("O"), 5, 0},
-        {QStringLiteral("CARTAO PAYER"), 8, QStringLiteral("Y"), 3, 0},
-        {QStringLiteral("PIX"), 9, QStringLiteral("X"), 17, 0},
-    };
-    for (int i = 0; i < formas.size(); ++i) {
-        const Forma &f = formas.at(i);
-        t.insere(QStringLiteral("formas"),
-                 {{QStringLiteral("codigo"), i + 1}, {QStringLiteral("descricao"), f.descricao},
-                  {QStringLiteral("evento"), f.evento}, {QStringLiteral("atalho"), f.atalho},
-                  {QStringLiteral("forma_nfe_nfce"), f.formaNfe}, {QStringLiteral("taxa_encargo"), f.taxa},
-                  {QStringLiteral("prazo_compensacao"), f.evento == 3 ? 30 : 0},
-                  {QStringLiteral("imprimirtermo"), f.evento == 1}, {QStringLiteral("imprimeadicional"), false}});
-    }
+    // One payment method for each kind of `evento`: the shop started with a few.
+    for (const FormaPagamento &f : formasDaLoja())
+        if (!f.inicial)
+            insereForma(t, f);
 
     // Instalment plans: monthly ones (the quick buttons), one with a down
     // payment, one that asks for the first due date (day 32), and a plan by terms.

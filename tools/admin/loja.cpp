@@ -1,9 +1,13 @@
 #include "loja.h"
 
+#include "cadastro.h"
+
 #include "data/atualizacao.h"
 #include "data/dm.h"
 #include "data/funcoes.h"
 #include "data/locais.h"
+#include "net/arquivos.h"
+#include "net/qesto.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +25,9 @@ bool falha(QString *erro, const QString &mensagem)
     return false;
 }
 
+// The settings column would cut a longer token, which would then never match the server's.
+constexpr int tamanhoMaximoToken = 100;
+
 // CREATE DATABASE takes a name, not a value: only plain names are accepted.
 bool criaBancoPostgres(const Conexao &conexao, QString *erro)
 {
@@ -28,6 +35,12 @@ bool criaBancoPostgres(const Conexao &conexao, QString *erro)
     if (!nomeSimples.match(conexao.banco).hasMatch())
         return falha(erro, QStringLiteral("Nome de banco inválido: '%1' (use letras minúsculas, dígitos e _).")
                                .arg(conexao.banco));
+    // A database created beforehand by the server's administrator needs no right to create one.
+    {
+        Banco existente(esquemaLoja());
+        if (QString ignorado; existente.abre(conexao, false, &ignorado))
+            return true;
+    }
     Conexao manutencao = conexao;
     manutencao.banco = QStringLiteral("postgres");
     Banco servidor(esquemaLoja());
@@ -38,8 +51,17 @@ bool criaBancoPostgres(const Conexao &conexao, QString *erro)
         return false;
     if (existe->next())
         return true;
-    return servidor.executa(
-        QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(conexao.banco), {}, erro);
+    QString motivo;
+    if (servidor.executa(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(conexao.banco), {},
+                         &motivo))
+        return true;
+    if (motivo.contains(QStringLiteral("42501")))
+        return falha(erro, QStringLiteral("O usuário %1 não tem o direito de criar bancos (CREATEDB). Peça ao "
+                                          "administrador do PostgreSQL que crie o banco, por exemplo com\n"
+                                          "  sudo -u postgres createdb -O %1 -E UTF8 -T template0 %2\n"
+                                          "e rode init-shop de novo.")
+                               .arg(conexao.usuario, conexao.banco));
+    return falha(erro, motivo);
 }
 
 // Receipt-printer models every new terminal starts with; each code a list of
@@ -96,6 +118,7 @@ bool criaLoja(const Conexao &conexao, QString *erro)
     auto sistema = banco.consulta(QStringLiteral("SELECT count(*) FROM sistema"), {}, erro);
     if (!sistema || !sistema->next())
         return false;
+    Transacao t(banco);
     if (sistema->value(0).toInt() == 0) {
         const Valores linha = {
             {QStringLiteral("codigo"), 1},
@@ -110,13 +133,31 @@ bool criaLoja(const Conexao &conexao, QString *erro)
             {QStringLiteral("COMPRA_Numero_sequencial"), 0},
             {QStringLiteral("NFCe_Numero_sequencial"), 0},
         };
-        if (!banco.insere(QStringLiteral("sistema"), linha, erro))
-            return false;
+        t.insere(QStringLiteral("sistema"), linha);
     }
+    insereDadosIniciais(banco, t);
+    if (!t.commit())
+        return falha(erro, t.erro());
+    return avancaChaves(banco, erro);
+}
+
+bool confereLoja(const Conexao &loja, QString *erro)
+{
+    if (loja.motor == Motor::PostgreSQL && loja.senha.isEmpty())
+        return falha(erro, QStringLiteral("Defina a senha do banco em ORVEX_SENHA_BANCO: o terminal não entra sem ela."));
+    if (loja.motor == Motor::SQLite && !QFileInfo::exists(loja.arquivo))
+        return falha(erro, QStringLiteral("Não há loja em %1; rode init-shop antes.").arg(QFileInfo(loja.arquivo).absolutePath()));
+    Banco banco(esquemaLoja());
+    QString motivo;
+    if (!banco.abre(loja, false, &motivo))
+        return falha(erro, QStringLiteral("Não foi possível conectar ao banco da loja: %1").arg(motivo));
+    if (versaoDoBanco(banco) == 0)
+        return falha(erro, QStringLiteral("O banco %1 não é de uma loja do Orvex; rode init-shop antes.")
+                               .arg(loja.motor == Motor::SQLite ? loja.arquivo : loja.banco));
     return true;
 }
 
-bool criaTerminal(const QString &pasta, const Conexao &loja, QString *erro)
+bool criaTerminal(const QString &pasta, const Conexao &loja, QString *erro, const QString &pastaDados)
 {
     QDir dir(pasta);
     if (!dir.mkpath(QStringLiteral(".")))
@@ -137,7 +178,7 @@ bool criaTerminal(const QString &pasta, const Conexao &loja, QString *erro)
     if (loja.motor == Motor::SQLite) {
         path << qMakePair(QStringLiteral("dados"), QFileInfo(loja.arquivo).absolutePath());
     } else {
-        path << qMakePair(QStringLiteral("dados"), locais::pastaDadosPadrao())
+        path << qMakePair(QStringLiteral("dados"), pastaDados.isEmpty() ? locais::pastaDadosPadrao() : pastaDados)
              << qMakePair(QStringLiteral("ipserver"), loja.host)
              << qMakePair(QStringLiteral("hostserver"), loja.host)
              << qMakePair(QStringLiteral("portabanco"), QString::number(loja.porta))
@@ -153,14 +194,14 @@ bool criaTerminal(const QString &pasta, const Conexao &loja, QString *erro)
     if (!t.commit())
         return falha(erro, t.erro());
     dir.mkpath(locais::pastaTemp);
+    locais::tornaPrivados(dir.absolutePath());
     return true;
 }
 
 bool apontaServidorArquivos(const QString &pasta, const QString &host, int porta, const QString &token, QString *erro)
 {
-    // The column would cut a longer token, which would then never match the server's.
-    if (token.size() > 100)
-        return falha(erro, QStringLiteral("O token do servidor de arquivos tem mais de 100 caracteres."));
+    if (token.size() > tamanhoMaximoToken)
+        return falha(erro, QStringLiteral("O token do servidor de arquivos tem mais de %1 caracteres.").arg(tamanhoMaximoToken));
     Banco local(esquemaTerminal());
     Conexao c;
     c.arquivo = QDir(pasta).absoluteFilePath(locais::bancoTerminal);
@@ -171,6 +212,62 @@ bool apontaServidorArquivos(const QString &pasta, const QString &host, int porta
                            {QStringLiteral("ARQ_Porta_Servidor"), porta},
                            {QStringLiteral("ARQ_Token_Servidor"), token}},
                           QStringLiteral("1 = 1"), {}, erro);
+}
+
+bool ligaServidorArquivos(const QString &pasta, const QString &host, int porta, const QString &token, bool adotaPasta,
+                          QString *relato, QString *erro)
+{
+    if (token.size() < qesto::tamanhoMinimoToken)
+        return falha(erro, QStringLiteral("O token tem %1 caracteres; o servidor de arquivos só aceita tokens de %2 ou mais.")
+                               .arg(token.size())
+                               .arg(qesto::tamanhoMinimoToken));
+    if (token.size() > tamanhoMaximoToken)
+        return falha(erro, QStringLiteral("O token do servidor de arquivos tem mais de %1 caracteres.").arg(tamanhoMaximoToken));
+    Banco local(esquemaTerminal());
+    Conexao c;
+    c.arquivo = QDir(pasta).absoluteFilePath(locais::bancoTerminal);
+    if (!QFileInfo::exists(c.arquivo))
+        return falha(erro, QStringLiteral("Não há terminal em %1; rode init-terminal antes.").arg(pasta));
+    if (!local.abre(c, false, erro))
+        return false;
+    auto q = local.consulta(QStringLiteral("SELECT * FROM path"), {}, erro);
+    if (!q || !q->next())
+        return falha(erro, QStringLiteral("O terminal em %1 não tem configuração (tabela path vazia).").arg(pasta));
+    const ConfigTerminal path(q->record());
+    if (path.booleano(QStringLiteral("local")))
+        return falha(erro, QStringLiteral("O terminal em %1 usa uma loja em SQLite e não precisa do servidor de arquivos.")
+                               .arg(pasta));
+    const QString dados = path.texto(QStringLiteral("dados")).isEmpty() ? locais::pastaDadosPadrao()
+                                                                          : path.texto(QStringLiteral("dados"));
+
+    ConfigArquivos config;
+    config.local = false;
+    config.pastaTrabalho = QDir(pasta).absolutePath();
+    config.host = host;
+    config.porta = quint16(porta);
+    config.token = token;
+    ArquivosDados servidor(config);
+    const auto doServidor = servidor.pasta_do_servidor();
+    if (!doServidor)
+        return falha(erro, QStringLiteral("O servidor de arquivos %1:%2 não respondeu ou recusou o token.").arg(host).arg(porta));
+    QString novaPasta;
+    if (servidor.pasta_existe(dados)) {
+        *relato = QStringLiteral("O servidor conhece a pasta de dados do terminal (%1).").arg(dados);
+    } else if (adotaPasta && !doServidor->isEmpty()) {
+        novaPasta = *doServidor;
+        *relato = QStringLiteral("A pasta de dados do terminal passou de %1 para %2, o nome que o servidor usa.")
+                      .arg(dados, novaPasta);
+    } else {
+        return falha(erro, QStringLiteral("O servidor não conhece a pasta de dados do terminal (%1); ele a chama de %2.\n"
+                                          "Rode de novo com --pasta-do-servidor para o terminal usar esse nome.")
+                               .arg(dados, *doServidor));
+    }
+    Valores valores = {{QStringLiteral("hostserver"), host},
+                       {QStringLiteral("ARQ_Porta_Servidor"), porta},
+                       {QStringLiteral("ARQ_Token_Servidor"), token}};
+    if (!novaPasta.isEmpty())
+        valores << qMakePair(QStringLiteral("dados"), QVariant(novaPasta));
+    return local.atualiza(QStringLiteral("path"), valores, QStringLiteral("1 = 1"), {}, erro);
 }
 
 bool conexaoDoTerminal(const QString &pasta, Conexao *conexao, QString *erro)

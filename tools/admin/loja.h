@@ -15,13 +15,27 @@ namespace orvex::admin {
 // The single `sistema` row is created when missing.
 bool criaLoja(const Conexao &conexao, QString *erro);
 
+// Whether a terminal can be set up on this shop: its database answers with
+// these credentials (a PostgreSQL password is never empty) and holds a shop.
+bool confereLoja(const Conexao &loja, QString *erro);
+
 // Creates a terminal's working folder: its private database with the `path`
-// row pointing at the shop, the "VENDA" entry of `configs` and the printer models.
-bool criaTerminal(const QString &pasta, const Conexao &loja, QString *erro);
+// row pointing at the shop, the "VENDA" entry of `configs` and the printer
+// models. `pastaDados` names the shop's data folder as the file server knows
+// it (PostgreSQL shops; empty: the default). The folder and the database,
+// which hold the shop's secrets, are readable by their owner alone.
+bool criaTerminal(const QString &pasta, const Conexao &loja, QString *erro, const QString &pastaDados = {});
 
 // Points a terminal at the shop's file server: its host (`hostserver`), port
 // and the shared token. The token is stored, never printed.
 bool apontaServidorArquivos(const QString &pasta, const QString &host, int porta, const QString &token, QString *erro);
+
+// The same, once the server, asked with the token, answers and knows the
+// terminal's data folder. When it does not know it and `adotaPasta` is set,
+// the terminal takes the server's name for its data folder. *relato says what
+// was found and done; nothing is written when the answer is no.
+bool ligaServidorArquivos(const QString &pasta, const QString &host, int porta, const QString &token, bool adotaPasta,
+                          QString *relato, QString *erro);
 
 // The shop named by a terminal's working folder.
 bool conexaoDoTerminal(const QString &pasta, Conexao *conexao, QString *erro);

@@ -1,4 +1,5 @@
 // orvex-admin: what a back office does to a shop's databases, from the command line.
+#include "cadastro.h"
 #include "demo.h"
 #include "impressora.h"
 #include "loja.h"
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace orvex;
@@ -68,6 +70,71 @@ bool conexaoDaLinha(const QCommandLineParser &args, Conexao *c, QString *erro)
     return false;
 }
 
+// operador LOGIN: adds or changes an operator. Like the database's, the
+// operator's password comes from the environment, never the command line.
+int operador(const QCommandLineParser &args, const Banco &banco)
+{
+    const QStringList pos = args.positionalArguments();
+    if (pos.size() != 2)
+        return falha(QStringLiteral("uso: orvex-admin operador LOGIN [--nome NOME] [--cracha CODIGO] "
+                                    "[--perfil PERFIL | --acessos LISTA] --sqlite|--pg|--terminal ..."));
+    admin::Operador o;
+    o.login = pos.at(1);
+    o.nome = args.value(QStringLiteral("nome"));
+    o.cracha = args.value(QStringLiteral("cracha"));
+    const QString senha = QProcessEnvironment::systemEnvironment().value(QStringLiteral("ORVEX_SENHA_OPERADOR"));
+    if (!senha.isEmpty())
+        o.senha = senha;
+    if (args.isSet(QStringLiteral("perfil")) && args.isSet(QStringLiteral("acessos")))
+        return falha(QStringLiteral("use --perfil ou --acessos, não os dois"));
+    if (args.isSet(QStringLiteral("perfil"))) {
+        o.acessos = admin::perfilDeAcessos(args.value(QStringLiteral("perfil")));
+        if (!o.acessos)
+            return falha(QStringLiteral("perfil desconhecido: %1 (use %2)")
+                             .arg(args.value(QStringLiteral("perfil")), admin::perfis().join(QStringLiteral(", "))));
+    }
+    if (args.isSet(QStringLiteral("acessos"))) {
+        o.acessos = QList<int>{};
+        for (const QString &parte : args.value(QStringLiteral("acessos")).split(u',', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int codigo = parte.trimmed().toInt(&ok);
+            if (!ok || codigo <= 0)
+                return falha(QStringLiteral("acesso inválido: '%1'").arg(parte));
+            *o.acessos << codigo;
+        }
+    }
+    QString erro;
+    const auto codigo = admin::gravaOperador(banco, o, &erro);
+    if (!codigo)
+        return falha(erro);
+    saida() << "Operador " << o.login.trimmed().toUpper() << " gravado (código " << *codigo << ")." << Qt::endl;
+    const auto lista = admin::operadores(banco, &erro);
+    const bool entraNaVenda = lista && std::any_of(lista->cbegin(), lista->cend(), [&](const admin::Operador &gravado) {
+                                  return gravado.codigo == *codigo && gravado.acessos->contains(211);
+                              });
+    if (!entraNaVenda)
+        saida() << "Atenção: sem o acesso 211 ele não entra na tela de vendas." << Qt::endl;
+    return 0;
+}
+
+int listaOperadores(const Banco &banco)
+{
+    QString erro;
+    const auto lista = admin::operadores(banco, &erro);
+    if (!lista)
+        return falha(erro);
+    if (lista->isEmpty())
+        saida() << "A loja não tem operadores; crie um com: orvex-admin operador LOGIN --nome NOME --perfil caixa" << Qt::endl;
+    for (const admin::Operador &o : *lista) {
+        QStringList acessos;
+        for (int a : *o.acessos)
+            acessos << QString::number(a);
+        saida() << o.codigo << '\t' << o.login << '\t' << o.nome << '\t' << (o.cracha.isEmpty() ? QStringLiteral("-") : o.cracha)
+                << '\t' << (acessos.isEmpty() ? QStringLiteral("(sem acessos)") : acessos.join(u',')) << Qt::endl;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -81,10 +148,17 @@ int main(int argc, char **argv)
         "Comandos:\n"
         "  init-shop                      cria ou atualiza o banco da loja\n"
         "  upgrade                        atualiza o banco da loja para esta versão\n"
-        "  init-terminal PASTA            cria a pasta de um terminal ligado à loja\n"
+        "  init-terminal PASTA            cria a pasta de um terminal ligado à loja (confere a conexão;\n"
+        "                                 --pasta-dados NOME: a pasta de dados como o servidor de arquivos a chama)\n"
+        "  operador LOGIN                 cria ou altera um operador: --nome, --cracha, --perfil (caixa,\n"
+        "                                 vendedor, gerente) ou --acessos 211,238,...; a senha vem de\n"
+        "                                 ORVEX_SENHA_OPERADOR (obrigatória para um operador novo)\n"
+        "  operadores                     lista os operadores e seus acessos\n"
         "  demo PASTA                     cria uma loja de demonstração (SQLite) com um terminal\n"
         "  print-test PASTA               imprime uma página de teste na impressora do terminal\n"
-        "  file-server PASTA --host H[:P] aponta o terminal para o servidor de arquivos da loja\n"
+        "  file-server PASTA --host H[:P] aponta o terminal para o servidor de arquivos da loja, depois de\n"
+        "                                 conferir que ele responde e conhece a pasta de dados do terminal\n"
+        "                                 (--pasta-do-servidor: adota o nome que o servidor usa)\n"
         "  import-products ARQUIVO.csv    importa produtos (cabeçalho com nomes de colunas de produtos)\n"
         "  generate-catalogue N           acrescenta N produtos sintéticos (para medições)\n\n"
         "A senha do PostgreSQL é lida da variável de ambiente ORVEX_SENHA_BANCO; o token do\n"
@@ -96,6 +170,15 @@ int main(int argc, char **argv)
         {QStringLiteral("user"), QStringLiteral("Usuário do PostgreSQL."), QStringLiteral("USUARIO")},
         {QStringLiteral("terminal"), QStringLiteral("A loja do terminal na pasta PASTA."), QStringLiteral("PASTA")},
         {QStringLiteral("host"), QStringLiteral("Servidor de arquivos (porta 12003 quando omitida)."), QStringLiteral("HOST[:PORTA]")},
+        {QStringLiteral("pasta-dados"), QStringLiteral("Pasta de dados da loja como o servidor de arquivos a chama."),
+         QStringLiteral("NOME")},
+        {QStringLiteral("pasta-do-servidor"), QStringLiteral("O terminal adota o nome da pasta de dados do servidor.")},
+        {QStringLiteral("nome"), QStringLiteral("Nome do operador."), QStringLiteral("NOME")},
+        {QStringLiteral("cracha"), QStringLiteral("Código do crachá do operador."), QStringLiteral("CODIGO")},
+        {QStringLiteral("perfil"), QStringLiteral("Acessos do operador por perfil: caixa, vendedor ou gerente."),
+         QStringLiteral("PERFIL")},
+        {QStringLiteral("acessos"), QStringLiteral("Acessos do operador, por código, separados por vírgula."),
+         QStringLiteral("LISTA")},
     });
     args.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("O que fazer."));
     args.process(app);
@@ -136,9 +219,12 @@ int main(int argc, char **argv)
             return falha(QStringLiteral("defina o token do servidor de arquivos em ORVEX_TOKEN_ARQUIVOS"));
         if (porta < 1 || porta > 65535)
             return falha(QStringLiteral("porta inválida: %1").arg(m.captured(2)));
-        if (!admin::apontaServidorArquivos(pos.at(1), m.captured(1), porta, token, &erro))
+        QString relato;
+        if (!admin::ligaServidorArquivos(pos.at(1), m.captured(1), porta, token, args.isSet(QStringLiteral("pasta-do-servidor")),
+                                         &relato, &erro))
             return falha(erro);
-        saida() << "Terminal apontado para o servidor de arquivos " << m.captured(1) << ':' << porta << Qt::endl;
+        saida() << relato << Qt::endl
+                << "Terminal apontado para o servidor de arquivos " << m.captured(1) << ':' << porta << Qt::endl;
         return 0;
     }
 
@@ -155,7 +241,8 @@ int main(int argc, char **argv)
     if (comando == u"init-terminal") {
         if (pos.size() != 2)
             return falha(QStringLiteral("uso: orvex-admin init-terminal PASTA --sqlite PASTA_DADOS | --pg ..."));
-        if (!admin::criaTerminal(pos.at(1), loja, &erro))
+        if (!admin::confereLoja(loja, &erro) ||
+            !admin::criaTerminal(pos.at(1), loja, &erro, args.value(QStringLiteral("pasta-dados"))))
             return falha(erro);
         saida() << "Terminal criado em " << QDir(pos.at(1)).absolutePath() << Qt::endl;
         return 0;
@@ -182,6 +269,10 @@ int main(int argc, char **argv)
         saida() << r.importados << " produto(s) importado(s)." << Qt::endl;
         return 0;
     }
+    if (comando == u"operador")
+        return operador(args, banco);
+    if (comando == u"operadores")
+        return listaOperadores(banco);
     if (comando == u"generate-catalogue") {
         bool ok = false;
         const int n = pos.value(1).toInt(&ok);

@@ -136,8 +136,8 @@ bool ServidorArquivosLoja::inicia(QString *erro)
     if (!m_mapa.valido())
         return falha(QStringLiteral("a pasta de dados dos terminais não foi informada ou não é válida: '%1'")
                          .arg(m_config.pastaDados));
-    if (m_config.token.size() < 16)
-        return falha(QStringLiteral("o token do servidor precisa de ao menos 16 caracteres"));
+    if (m_config.token.size() < qesto::tamanhoMinimoToken)
+        return falha(QStringLiteral("o token do servidor precisa de ao menos %1 caracteres").arg(qesto::tamanhoMinimoToken));
     QString motivo;
     if (!m_http.escuta(m_config.endereco, m_config.porta, &motivo))
         return falha(QStringLiteral("não foi possível ouvir em %1:%2: %3")
@@ -193,8 +193,10 @@ void ServidorArquivosLoja::atende(const RequisicaoHttp &req, const ServidorHttp:
     if (!d.temRaiz() || !doc.contains(QStringLiteral("<req>")))
         return falha(QStringLiteral("documento sem qesto/req"), 400);
 
+    // The answer names the data folder as this server knows it, so a
+    // terminal being set up can take the same name.
     if (tpreq == u"ATIVO")
-        return ok();
+        return ok(&m_config.pastaDados);
     if (tpreq == u"PATH")
         return m_mapa.pasta(pasta) ? ok() : falha(QStringLiteral("pasta inexistente ou recusada"));
 
