@@ -21,9 +21,9 @@ using namespace orvex::teste;
 class AdminNosDoisMotores : public PorMotor
 {
 protected:
-    admin::ResultadoImportacao importa(const QString &csv)
+    admin::ResultadoImportacao importa(const QString &csv) { return importaBytes(csv.toUtf8()); }
+    admin::ResultadoImportacao importaBytes(QByteArray bytes)
     {
-        QByteArray bytes = csv.toUtf8();
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         return admin::importaProdutos(*banco, buffer);
@@ -99,6 +99,33 @@ TEST_P(AdminNosDoisMotores, LinhasRuinsSaoApontadasENadaEImportado)
 
     EXPECT_EQ(importa(QStringLiteral("descricao,cor\nx,azul\n")).erros,
               QStringList{QStringLiteral("linha 1: a coluna 'cor' não existe em produtos")});
+}
+
+// Files the import would store differently from what they say: every reason
+// is named by line and nothing lands.
+TEST_P(AdminNosDoisMotores, ArquivoQueSeriaAlteradoERecusadoInteiro)
+{
+    // 60 accented characters take 120 bytes and fit: sizes count characters.
+    const QString acentuada = QString(60, u'ç');
+    struct Caso {
+        const char *nome;
+        QByteArray bytes;
+        QStringList erros;
+    };
+    const QList<Caso> casos = {
+        {"texto maior que a coluna",
+         (QStringLiteral("codigo,ref,descricao\n1,A,") + acentuada + QStringLiteral("\n2,B,") + QString(70, u'x')
+          + QStringLiteral("\n3,") + QString(21, u'r') + QStringLiteral(",Bom\n")).toUtf8(),
+         {QStringLiteral("linha 3: descricao tem 70 caracteres; o máximo é 60"),
+          QStringLiteral("linha 4: ref tem 21 caracteres; o máximo é 20")}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const auto r = importaBytes(caso.bytes);
+        EXPECT_EQ(r.erros, caso.erros);
+        EXPECT_EQ(r.importados, 0);
+        EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM produtos")), 0);
+    }
 }
 
 TEST_P(AdminNosDoisMotores, CatalogoSinteticoTemCodigosDeBarrasValidos)

@@ -133,6 +133,12 @@ QVariant converte(const Coluna &coluna, const QString &texto, QString *motivo)
             *motivo = QStringLiteral("'%1' não é uma hora válida em %2").arg(texto, coluna.nome);
         return h;
     }
+    case TipoColuna::String:
+        // The database would keep only the first characters: refused rather than cut.
+        if (coluna.tamanho > 0 && texto.size() > coluna.tamanho)
+            *motivo = QStringLiteral("%1 tem %2 caracteres; o máximo é %3")
+                          .arg(coluna.nome).arg(texto.size()).arg(coluna.tamanho);
+        return texto;
     default:
         return texto;
     }
