@@ -22,11 +22,11 @@ class AdminNosDoisMotores : public PorMotor
 {
 protected:
     admin::ResultadoImportacao importa(const QString &csv) { return importaBytes(csv.toUtf8()); }
-    admin::ResultadoImportacao importaBytes(QByteArray bytes)
+    admin::ResultadoImportacao importaBytes(QByteArray bytes, const admin::OpcoesImportacao &opcoes = {})
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
-        return admin::importaProdutos(*banco, buffer);
+        return admin::importaProdutos(*banco, buffer, opcoes);
     }
     int conta(const QString &sql, const QVariantList &valores = {})
     {
@@ -107,10 +107,12 @@ TEST_P(AdminNosDoisMotores, ArquivoQueSeriaAlteradoERecusadoInteiro)
 {
     // 60 accented characters take 120 bytes and fit: sizes count characters.
     const QString acentuada = QString(60, u'ç');
+    const QString foraDoUtf8 = QStringLiteral("o arquivo não está em UTF-8 (use --latin1 para um arquivo em Latin-1)");
     struct Caso {
         const char *nome;
         QByteArray bytes;
         QStringList erros;
+        admin::OpcoesImportacao opcoes = {};
     };
     const QList<Caso> casos = {
         {"texto maior que a coluna",
@@ -118,14 +120,37 @@ TEST_P(AdminNosDoisMotores, ArquivoQueSeriaAlteradoERecusadoInteiro)
           + QStringLiteral("\n3,") + QString(21, u'r') + QStringLiteral(",Bom\n")).toUtf8(),
          {QStringLiteral("linha 3: descricao tem 70 caracteres; o máximo é 60"),
           QStringLiteral("linha 4: ref tem 21 caracteres; o máximo é 20")}},
+        // Latin-1 accents on lines 2 and 4, a UTF-8 sequence cut short at the end of the file.
+        {"fora do UTF-8",
+         QByteArray("codigo,descricao\n1,P\xe3o\n2,Bom\n3,A\xe7\xfa" "car\n4,Caf\xc3"),
+         {QStringLiteral("linha 2: ") + foraDoUtf8, QStringLiteral("linha 4: ") + foraDoUtf8,
+          QStringLiteral("linha 5: ") + foraDoUtf8}},
+        {"UTF-8 lido como Latin-1", QByteArray("codigo,descricao\n1,Bom\n2,P\xc3\xa3o\n"),
+         {QStringLiteral("linha 3: o arquivo está em UTF-8; importe sem --latin1")}, {.latin1 = true}},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
-        const auto r = importaBytes(caso.bytes);
+        const auto r = importaBytes(caso.bytes, caso.opcoes);
         EXPECT_EQ(r.erros, caso.erros);
         EXPECT_EQ(r.importados, 0);
         EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM produtos")), 0);
     }
+}
+
+TEST_P(AdminNosDoisMotores, ArquivoEmLatin1ImportaOsAcentos)
+{
+    // Windows-1252, as Excel saves it: Latin-1 plus curly quotes in 0x80–0x9F.
+    const auto r = importaBytes(QByteArray("codigo;descricao\n"
+                                           "1;P\xe3o de a\xe7\xfa" "car\n"
+                                           "2;Caf\xe9 \x93" "especial\x94\n"),
+                                {.latin1 = true});
+    ASSERT_TRUE(r.erros.isEmpty()) << r.erros.join(u'\n').toStdString();
+    EXPECT_EQ(r.importados, 2);
+    auto q = banco->consulta(QStringLiteral("SELECT descricao FROM produtos ORDER BY codigo"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toString(), QStringLiteral("Pão de açúcar"));
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->value(0).toString(), QStringLiteral("Café “especial”"));
 }
 
 TEST_P(AdminNosDoisMotores, CatalogoSinteticoTemCodigosDeBarrasValidos)

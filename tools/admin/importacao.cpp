@@ -1,10 +1,11 @@
 #include "loja.h"
 
+#include "data/cp1252.h"
 #include "data/funcoes.h"
 
 #include <QDate>
 #include <QSet>
-#include <QTextStream>
+#include <QStringDecoder>
 #include <QTime>
 
 #include <algorithm>
@@ -144,16 +145,50 @@ QVariant converte(const Coluna &coluna, const QString &texto, QString *motivo)
     }
 }
 
-} // namespace
-
-ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv)
+// The file's text. Bytes that would not read as what was written are refused
+// by line: invalid UTF-8, or, when the file is said to be Latin-1, a file that
+// is in fact UTF-8 (its accents would turn into pairs of odd characters).
+QString leTexto(const QByteArray &bytes, bool latin1, QStringList *erros)
 {
-    ResultadoImportacao resultado;
-    QTextStream entrada(&csv);
-    entrada.setEncoding(QStringConverter::Utf8);
-    QString texto = entrada.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texto = utf8.decode(bytes);
+    const bool emUtf8 = !utf8.hasError();
+    if (latin1 && emUtf8) {
+        // Plain ASCII reads the same either way.
+        const auto naoAscii = std::find_if(bytes.begin(), bytes.end(), [](char b) { return b & 0x80; });
+        if (naoAscii == bytes.end())
+            return texto;
+        erros->append(QStringLiteral("linha %1: o arquivo está em UTF-8; importe sem --latin1")
+                          .arg(std::count(bytes.begin(), naoAscii, '\n') + 1));
+        return {};
+    }
+    if (latin1)
+        return de_cp1252(bytes);
+    if (!emUtf8) {
+        // A line break byte never occurs inside a UTF-8 sequence, so lines are checked apart.
+        const QList<QByteArray> linhas = bytes.split('\n');
+        for (qsizetype i = 0; i < linhas.size(); ++i) {
+            QStringDecoder linha(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString lida = linha.decode(linhas.at(i)); // checked while decoded
+            if (linha.hasError())
+                erros->append(QStringLiteral("linha %1: o arquivo não está em UTF-8 "
+                                             "(use --latin1 para um arquivo em Latin-1)").arg(i + 1));
+        }
+        return {};
+    }
     if (texto.startsWith(QChar(0xFEFF)))
         texto.remove(0, 1);
+    return texto;
+}
+
+} // namespace
+
+ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv, const OpcoesImportacao &opcoes)
+{
+    ResultadoImportacao resultado;
+    const QString texto = leTexto(csv.readAll(), opcoes.latin1, &resultado.erros);
+    if (!resultado.erros.isEmpty())
+        return resultado;
 
     const QString cabecalho = texto.section(u'\n', 0, 0);
     const QChar separador = cabecalho.count(u';') > cabecalho.count(u',') ? u';' : u',';

@@ -85,7 +85,9 @@ int main(int argc, char **argv)
         "  demo PASTA                     cria uma loja de demonstração (SQLite) com um terminal\n"
         "  print-test PASTA               imprime uma página de teste na impressora do terminal\n"
         "  file-server PASTA --host H[:P] aponta o terminal para o servidor de arquivos da loja\n"
-        "  import-products ARQUIVO.csv    importa produtos (cabeçalho com nomes de colunas de produtos)\n"
+        "  import-products ARQUIVO.csv    importa produtos (cabeçalho com nomes de colunas de produtos);\n"
+        "                                 o arquivo é lido em UTF-8, ou em Latin-1 com --latin1; um arquivo\n"
+        "                                 que não está em UTF-8 e um texto maior que sua coluna são recusados\n"
         "  generate-catalogue N           acrescenta N produtos sintéticos (para medições)\n\n"
         "A senha do PostgreSQL é lida da variável de ambiente ORVEX_SENHA_BANCO; o token do\n"
         "servidor de arquivos, de ORVEX_TOKEN_ARQUIVOS."));
@@ -96,6 +98,8 @@ int main(int argc, char **argv)
         {QStringLiteral("user"), QStringLiteral("Usuário do PostgreSQL."), QStringLiteral("USUARIO")},
         {QStringLiteral("terminal"), QStringLiteral("A loja do terminal na pasta PASTA."), QStringLiteral("PASTA")},
         {QStringLiteral("host"), QStringLiteral("Servidor de arquivos (porta 12003 quando omitida)."), QStringLiteral("HOST[:PORTA]")},
+        {QStringLiteral("latin1"), QStringLiteral("import-products: o arquivo está em Latin-1 (lido como Windows-1252, "
+                                                  "o do Excel no Windows), não em UTF-8.")},
     });
     args.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("O que fazer."));
     args.process(app);
@@ -173,7 +177,9 @@ int main(int argc, char **argv)
         QFile arquivo(pos.at(1));
         if (!arquivo.open(QIODevice::ReadOnly))
             return falha(QStringLiteral("não foi possível ler %1: %2").arg(pos.at(1), arquivo.errorString()));
-        const admin::ResultadoImportacao r = admin::importaProdutos(banco, arquivo);
+        admin::OpcoesImportacao opcoes;
+        opcoes.latin1 = args.isSet(QStringLiteral("latin1"));
+        const admin::ResultadoImportacao r = admin::importaProdutos(banco, arquivo, opcoes);
         if (!r.erros.isEmpty()) {
             for (const QString &e : r.erros)
                 erros() << e << Qt::endl;
