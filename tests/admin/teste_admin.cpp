@@ -153,6 +153,42 @@ TEST_P(AdminNosDoisMotores, ArquivoEmLatin1ImportaOsAcentos)
     EXPECT_EQ(q->value(0).toString(), QStringLiteral("Café “especial”"));
 }
 
+TEST_P(AdminNosDoisMotores, AtualizarMudaOsProdutosCadastradosEIncluiOsNovosNumaVez)
+{
+    ASSERT_TRUE(banco->insere(QStringLiteral("produtos"),
+                              {{QStringLiteral("codigo"), 5}, {QStringLiteral("descricao"), QStringLiteral("Martelo")},
+                               {QStringLiteral("barra"), QStringLiteral("7894900011517")},
+                               {QStringLiteral("venda"), 10.0}, {QStringLiteral("qtde"), 3.0}}));
+    auto produto5 = [&] {
+        auto q = banco->consulta(QStringLiteral("SELECT descricao, barra, venda, qtde FROM produtos WHERE codigo = 5"));
+        return q && q->next() ? QStringList{q->value(0).toString(), q->value(1).toString(), q->value(2).toString(),
+                                            q->value(3).toString()}
+                              : QStringList();
+    };
+    const admin::OpcoesImportacao atualizar{.atualizar = true};
+
+    // Product 5 keeps its own bar code and, the field being empty, its description.
+    auto r = importaBytes("codigo;descricao;barra;venda;qtde\n"
+                          "5;;7894900011517;12,50;7\n"
+                          "6;Prego 17x21;;0,10;100\n", atualizar);
+    ASSERT_TRUE(r.erros.isEmpty()) << r.erros.join(u'\n').toStdString();
+    EXPECT_EQ(r.importados, 1);
+    EXPECT_EQ(r.atualizados, 1);
+    const QStringList atualizado = {QStringLiteral("Martelo"), QStringLiteral("7894900011517"), QStringLiteral("12.5"),
+                                    QStringLiteral("7")};
+    EXPECT_EQ(produto5(), atualizado);
+    EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM produtos WHERE codigo = 6 AND descricao = ?"),
+                    {QStringLiteral("Prego 17x21")}), 1);
+
+    // A price list names existing products only; a code it does not know fails the whole file.
+    r = importaBytes("codigo;venda;qtde\n5;99;1\n8;1;1\n", atualizar);
+    EXPECT_EQ(r.erros, QStringList{QStringLiteral("linha 3: o código 8 não está cadastrado e falta a descrição "
+                                                  "para incluí-lo")});
+    EXPECT_EQ(r.atualizados, 0);
+    EXPECT_EQ(produto5(), atualizado);
+    EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM produtos")), 2);
+}
+
 TEST_P(AdminNosDoisMotores, CatalogoSinteticoTemCodigosDeBarrasValidos)
 {
     QString erro;

@@ -215,9 +215,13 @@ ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv, const Op
     }
     if (!resultado.erros.isEmpty())
         return resultado;
-    const qsizetype posDescricao = registros.first().campos.indexOf(QStringLiteral("descricao"), 0);
-    if (posDescricao < 0) {
-        resultado.erros << QStringLiteral("linha 1: falta a coluna descricao");
+    const qsizetype posDescricao = colunas.indexOf(produtos.coluna(QStringLiteral("descricao")));
+    const qsizetype posCodigo = colunas.indexOf(produtos.coluna(QStringLiteral("codigo")));
+    // Without descriptions a file can only name existing products, by their codes.
+    if (posDescricao < 0 && !(opcoes.atualizar && posCodigo >= 0)) {
+        resultado.erros << (posCodigo >= 0 ? QStringLiteral("linha 1: falta a coluna descricao "
+                                                            "(para mudar produtos cadastrados, use --atualizar)")
+                                           : QStringLiteral("linha 1: falta a coluna descricao"));
         return resultado;
     }
 
@@ -226,6 +230,8 @@ ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv, const Op
     struct Linha {
         int numero;
         Valores valores;
+        bool semDescricao = false;
+        bool atualiza = false; // the code is in the catalogue: the row updates that product
     };
     QList<Linha> linhas;
     for (qsizetype r = 1; r < registros.size(); ++r) {
@@ -241,7 +247,11 @@ ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv, const Op
         QString motivo;
         for (qsizetype i = 0; i < colunas.size() && motivo.isEmpty(); ++i)
             valores << qMakePair(colunas.at(i)->nome, converte(*colunas.at(i), reg.campos.at(i), &motivo));
-        if (motivo.isEmpty() && reg.campos.at(posDescricao).trimmed().isEmpty())
+        const bool semDescricao = posDescricao < 0 || reg.campos.at(posDescricao).trimmed().isEmpty();
+        // A row with a code may update a product, which keeps its description;
+        // whether it does is known once the catalogue is asked, below.
+        const bool comCodigo = posCodigo >= 0 && !reg.campos.at(posCodigo).isEmpty();
+        if (motivo.isEmpty() && semDescricao && !(opcoes.atualizar && comCodigo))
             motivo = QStringLiteral("descrição vazia");
         for (const auto &[nome, valor] : valores) {
             if (!motivo.isEmpty())
@@ -265,24 +275,44 @@ ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv, const Op
         if (!motivo.isEmpty())
             rejeita(motivo);
         else
-            linhas << Linha{reg.linha, valores};
+            linhas << Linha{reg.linha, valores, semDescricao};
     }
 
-    // Codes (of any product) and bar codes (of products in use) already in the
-    // catalogue are rejected too.
-    auto jaExiste = [&](const QString &coluna, const QVariant &valor) {
-        const QString filtro = coluna == u"barra" ? QStringLiteral(" AND apagado IS NOT TRUE") : QString();
-        auto q = banco.consulta(QStringLiteral("SELECT 1 FROM produtos WHERE %1 = ?%2").arg(coluna, filtro), {valor});
+    // Codes (of any product) already in the catalogue are rejected too, unless
+    // asked to update them; so are bar codes of other products in use.
+    auto codigo = [](const Linha &l) {
+        for (const auto &[nome, valor] : l.valores)
+            if (nome == u"codigo")
+                return valor;
+        return QVariant();
+    };
+    auto existe = [&](const QString &sql, const QVariantList &valores) {
+        auto q = banco.consulta(sql, valores);
         return q && q->next();
     };
-    for (const Linha &linha : std::as_const(linhas)) {
-        for (const auto &[nome, valor] : linha.valores) {
-            if (valor.isNull())
-                continue;
-            if (nome == u"codigo" && jaExiste(QStringLiteral("codigo"), valor))
+    for (Linha &linha : linhas) {
+        const QVariant cod = codigo(linha);
+        if (!cod.isNull() && existe(QStringLiteral("SELECT 1 FROM produtos WHERE codigo = ?"), {cod})) {
+            if (opcoes.atualizar)
+                linha.atualiza = true;
+            else
                 resultado.erros << QStringLiteral("linha %1: o código %2 já está cadastrado")
-                                       .arg(linha.numero).arg(valor.toLongLong());
-            if (nome == u"barra" && jaExiste(QStringLiteral("barra"), valor))
+                                       .arg(linha.numero).arg(cod.toLongLong());
+        } else if (linha.semDescricao) {
+            resultado.erros << QStringLiteral("linha %1: o código %2 não está cadastrado e falta a descrição "
+                                              "para incluí-lo").arg(linha.numero).arg(cod.toLongLong());
+            continue;
+        }
+        for (const auto &[nome, valor] : linha.valores) {
+            if (nome != u"barra" || valor.isNull())
+                continue;
+            QString sql = QStringLiteral("SELECT 1 FROM produtos WHERE barra = ? AND apagado IS NOT TRUE");
+            QVariantList valores{valor};
+            if (linha.atualiza) { // the product's own bar code may stay
+                sql += QStringLiteral(" AND codigo <> ?");
+                valores << cod;
+            }
+            if (existe(sql, valores))
                 resultado.erros << QStringLiteral("linha %1: o código de barras %2 já está cadastrado")
                                        .arg(linha.numero).arg(valor.toString());
         }
@@ -292,16 +322,24 @@ ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv, const Op
 
     // Rows with their own codes go first; the key generator is then moved past
     // them so the rows without a code cannot collide with any.
-    auto temCodigo = [](const Linha &l) {
-        for (const auto &[nome, valor] : l.valores)
-            if (nome == u"codigo")
-                return !valor.isNull();
-        return false;
-    };
+    auto temCodigo = [&](const Linha &l) { return !codigo(l).isNull(); };
     std::stable_partition(linhas.begin(), linhas.end(), temCodigo);
     Transacao t(banco);
     bool chavesAvancadas = false;
+    int importados = 0, atualizados = 0;
     for (const Linha &linha : std::as_const(linhas)) {
+        if (linha.atualiza) {
+            // An empty field (a blank description too) keeps what the product has.
+            Valores mudancas;
+            for (const auto &[nome, valor] : linha.valores)
+                if (nome != u"codigo" && !valor.isNull() && !(nome == u"descricao" && linha.semDescricao))
+                    mudancas << qMakePair(nome, valor);
+            if (!mudancas.isEmpty() && !t.atualiza(QStringLiteral("produtos"), mudancas, QStringLiteral("codigo = ?"),
+                                                    {codigo(linha)}))
+                break;
+            ++atualizados;
+            continue;
+        }
         if (!chavesAvancadas && !temCodigo(linha)) {
             for (const QString &sql : banco.dialeto().avancaChave(produtos))
                 t.executa(sql);
@@ -309,6 +347,7 @@ ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv, const Op
         }
         if (!t.insere(QStringLiteral("produtos"), linha.valores))
             break;
+        ++importados;
     }
     if (!t.commit()) {
         resultado.erros << QStringLiteral("o banco recusou a importação: %1").arg(t.erro());
@@ -317,7 +356,8 @@ ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv, const Op
     if (!codigos.isEmpty())
         for (const QString &sql : banco.dialeto().avancaChave(produtos))
             banco.executa(sql);
-    resultado.importados = int(linhas.size());
+    resultado.importados = importados;
+    resultado.atualizados = atualizados;
     return resultado;
 }
 

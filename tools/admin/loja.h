@@ -27,12 +27,14 @@ bool apontaServidorArquivos(const QString &pasta, const QString &host, int porta
 bool conexaoDoTerminal(const QString &pasta, Conexao *conexao, QString *erro);
 
 struct ResultadoImportacao {
-    int importados = 0;
+    int importados = 0;  // products added
+    int atualizados = 0; // existing products changed (with `atualizar`)
     QStringList erros; // "linha N: motivo"; when not empty nothing was imported
 };
 
 struct OpcoesImportacao {
-    bool latin1 = false; // the file is in Windows-1252 (Latin-1 plus the characters Windows adds), not UTF-8
+    bool latin1 = false;    // the file is in Windows-1252 (Latin-1 plus the characters Windows adds), not UTF-8
+    bool atualizar = false; // a row whose code is in the catalogue updates that product's columns of the header
 };
 
 // Products from CSV: a header of `produtos` column names, UTF-8 (or Latin-1
