@@ -21,12 +21,12 @@ using namespace orvex::teste;
 class AdminNosDoisMotores : public PorMotor
 {
 protected:
-    admin::ResultadoImportacao importa(const QString &csv)
+    admin::ResultadoImportacao importa(const QString &csv) { return importaBytes(csv.toUtf8()); }
+    admin::ResultadoImportacao importaBytes(QByteArray bytes, const admin::OpcoesImportacao &opcoes = {})
     {
-        QByteArray bytes = csv.toUtf8();
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
-        return admin::importaProdutos(*banco, buffer);
+        return admin::importaProdutos(*banco, buffer, opcoes);
     }
     int conta(const QString &sql, const QVariantList &valores = {})
     {
@@ -99,6 +99,94 @@ TEST_P(AdminNosDoisMotores, LinhasRuinsSaoApontadasENadaEImportado)
 
     EXPECT_EQ(importa(QStringLiteral("descricao,cor\nx,azul\n")).erros,
               QStringList{QStringLiteral("linha 1: a coluna 'cor' não existe em produtos")});
+}
+
+// Files the import would store differently from what they say: every reason
+// is named by line and nothing lands.
+TEST_P(AdminNosDoisMotores, ArquivoQueSeriaAlteradoERecusadoInteiro)
+{
+    // 60 accented characters take 120 bytes and fit: sizes count characters.
+    const QString acentuada = QString(60, u'ç');
+    const QString foraDoUtf8 = QStringLiteral("o arquivo não está em UTF-8 (use --latin1 para um arquivo em Latin-1)");
+    struct Caso {
+        const char *nome;
+        QByteArray bytes;
+        QStringList erros;
+        admin::OpcoesImportacao opcoes = {};
+    };
+    const QList<Caso> casos = {
+        {"texto maior que a coluna",
+         (QStringLiteral("codigo,ref,descricao\n1,A,") + acentuada + QStringLiteral("\n2,B,") + QString(70, u'x')
+          + QStringLiteral("\n3,") + QString(21, u'r') + QStringLiteral(",Bom\n")).toUtf8(),
+         {QStringLiteral("linha 3: descricao tem 70 caracteres; o máximo é 60"),
+          QStringLiteral("linha 4: ref tem 21 caracteres; o máximo é 20")}},
+        // Latin-1 accents on lines 2 and 4, a UTF-8 sequence cut short at the end of the file.
+        {"fora do UTF-8",
+         QByteArray("codigo,descricao\n1,P\xe3o\n2,Bom\n3,A\xe7\xfa" "car\n4,Caf\xc3"),
+         {QStringLiteral("linha 2: ") + foraDoUtf8, QStringLiteral("linha 4: ") + foraDoUtf8,
+          QStringLiteral("linha 5: ") + foraDoUtf8}},
+        {"UTF-8 lido como Latin-1", QByteArray("codigo,descricao\n1,Bom\n2,P\xc3\xa3o\n"),
+         {QStringLiteral("linha 3: o arquivo está em UTF-8; importe sem --latin1")}, {.latin1 = true}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const auto r = importaBytes(caso.bytes, caso.opcoes);
+        EXPECT_EQ(r.erros, caso.erros);
+        EXPECT_EQ(r.importados, 0);
+        EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM produtos")), 0);
+    }
+}
+
+TEST_P(AdminNosDoisMotores, ArquivoEmLatin1ImportaOsAcentos)
+{
+    // Windows-1252, as Excel saves it: Latin-1 plus curly quotes in 0x80–0x9F.
+    const auto r = importaBytes(QByteArray("codigo;descricao\n"
+                                           "1;P\xe3o de a\xe7\xfa" "car\n"
+                                           "2;Caf\xe9 \x93" "especial\x94\n"),
+                                {.latin1 = true});
+    ASSERT_TRUE(r.erros.isEmpty()) << r.erros.join(u'\n').toStdString();
+    EXPECT_EQ(r.importados, 2);
+    auto q = banco->consulta(QStringLiteral("SELECT descricao FROM produtos ORDER BY codigo"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toString(), QStringLiteral("Pão de açúcar"));
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->value(0).toString(), QStringLiteral("Café “especial”"));
+}
+
+TEST_P(AdminNosDoisMotores, AtualizarMudaOsProdutosCadastradosEIncluiOsNovosNumaVez)
+{
+    ASSERT_TRUE(banco->insere(QStringLiteral("produtos"),
+                              {{QStringLiteral("codigo"), 5}, {QStringLiteral("descricao"), QStringLiteral("Martelo")},
+                               {QStringLiteral("barra"), QStringLiteral("7894900011517")},
+                               {QStringLiteral("venda"), 10.0}, {QStringLiteral("qtde"), 3.0}}));
+    auto produto5 = [&] {
+        auto q = banco->consulta(QStringLiteral("SELECT descricao, barra, venda, qtde FROM produtos WHERE codigo = 5"));
+        return q && q->next() ? QStringList{q->value(0).toString(), q->value(1).toString(), q->value(2).toString(),
+                                            q->value(3).toString()}
+                              : QStringList();
+    };
+    const admin::OpcoesImportacao atualizar{.atualizar = true};
+
+    // Product 5 keeps its own bar code and, the field being empty, its description.
+    auto r = importaBytes("codigo;descricao;barra;venda;qtde\n"
+                          "5;;7894900011517;12,50;7\n"
+                          "6;Prego 17x21;;0,10;100\n", atualizar);
+    ASSERT_TRUE(r.erros.isEmpty()) << r.erros.join(u'\n').toStdString();
+    EXPECT_EQ(r.importados, 1);
+    EXPECT_EQ(r.atualizados, 1);
+    const QStringList atualizado = {QStringLiteral("Martelo"), QStringLiteral("7894900011517"), QStringLiteral("12.5"),
+                                    QStringLiteral("7")};
+    EXPECT_EQ(produto5(), atualizado);
+    EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM produtos WHERE codigo = 6 AND descricao = ?"),
+                    {QStringLiteral("Prego 17x21")}), 1);
+
+    // A price list names existing products only; a code it does not know fails the whole file.
+    r = importaBytes("codigo;venda;qtde\n5;99;1\n8;1;1\n", atualizar);
+    EXPECT_EQ(r.erros, QStringList{QStringLiteral("linha 3: o código 8 não está cadastrado e falta a descrição "
+                                                  "para incluí-lo")});
+    EXPECT_EQ(r.atualizados, 0);
+    EXPECT_EQ(produto5(), atualizado);
+    EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM produtos")), 2);
 }
 
 TEST_P(AdminNosDoisMotores, CatalogoSinteticoTemCodigosDeBarrasValidos)

@@ -1,10 +1,11 @@
 #include "loja.h"
 
+#include "data/cp1252.h"
 #include "data/funcoes.h"
 
 #include <QDate>
 #include <QSet>
-#include <QTextStream>
+#include <QStringDecoder>
 #include <QTime>
 
 #include <algorithm>
@@ -133,21 +134,61 @@ QVariant converte(const Coluna &coluna, const QString &texto, QString *motivo)
             *motivo = QStringLiteral("'%1' não é uma hora válida em %2").arg(texto, coluna.nome);
         return h;
     }
+    case TipoColuna::String:
+        // The database would keep only the first characters: refused rather than cut.
+        if (coluna.tamanho > 0 && texto.size() > coluna.tamanho)
+            *motivo = QStringLiteral("%1 tem %2 caracteres; o máximo é %3")
+                          .arg(coluna.nome).arg(texto.size()).arg(coluna.tamanho);
+        return texto;
     default:
         return texto;
     }
 }
 
-} // namespace
-
-ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv)
+// The file's text. Bytes that would not read as what was written are refused
+// by line: invalid UTF-8, or, when the file is said to be Latin-1, a file that
+// is in fact UTF-8 (its accents would turn into pairs of odd characters).
+QString leTexto(const QByteArray &bytes, bool latin1, QStringList *erros)
 {
-    ResultadoImportacao resultado;
-    QTextStream entrada(&csv);
-    entrada.setEncoding(QStringConverter::Utf8);
-    QString texto = entrada.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texto = utf8.decode(bytes);
+    const bool emUtf8 = !utf8.hasError();
+    if (latin1 && emUtf8) {
+        // Plain ASCII reads the same either way.
+        const auto naoAscii = std::find_if(bytes.begin(), bytes.end(), [](char b) { return b & 0x80; });
+        if (naoAscii == bytes.end())
+            return texto;
+        erros->append(QStringLiteral("linha %1: o arquivo está em UTF-8; importe sem --latin1")
+                          .arg(std::count(bytes.begin(), naoAscii, '\n') + 1));
+        return {};
+    }
+    if (latin1)
+        return de_cp1252(bytes);
+    if (!emUtf8) {
+        // A line break byte never occurs inside a UTF-8 sequence, so lines are checked apart.
+        const QList<QByteArray> linhas = bytes.split('\n');
+        for (qsizetype i = 0; i < linhas.size(); ++i) {
+            QStringDecoder linha(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString lida = linha.decode(linhas.at(i)); // checked while decoded
+            if (linha.hasError())
+                erros->append(QStringLiteral("linha %1: o arquivo não está em UTF-8 "
+                                             "(use --latin1 para um arquivo em Latin-1)").arg(i + 1));
+        }
+        return {};
+    }
     if (texto.startsWith(QChar(0xFEFF)))
         texto.remove(0, 1);
+    return texto;
+}
+
+} // namespace
+
+ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv, const OpcoesImportacao &opcoes)
+{
+    ResultadoImportacao resultado;
+    const QString texto = leTexto(csv.readAll(), opcoes.latin1, &resultado.erros);
+    if (!resultado.erros.isEmpty())
+        return resultado;
 
     const QString cabecalho = texto.section(u'\n', 0, 0);
     const QChar separador = cabecalho.count(u';') > cabecalho.count(u',') ? u';' : u',';
@@ -174,9 +215,13 @@ ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv)
     }
     if (!resultado.erros.isEmpty())
         return resultado;
-    const qsizetype posDescricao = registros.first().campos.indexOf(QStringLiteral("descricao"), 0);
-    if (posDescricao < 0) {
-        resultado.erros << QStringLiteral("linha 1: falta a coluna descricao");
+    const qsizetype posDescricao = colunas.indexOf(produtos.coluna(QStringLiteral("descricao")));
+    const qsizetype posCodigo = colunas.indexOf(produtos.coluna(QStringLiteral("codigo")));
+    // Without descriptions a file can only name existing products, by their codes.
+    if (posDescricao < 0 && !(opcoes.atualizar && posCodigo >= 0)) {
+        resultado.erros << (posCodigo >= 0 ? QStringLiteral("linha 1: falta a coluna descricao "
+                                                            "(para mudar produtos cadastrados, use --atualizar)")
+                                           : QStringLiteral("linha 1: falta a coluna descricao"));
         return resultado;
     }
 
@@ -185,6 +230,8 @@ ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv)
     struct Linha {
         int numero;
         Valores valores;
+        bool semDescricao = false;
+        bool atualiza = false; // the code is in the catalogue: the row updates that product
     };
     QList<Linha> linhas;
     for (qsizetype r = 1; r < registros.size(); ++r) {
@@ -200,7 +247,11 @@ ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv)
         QString motivo;
         for (qsizetype i = 0; i < colunas.size() && motivo.isEmpty(); ++i)
             valores << qMakePair(colunas.at(i)->nome, converte(*colunas.at(i), reg.campos.at(i), &motivo));
-        if (motivo.isEmpty() && reg.campos.at(posDescricao).trimmed().isEmpty())
+        const bool semDescricao = posDescricao < 0 || reg.campos.at(posDescricao).trimmed().isEmpty();
+        // A row with a code may update a product, which keeps its description;
+        // whether it does is known once the catalogue is asked, below.
+        const bool comCodigo = posCodigo >= 0 && !reg.campos.at(posCodigo).isEmpty();
+        if (motivo.isEmpty() && semDescricao && !(opcoes.atualizar && comCodigo))
             motivo = QStringLiteral("descrição vazia");
         for (const auto &[nome, valor] : valores) {
             if (!motivo.isEmpty())
@@ -224,24 +275,44 @@ ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv)
         if (!motivo.isEmpty())
             rejeita(motivo);
         else
-            linhas << Linha{reg.linha, valores};
+            linhas << Linha{reg.linha, valores, semDescricao};
     }
 
-    // Codes (of any product) and bar codes (of products in use) already in the
-    // catalogue are rejected too.
-    auto jaExiste = [&](const QString &coluna, const QVariant &valor) {
-        const QString filtro = coluna == u"barra" ? QStringLiteral(" AND apagado IS NOT TRUE") : QString();
-        auto q = banco.consulta(QStringLiteral("SELECT 1 FROM produtos WHERE %1 = ?%2").arg(coluna, filtro), {valor});
+    // Codes (of any product) already in the catalogue are rejected too, unless
+    // asked to update them; so are bar codes of other products in use.
+    auto codigo = [](const Linha &l) {
+        for (const auto &[nome, valor] : l.valores)
+            if (nome == u"codigo")
+                return valor;
+        return QVariant();
+    };
+    auto existe = [&](const QString &sql, const QVariantList &valores) {
+        auto q = banco.consulta(sql, valores);
         return q && q->next();
     };
-    for (const Linha &linha : std::as_const(linhas)) {
-        for (const auto &[nome, valor] : linha.valores) {
-            if (valor.isNull())
-                continue;
-            if (nome == u"codigo" && jaExiste(QStringLiteral("codigo"), valor))
+    for (Linha &linha : linhas) {
+        const QVariant cod = codigo(linha);
+        if (!cod.isNull() && existe(QStringLiteral("SELECT 1 FROM produtos WHERE codigo = ?"), {cod})) {
+            if (opcoes.atualizar)
+                linha.atualiza = true;
+            else
                 resultado.erros << QStringLiteral("linha %1: o código %2 já está cadastrado")
-                                       .arg(linha.numero).arg(valor.toLongLong());
-            if (nome == u"barra" && jaExiste(QStringLiteral("barra"), valor))
+                                       .arg(linha.numero).arg(cod.toLongLong());
+        } else if (linha.semDescricao) {
+            resultado.erros << QStringLiteral("linha %1: o código %2 não está cadastrado e falta a descrição "
+                                              "para incluí-lo").arg(linha.numero).arg(cod.toLongLong());
+            continue;
+        }
+        for (const auto &[nome, valor] : linha.valores) {
+            if (nome != u"barra" || valor.isNull())
+                continue;
+            QString sql = QStringLiteral("SELECT 1 FROM produtos WHERE barra = ? AND apagado IS NOT TRUE");
+            QVariantList valores{valor};
+            if (linha.atualiza) { // the product's own bar code may stay
+                sql += QStringLiteral(" AND codigo <> ?");
+                valores << cod;
+            }
+            if (existe(sql, valores))
                 resultado.erros << QStringLiteral("linha %1: o código de barras %2 já está cadastrado")
                                        .arg(linha.numero).arg(valor.toString());
         }
@@ -251,16 +322,24 @@ ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv)
 
     // Rows with their own codes go first; the key generator is then moved past
     // them so the rows without a code cannot collide with any.
-    auto temCodigo = [](const Linha &l) {
-        for (const auto &[nome, valor] : l.valores)
-            if (nome == u"codigo")
-                return !valor.isNull();
-        return false;
-    };
+    auto temCodigo = [&](const Linha &l) { return !codigo(l).isNull(); };
     std::stable_partition(linhas.begin(), linhas.end(), temCodigo);
     Transacao t(banco);
     bool chavesAvancadas = false;
+    int importados = 0, atualizados = 0;
     for (const Linha &linha : std::as_const(linhas)) {
+        if (linha.atualiza) {
+            // An empty field (a blank description too) keeps what the product has.
+            Valores mudancas;
+            for (const auto &[nome, valor] : linha.valores)
+                if (nome != u"codigo" && !valor.isNull() && !(nome == u"descricao" && linha.semDescricao))
+                    mudancas << qMakePair(nome, valor);
+            if (!mudancas.isEmpty() && !t.atualiza(QStringLiteral("produtos"), mudancas, QStringLiteral("codigo = ?"),
+                                                    {codigo(linha)}))
+                break;
+            ++atualizados;
+            continue;
+        }
         if (!chavesAvancadas && !temCodigo(linha)) {
             for (const QString &sql : banco.dialeto().avancaChave(produtos))
                 t.executa(sql);
@@ -268,6 +347,7 @@ ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv)
         }
         if (!t.insere(QStringLiteral("produtos"), linha.valores))
             break;
+        ++importados;
     }
     if (!t.commit()) {
         resultado.erros << QStringLiteral("o banco recusou a importação: %1").arg(t.erro());
@@ -276,7 +356,8 @@ ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv)
     if (!codigos.isEmpty())
         for (const QString &sql : banco.dialeto().avancaChave(produtos))
             banco.executa(sql);
-    resultado.importados = int(linhas.size());
+    resultado.importados = importados;
+    resultado.atualizados = atualizados;
     return resultado;
 }
 

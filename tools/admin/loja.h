@@ -41,13 +41,20 @@ bool ligaServidorArquivos(const QString &pasta, const QString &host, int porta, 
 bool conexaoDoTerminal(const QString &pasta, Conexao *conexao, QString *erro);
 
 struct ResultadoImportacao {
-    int importados = 0;
+    int importados = 0;  // products added
+    int atualizados = 0; // existing products changed (with `atualizar`)
     QStringList erros; // "linha N: motivo"; when not empty nothing was imported
 };
 
-// Products from CSV: a header of `produtos` column names, UTF-8, comma or
-// semicolon separated. All rows land in one transaction or none does.
-ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv);
+struct OpcoesImportacao {
+    bool latin1 = false;    // the file is in Windows-1252 (Latin-1 plus the characters Windows adds), not UTF-8
+    bool atualizar = false; // a row whose code is in the catalogue updates that product's columns of the header
+};
+
+// Products from CSV: a header of `produtos` column names, UTF-8 (or Latin-1
+// when asked), comma or semicolon separated. All rows land in one transaction
+// or none does.
+ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv, const OpcoesImportacao &opcoes = {});
 
 // N synthetic products (valid EAN-13 codes, references, words) for benchmarks,
 // numbered after the highest code in use.

@@ -159,7 +159,10 @@ int main(int argc, char **argv)
         "  file-server PASTA --host H[:P] aponta o terminal para o servidor de arquivos da loja, depois de\n"
         "                                 conferir que ele responde e conhece a pasta de dados do terminal\n"
         "                                 (--pasta-do-servidor: adota o nome que o servidor usa)\n"
-        "  import-products ARQUIVO.csv    importa produtos (cabeçalho com nomes de colunas de produtos)\n"
+        "  import-products ARQUIVO.csv    importa produtos (cabeçalho com nomes de colunas de produtos);\n"
+        "                                 o arquivo é lido em UTF-8, ou em Latin-1 com --latin1; um arquivo\n"
+        "                                 que não está em UTF-8 e um texto maior que sua coluna são recusados;\n"
+        "                                 com --atualizar, um código já cadastrado atualiza o produto\n"
         "  generate-catalogue N           acrescenta N produtos sintéticos (para medições)\n\n"
         "A senha do PostgreSQL é lida da variável de ambiente ORVEX_SENHA_BANCO; o token do\n"
         "servidor de arquivos, de ORVEX_TOKEN_ARQUIVOS."));
@@ -179,6 +182,11 @@ int main(int argc, char **argv)
          QStringLiteral("PERFIL")},
         {QStringLiteral("acessos"), QStringLiteral("Acessos do operador, por código, separados por vírgula."),
          QStringLiteral("LISTA")},
+        {QStringLiteral("latin1"), QStringLiteral("import-products: o arquivo está em Latin-1 (lido como Windows-1252, "
+                                                  "o do Excel no Windows), não em UTF-8.")},
+        {QStringLiteral("atualizar"),
+         QStringLiteral("import-products: uma linha com código já cadastrado atualiza as colunas do cabeçalho nesse "
+                        "produto (um campo vazio mantém o valor); sem esta opção, o código é recusado.")},
     });
     args.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("O que fazer."));
     args.process(app);
@@ -256,17 +264,24 @@ int main(int argc, char **argv)
 
     if (comando == u"import-products") {
         if (pos.size() != 2)
-            return falha(QStringLiteral("uso: orvex-admin import-products ARQUIVO.csv --sqlite|--pg|--terminal ..."));
+            return falha(QStringLiteral("uso: orvex-admin import-products ARQUIVO.csv [--latin1] [--atualizar] "
+                                        "--sqlite|--pg|--terminal ..."));
         QFile arquivo(pos.at(1));
         if (!arquivo.open(QIODevice::ReadOnly))
             return falha(QStringLiteral("não foi possível ler %1: %2").arg(pos.at(1), arquivo.errorString()));
-        const admin::ResultadoImportacao r = admin::importaProdutos(banco, arquivo);
+        admin::OpcoesImportacao opcoes;
+        opcoes.latin1 = args.isSet(QStringLiteral("latin1"));
+        opcoes.atualizar = args.isSet(QStringLiteral("atualizar"));
+        const admin::ResultadoImportacao r = admin::importaProdutos(banco, arquivo, opcoes);
         if (!r.erros.isEmpty()) {
             for (const QString &e : r.erros)
                 erros() << e << Qt::endl;
             return falha(QStringLiteral("nenhum produto foi importado (%1 erro(s)).").arg(r.erros.size()));
         }
-        saida() << r.importados << " produto(s) importado(s)." << Qt::endl;
+        saida() << r.importados << " produto(s) importado(s)";
+        if (opcoes.atualizar)
+            saida() << ", " << r.atualizados << " atualizado(s)";
+        saida() << "." << Qt::endl;
         return 0;
     }
     if (comando == u"operador")
