@@ -9,7 +9,8 @@ std::optional<ConfigLoja> ConfigLoja::le(const Banco &loja, QString *erro)
     auto q = loja.consulta(QStringLiteral("SELECT fantasia, razao, endereco_completo, bairro, cidade, uf, telefone, "
                                           "cnpj, ie, email, filial, contacaixa, contasangria, cccaixa, ccdespesas, "
                                           "ccvenda, juro, mora, multa, tolerancia, balanca_mascara_leitura, "
-                                          "desc_compl1_prod, desc_compl2_prod FROM sistema ORDER BY codigo LIMIT 1"),
+                                          "desc_compl1_prod, desc_compl2_prod, endereco, nro, complemento, cep, "
+                                          "cnpj_resp_tecnico FROM sistema ORDER BY codigo LIMIT 1"),
                            {}, erro);
     if (!q)
         return std::nullopt;
@@ -35,6 +36,9 @@ std::optional<ConfigLoja> ConfigLoja::le(const Banco &loja, QString *erro)
     c.balanca_mascara_leitura = q->value(20).toString();
     c.desc_compl1_prod = q->value(21).toString();
     c.desc_compl2_prod = q->value(22).toString();
+    coluna = 23;
+    for (QString *texto : {&c.dados.endereco, &c.dados.nro, &c.dados.complemento, &c.dados.cep, &c.dados.cnpj_resp_tecnico})
+        *texto = q->value(coluna++).toString();
     return c;
 }
 

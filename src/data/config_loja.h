@@ -11,6 +11,9 @@ class Banco;
 // The shop's data that heads the printed documents.
 struct DadosLoja {
     QString fantasia, razao, endereco_completo, bairro, cidade, uf, telefone, cnpj, ie, email;
+    // The address in parts, as fiscal documents carry it.
+    QString endereco, nro, complemento, cep;
+    QString cnpj_resp_tecnico; // the technical contact allowed to fetch the shop's XML
 };
 
 // The shop's settings: the one row of `sistema`, typed. The counters kept in
