@@ -1,6 +1,7 @@
 // The NFC-e of stored sales: what each table of the sale becomes in the document.
 #include "support/bancos_teste.h"
 
+#include "fiscal/frmcpfcupom.h"
 #include "fiscal/gerador_nfce.h"
 
 #include <QXmlStreamReader>
@@ -164,7 +165,8 @@ TEST_P(GeradorNoBanco, ConsumidorIdentificadoNoCaixaEHomologacao)
 {
     executa(QStringLiteral("UPDATE confignf SET operacao = 0"));
     venda(5, 1, 0, {{1, 1, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 10.91}});
-    executa(QStringLiteral("UPDATE cupom SET nfce_cpf_cnpj = '11222333000181' WHERE numero = 5"));
+    QString erro;
+    ASSERT_TRUE(guarda_documento_consumidor(*banco, 5, QStringLiteral("11.222.333/0001-81"), &erro)) << erro.toStdString();
     const QByteArray xml = gera(5);
     EXPECT_EQ(valores(xml, "dest/CNPJ"), QStringList{"11222333000181"});
     EXPECT_EQ(valores(xml, "ide/tpAmb"), QStringList{"2"});
