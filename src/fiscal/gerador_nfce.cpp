@@ -68,6 +68,13 @@ struct Item {
     double vBCPisCofins = 0, pPIS = 0, vPIS = 0, pCOFINS = 0, vCOFINS = 0;
     // fuel
     QString cProdANP, descANP, UFCons;
+    // the 2026 tax reform: IS, and IBS (state and city) with CBS
+    struct Parcela {
+        double aliquota = 0, pDif = 0, vDif = 0, vDevTrib = 0, pRedAliq = 0, pAliqEfet = 0, valor = 0;
+    };
+    QString CSTIS, cClassTribIS, CSTIBSCBS, cClassTrib;
+    double vBCIS = 0, pIS = 0, pISEspec = 0, vIS = 0, vBCIBSCBS = 0;
+    Parcela ibsUf, ibsMun, cbs;
 };
 
 struct Pagamento {
@@ -240,6 +247,61 @@ void escrevePisCofins(Escritor &w, const QString &tributo, const Item &i)
     w.fecha();
 }
 
+// The reform groups of an item: IS, then IBS and CBS, from the product's
+// rates; each goes only when its codes are set.
+void escreveReforma(Escritor &w, const Item &i)
+{
+    if (!i.CSTIS.isEmpty()) {
+        w.abre(QStringLiteral("IS"));
+        w.e(QStringLiteral("CSTIS"), i.CSTIS);
+        w.e(QStringLiteral("cClassTribIS"), i.cClassTribIS);
+        w.e(QStringLiteral("vBCIS"), dinheiro(i.vBCIS));
+        w.e(QStringLiteral("pIS"), decimais(i.pIS, 4));
+        if (i.pISEspec > 0)
+            w.e(QStringLiteral("pISEspec"), decimais(i.pISEspec, 4));
+        w.e(QStringLiteral("uTrib"), QStringLiteral("UNIDAD"));
+        w.e(QStringLiteral("qTrib"), decimais(i.qTrib, 4));
+        w.e(QStringLiteral("vIS"), dinheiro(i.vIS));
+        w.fecha();
+    }
+    if (i.CSTIBSCBS.isEmpty())
+        return;
+    auto parcela = [&](const QString &grupo, const QString &aliquota, const QString &valor, const Item::Parcela &p) {
+        w.abre(grupo);
+        w.e(aliquota, decimais(p.aliquota, 4));
+        if (p.pDif > 0) {
+            w.abre(QStringLiteral("gDif"));
+            w.e(QStringLiteral("pDif"), decimais(p.pDif, 4));
+            w.e(QStringLiteral("vDif"), dinheiro(p.vDif));
+            w.fecha();
+        }
+        if (p.vDevTrib > 0) {
+            w.abre(QStringLiteral("gDevTrib"));
+            w.e(QStringLiteral("vDevTrib"), dinheiro(p.vDevTrib));
+            w.fecha();
+        }
+        if (p.pRedAliq > 0 || p.pAliqEfet > 0) {
+            w.abre(QStringLiteral("gRed"));
+            w.e(QStringLiteral("pRedAliq"), decimais(p.pRedAliq, 4));
+            w.e(QStringLiteral("pAliqEfet"), decimais(p.pAliqEfet, 4));
+            w.fecha();
+        }
+        w.e(valor, dinheiro(p.valor));
+        w.fecha();
+    };
+    w.abre(QStringLiteral("IBSCBS"));
+    w.e(QStringLiteral("CST"), i.CSTIBSCBS);
+    w.e(QStringLiteral("cClassTrib"), i.cClassTrib);
+    w.abre(QStringLiteral("gIBSCBS"));
+    w.e(QStringLiteral("vBC"), dinheiro(i.vBCIBSCBS));
+    parcela(QStringLiteral("gIBSUF"), QStringLiteral("pIBSUF"), QStringLiteral("vIBSUF"), i.ibsUf);
+    parcela(QStringLiteral("gIBSMun"), QStringLiteral("pIBSMun"), QStringLiteral("vIBSMun"), i.ibsMun);
+    w.e(QStringLiteral("vIBS"), dinheiro(dois(i.ibsUf.valor) + dois(i.ibsMun.valor)));
+    parcela(QStringLiteral("gCBS"), QStringLiteral("pCBS"), QStringLiteral("vCBS"), i.cbs);
+    w.fecha();
+    w.fecha();
+}
+
 // The city's IBGE code from the shop's city table, by name and state.
 QString codigoCidade(const Banco &loja, const QString &cidade, const QString &uf)
 {
@@ -266,6 +328,54 @@ QString cep(const QString &s)
 {
     const QString d = so_digitos(s);
     return d.size() == 8 ? d : QString();
+}
+
+// The item's reform values from the product's rates (`prod9`): IS over the
+// line's total, IBS and CBS over its net less the other taxes plus IS.
+void preencheReforma(const Banco &loja, int produto, Item &i)
+{
+    auto q = loja.consulta(QStringLiteral("SELECT * FROM prod9 WHERE codigo = ?"), {produto});
+    if (!q || !q->next())
+        return;
+    const QSqlRecord r = q->record();
+    auto texto3 = [&r](const char *campo, int digitos) {
+        const QString v = so_digitos(r.value(QString::fromLatin1(campo)).toString());
+        return v.size() == digitos ? v : QString();
+    };
+    auto valor = [&r](const char *campo) { return r.value(QString::fromLatin1(campo)).toDouble(); };
+    auto vazio = [&r](const char *campo) { return r.value(QString::fromLatin1(campo)).isNull(); };
+    i.CSTIS = texto3("cstis", 3);
+    i.cClassTribIS = texto3("cclasstribis", 6);
+    if (i.cClassTribIS.isEmpty())
+        i.CSTIS.clear();
+    if (!i.CSTIS.isEmpty()) {
+        i.vBCIS = i.vProd;
+        i.pIS = valor("aliqis");
+        i.pISEspec = valor("aliqisespec");
+        i.vIS = dois(i.pIS / 100.0 * i.vBCIS);
+    }
+    i.CSTIBSCBS = texto3("cstcbs", 3);
+    i.cClassTrib = texto3("cclasstribcbs", 6);
+    if (i.cClassTrib.isEmpty())
+        i.CSTIBSCBS.clear();
+    if (i.CSTIBSCBS.isEmpty())
+        return;
+    i.vBCIBSCBS = dois(i.vProd - i.vDesc - dois(i.vPIS) - dois(i.vCOFINS) + i.vIS);
+    auto parcela = [&](const char *aliquota, double padrao, const char *dif, const char *dev, const char *red,
+                       const char *efet) {
+        Item::Parcela p;
+        p.aliquota = vazio(aliquota) ? padrao : valor(aliquota);
+        p.pDif = valor(dif);
+        p.vDif = dois(p.pDif / 100.0 * i.vBCIBSCBS);
+        p.vDevTrib = valor(dev);
+        p.pRedAliq = valor(red);
+        p.pAliqEfet = valor(efet);
+        p.valor = dois(p.aliquota / 100.0 * i.vBCIBSCBS);
+        return p;
+    };
+    i.ibsUf = parcela("aliqibsuf", 0.1, "aliqdifibsuf", "vldevtribibsuf", "aliqredibsuf", "aliqefetibsuf");
+    i.ibsMun = parcela("aliqibsmun", 0, "aliqdifibsmun", "vldevtribibsmun", "aliqredibsmun", "aliqefetibsmun");
+    i.cbs = parcela("aliqcbs", 0.9, "aliqdifcbs", "vldevtribcbs", "aliqredcbs", "aliqefetcbs");
 }
 
 } // namespace
@@ -451,6 +561,9 @@ std::optional<NfceGerada> gera_nfce(const Banco &loja, qlonglong venda, const Da
             i.vCOFINS = arredonda_abnt(i.pCOFINS / 100.0 * i.vBCPisCofins, 3);
         }
     }
+    if (reforma)
+        for (qsizetype k = 0; k < itens.size(); ++k)
+            preencheReforma(loja, linhas->at(k).value(0).toInt(), itens[k]);
     itens.first().vFrete = dois(frete);
     itens.first().vOutro = encargos > 0 ? dois(encargos) : 0.0;
 
@@ -737,6 +850,7 @@ std::optional<NfceGerada> gera_nfce(const Banco &loja, qlonglong venda, const Da
         escreveIcms(w, i, config->crt);
         escrevePisCofins(w, QStringLiteral("PIS"), i);
         escrevePisCofins(w, QStringLiteral("COFINS"), i);
+        escreveReforma(w, i);
         w.fecha();
         w.opcional(QStringLiteral("infAdProd"), i.infAdProd);
         w.fecha();
@@ -758,6 +872,53 @@ std::optional<NfceGerada> gera_nfce(const Banco &loja, qlonglong venda, const Da
     w.e(QStringLiteral("vNF"), dinheiro(vNF));
     w.e(QStringLiteral("vTotTrib"), dinheiro(vTotTrib));
     w.fecha();
+    if (reforma) {
+        double vIS = 0, vBCIBSCBS = 0;
+        Item::Parcela uf, mun, cbs;
+        bool comIs = false, comIbsCbs = false;
+        for (const Item &i : std::as_const(itens)) {
+            comIs = comIs || !i.CSTIS.isEmpty();
+            comIbsCbs = comIbsCbs || !i.CSTIBSCBS.isEmpty();
+            vIS += dois(i.vIS);
+            vBCIBSCBS += dois(i.vBCIBSCBS);
+            for (auto [total, parte] : {std::pair{&uf, &i.ibsUf}, std::pair{&mun, &i.ibsMun}, std::pair{&cbs, &i.cbs}}) {
+                total->vDif += dois(parte->vDif);
+                total->vDevTrib += dois(parte->vDevTrib);
+                total->valor += dois(parte->valor);
+            }
+        }
+        if (comIs) {
+            w.abre(QStringLiteral("ISTot"));
+            w.e(QStringLiteral("vIS"), dinheiro(vIS));
+            w.fecha();
+        }
+        if (comIbsCbs) {
+            auto totais = [&](const QString &grupo, const QString &valor, const Item::Parcela &p, bool creditos) {
+                w.abre(grupo);
+                w.e(QStringLiteral("vDif"), dinheiro(p.vDif));
+                w.e(QStringLiteral("vDevTrib"), dinheiro(p.vDevTrib));
+                w.e(valor, dinheiro(p.valor));
+                if (creditos) {
+                    w.e(QStringLiteral("vCredPres"), QStringLiteral("0.00"));
+                    w.e(QStringLiteral("vCredPresCondSus"), QStringLiteral("0.00"));
+                }
+                w.fecha();
+            };
+            w.abre(QStringLiteral("IBSCBSTot"));
+            w.e(QStringLiteral("vBCIBSCBS"), dinheiro(vBCIBSCBS));
+            w.abre(QStringLiteral("gIBS"));
+            totais(QStringLiteral("gIBSUF"), QStringLiteral("vIBSUF"), uf, false);
+            totais(QStringLiteral("gIBSMun"), QStringLiteral("vIBSMun"), mun, false);
+            w.e(QStringLiteral("vIBS"), dinheiro(uf.valor + mun.valor));
+            w.e(QStringLiteral("vCredPres"), QStringLiteral("0.00"));
+            w.e(QStringLiteral("vCredPresCondSus"), QStringLiteral("0.00"));
+            w.fecha();
+            totais(QStringLiteral("gCBS"), QStringLiteral("vCBS"), cbs, true);
+            w.fecha();
+        }
+        if (comIs || comIbsCbs)
+            w.e(QStringLiteral("vNFTot"), dinheiro(vNF + uf.valor + mun.valor + cbs.valor + vIS));
+    }
     w.fecha();
 
     w.abre(QStringLiteral("transp"));

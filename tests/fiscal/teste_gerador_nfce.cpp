@@ -81,12 +81,12 @@ protected:
             executa(QStringLiteral("INSERT INTO cupom2 (numero, dup, forma, valor) VALUES (?, ?, ?, ?)"),
                     {numero, QString::number(++dup), forma, valor});
     }
-    QByteArray gera(int numero, QString *chave = nullptr)
+    QByteArray gera(int numero, QString *chave = nullptr, QDate dia = QDate(2026, 12, 14))
     {
         DadosEmissao d;
         d.nNF = 10 + numero;
         d.cNF = QStringLiteral("48213967");
-        d.dhEmi = QDateTime(QDate(2026, 12, 14), QTime(10, 0), Qt::OffsetFromUTC, -3 * 3600);
+        d.dhEmi = QDateTime(dia, QTime(10, 0), Qt::OffsetFromUTC, -3 * 3600);
         d.verProc = QStringLiteral("O.X. v.0.1.0.0");
         QString erro;
         const auto n = gera_nfce(*banco, numero, d, &erro);
@@ -172,6 +172,26 @@ TEST_P(GeradorNoBanco, ConsumidorIdentificadoNoCaixaEHomologacao)
     EXPECT_EQ(valores(xml, "ide/tpAmb"), QStringList{"2"});
     EXPECT_EQ(valores(xml, "det/prod/xProd"),
               QStringList{"NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"});
+}
+
+// The 2026 reform groups go only after 4 January 2026, and only when the shop says so.
+TEST_P(GeradorNoBanco, GruposDaReformaSoDepoisDoQuatroDeJaneiro)
+{
+    executa(QStringLiteral("UPDATE confignf SET aliqfixasreformatrib2026 = ?"), {true});
+    executa(QStringLiteral("INSERT INTO prod9 (codigo, cstis, cclasstribis, aliqis, cstcbs, cclasstribcbs, aliqibsmun) "
+                           "VALUES (3, '000', '000001', 1, '000', '000001', 0)"));
+    venda(6, 1, 0, {{3, 2, 29.15, 0}}, {{QStringLiteral("DINHEIRO"), 58.30}});
+    const QByteArray antes = gera(6, nullptr, QDate(2026, 1, 4));
+    EXPECT_TRUE(valores(antes, "IBSCBS/CST").isEmpty());
+    EXPECT_TRUE(valores(antes, "ide/cMunFGIBS").isEmpty());
+    const QByteArray depois = gera(6, nullptr, QDate(2026, 1, 5));
+    EXPECT_EQ(valores(depois, "ide/cMunFGIBS"), QStringList{"3550308"});
+    EXPECT_EQ(valores(depois, "IS/vIS"), QStringList{"0.58"});
+    // Base 58,30 + IS 0,58; the state's and the federal rates default to 0,1 % and 0,9 %.
+    EXPECT_EQ(valores(depois, "gIBSCBS/vBC"), QStringList{"58.88"});
+    EXPECT_EQ(valores(depois, "gIBSUF/vIBSUF"), (QStringList{"0.06", "0.06"})) << "o ítem e o total";
+    EXPECT_EQ(valores(depois, "gCBS/vCBS"), (QStringList{"0.53", "0.53"}));
+    EXPECT_EQ(valores(depois, "total/vNFTot"), QStringList{"59.47"});
 }
 
 ORVEX_NOS_DOIS_MOTORES(GeradorNoBanco);
