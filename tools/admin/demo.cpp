@@ -358,6 +358,26 @@ bool preencheLoja(const Banco &banco, const QDate &hoje, QString *erro)
     t.insere(QStringLiteral("id"), {{QStringLiteral("codigo"), 1}, {QStringLiteral("descricao"), QStringLiteral("Identificação da venda")},
                                     {QStringLiteral("id1"), QStringLiteral("Pedido")}, {QStringLiteral("id2"), QStringLiteral("Obra")},
                                     {QStringLiteral("id3"), QStringLiteral("Placa")}, {QStringLiteral("id4"), QStringLiteral("Observação")}});
+    // Homologation out of the box: a Simples Nacional shop whose products
+    // carry their NCM, CFOP and CSOSN, and a test CSC.
+    t.executa(QStringLiteral("UPDATE produtos SET ncm = '95030099' WHERE ncm IS NULL OR ncm = ''"));
+    t.executa(QStringLiteral("UPDATE produtos SET CFOP = '102', CST_CSOSN_ICMS = '102', origem = 0"));
+    t.insere(QStringLiteral("confignf"),
+             {{QStringLiteral("operacao"), 0},
+              {QStringLiteral("crt"), 0},
+              {QStringLiteral("NFCE_sem_ST_Cfop"), QStringLiteral("102")},
+              {QStringLiteral("NFCE_sem_ST_Cst"), QStringLiteral("102")},
+              {QStringLiteral("NFCE_ST_Cfop"), QStringLiteral("405")},
+              {QStringLiteral("NFCE_ST_Cst"), QStringLiteral("500")},
+              {QStringLiteral("tributos_nacionais"), 13.45},
+              {QStringLiteral("NFCE_token"), QStringLiteral("DEMO0CSC0HOMOLOGACAO0000000000000000")},
+              {QStringLiteral("NFCE_id_token"), QStringLiteral("000001")},
+              {QStringLiteral("NFCE_Serie"), 1},
+              {QStringLiteral("NFCe_Servicos_forma"), 0},
+              {QStringLiteral("NFCe_Despesas_forma"), 0},
+              {QStringLiteral("NFCe_NCM_Servicos"), QStringLiteral("00000000")},
+              {QStringLiteral("NFCe_NCM_Despesas"), QStringLiteral("00000000")},
+              {QStringLiteral("obs1"), QStringLiteral("Obrigado pela preferência!")}});
     const QList<QStringList> cidades = {
         {QStringLiteral("3509502"), QStringLiteral("35"), QStringLiteral("SP"), QStringLiteral("Campinas")},
         {QStringLiteral("3550308"), QStringLiteral("35"), QStringLiteral("SP"), QStringLiteral("São Paulo")},
