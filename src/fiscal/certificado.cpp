@@ -307,6 +307,18 @@ QString Certificado::emissor() const
     return nomeComum(X509_get_issuer_name(m_certificado.get()));
 }
 
+QString Certificado::numeroSerie() const
+{
+    BIGNUM *numero = ASN1_INTEGER_to_BN(X509_get0_serialNumber(m_certificado.get()), nullptr);
+    if (!numero)
+        return {};
+    char *hex = BN_bn2hex(numero);
+    const QString serie = hex ? QString::fromLatin1(hex).toUpper() : QString();
+    OPENSSL_free(hex);
+    BN_free(numero);
+    return serie;
+}
+
 QDateTime Certificado::validoDe() const
 {
     return momento(X509_get0_notBefore(m_certificado.get()));

@@ -36,6 +36,7 @@ public:
     QString cnpj() const;
     QString titular() const; // the subject's CN
     QString emissor() const; // the issuer's CN
+    QString numeroSerie() const; // in capital hexadecimal, no separators
     QDateTime validoDe() const;
     QDateTime validoAte() const;
     bool valido(const QDateTime &momento) const { return momento >= validoDe() && momento <= validoAte(); }

@@ -6,7 +6,10 @@
 // rest in cash with change, the closing, and the receipt as the printer got it.
 #include "execucao_terminal.h"
 
+#include "admin/nfce.h"
 #include "data/cp1252.h"
+#include "fiscal/assinatura.h"
+#include "fiscal/certificado.h"
 #include "data/funcoes.h"
 #include "sale/linhas_venda.h"
 #include "sale/valores_venda.h"
@@ -74,6 +77,41 @@ inline QList<QStringList> impressos(const QString &pasta)
         lista << (f.open(QIODevice::ReadOnly) ? de_cp1252(f.readAll()).split(QStringLiteral("\r\n")) : QStringList());
     }
     return lista;
+}
+
+// The stored sale `venda` becomes an NFC-e the official schema accepts, built
+// headless from the terminal's folder as a back office would: the shop gets
+// its fiscal data and the terminal a test certificate first.
+inline void confereNfce(const Banco &loja, const QString &pasta, qlonglong venda)
+{
+    ASSERT_TRUE(loja.executa(QStringLiteral("UPDATE sistema SET razao = 'EMPRESA EXEMPLO LTDA', cnpj = '11222333000181', "
+                                            "ie = '111111111119', uf = 'SP', cidade = 'Campinas', endereco = 'RUA A', "
+                                            "nro = '1', bairro = 'CENTRO', cep = '13010100'")));
+    ASSERT_TRUE(loja.executa(QStringLiteral("INSERT INTO cidades (id, codigouf, uf, codigo, cidade) VALUES "
+                                            "('3509502', '35', 'SP', 1, 'Campinas')")));
+    ASSERT_TRUE(loja.executa(QStringLiteral("INSERT INTO confignf (operacao, crt, NFCE_sem_ST_Cfop, NFCE_sem_ST_Cst, "
+                                            "NFCE_token, NFCE_id_token) VALUES (0, 0, '102', '102', "
+                                            "'CSC0DE0TESTE00000000000000000000000', '000001')")));
+    DadosCertificadoTeste d;
+    d.cnpj = QStringLiteral("11222333000181");
+    d.razaoSocial = QStringLiteral("EMPRESA EXEMPLO LTDA");
+    d.pasta = QDir(pasta).filePath(QStringLiteral("certificado"));
+    d.senha = QStringLiteral("senha-do-teste");
+    QString erro;
+    ASSERT_TRUE(QDir().mkpath(d.pasta) && gera_certificado_teste(d, &erro)) << erro.toStdString();
+    {
+        Dm dm(pasta);
+        ASSERT_TRUE(dm.abre(&erro)) << erro.toStdString();
+        ASSERT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET tipo_certificado = 1, Pasta_arquivo_PFX = ?, "
+                                                      "Senha_Certificado_PFX = ?"),
+                                       {QDir(d.pasta).filePath(QStringLiteral("certificado.pfx")), d.senha}));
+    }
+    const QString arquivo = QDir(pasta).filePath(QStringLiteral("nfce.xml"));
+    QString relato;
+    ASSERT_TRUE(admin::geraNfce(pasta, venda, arquivo, &relato, &erro)) << erro.toStdString();
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(verifica_assinatura(f.readAll(), &erro)) << erro.toStdString();
 }
 
 // The sale, from the started terminal whose working folder is `pasta`.
@@ -157,6 +195,7 @@ inline void fazVendaCompleta(Execucao &execucao, const QString &pasta)
                                  QStringLiteral(" Pagamentos -> R$          70,00"),
                                  QStringLiteral(" Troco ------> R$           6,65")})
         EXPECT_TRUE(impresso.contains(linha)) << linha.toStdString() << "\n" << impresso.join(u'\n').toStdString();
+    confereNfce(loja, pasta, 1);
 }
 
 // A sale of awkward lines, made to show one total everywhere: on the
@@ -262,6 +301,7 @@ inline void fazVendaEmCentavos(Execucao &execucao, const QString &pasta)
     EXPECT_EQ(totais, (QStringList{"31,09", "10,14", "29,15", "6,51", "0,00", "3,11"})) << comprovante.join(u'\n').toStdString();
     EXPECT_DOUBLE_EQ(arredonda_abnt(soma, 2), 80);
     EXPECT_TRUE(comprovante.contains(QStringLiteral(" Valor liquido   --->          80,00"))) << comprovante.join(u'\n').toStdString();
+    confereNfce(loja, pasta, 1);
 }
 
 } // namespace orvex::teste

@@ -21,6 +21,7 @@ TEST_P(LojaFiscal, DescontoTrocoEPagamentoAbaixo)
     EXPECT_EQ(valores(xml, "prod/cEAN"), QStringList{"SEM GTIN"});
     EXPECT_EQ(chave, QStringLiteral("3526121122233300018165001000000011") + chave.mid(34));
     EXPECT_EQ(valores(xml, "ide/cNF"), QStringList{"48213967"});
+    EXPECT_EQ(valores(xml, "ide/dhEmi"), QStringList{"2026-12-14T10:00:00-03:00"});
     EXPECT_TRUE(valores(xml, "dest/CPF").isEmpty()) << "consumidor sem documento não vai ao destinatário";
 
     // 28,99 paid: the first payment is raised to the total.

@@ -6,6 +6,7 @@
 #include "data/atualizacao.h"
 #include "data/funcoes.h"
 #include "data/locais.h"
+#include "fiscal/certificado.h"
 #include "print/spooler.h"
 
 #include <QDate>
@@ -422,6 +423,28 @@ bool preencheTerminal(const Banco &local, QString *erro)
     return true;
 }
 
+// A test certificate for the shop's CNPJ, made here with OpenSSL, and the
+// terminal pointed at it: the demo signs its NFC-e out of the box. The PFX's
+// password is drawn here and kept only in the terminal's private settings.
+bool certificadoDeHomologacao(const Conexao &conexaoLoja, const QString &terminal, const Banco &local, QString *erro)
+{
+    Banco loja(esquemaLoja());
+    if (!loja.abre(conexaoLoja, false, erro))
+        return false;
+    auto q = loja.consulta(QStringLiteral("SELECT cnpj, razao FROM sistema"), {}, erro);
+    if (!q || !q->next())
+        return false;
+    DadosCertificadoTeste d;
+    d.cnpj = so_digitos(q->value(0).toString());
+    d.razaoSocial = q->value(1).toString();
+    d.pasta = QDir(terminal).absoluteFilePath(QStringLiteral("certificado"));
+    d.senha = QString::fromLatin1(QByteArray::number(QRandomGenerator::system()->generate64(), 36));
+    if (!QDir().mkpath(d.pasta) || !gera_certificado_teste(d, erro))
+        return false;
+    return local.executa(QStringLiteral("UPDATE path SET tipo_certificado = 1, Pasta_arquivo_PFX = ?, Senha_Certificado_PFX = ?"),
+                         {QDir(d.pasta).absoluteFilePath(QStringLiteral("certificado.pfx")), d.senha}, erro);
+}
+
 } // namespace
 
 bool criaDemo(const QString &pasta, QString *erro)
@@ -447,7 +470,7 @@ bool criaDemo(const QString &pasta, QString *erro)
     Banco local(esquemaTerminal());
     Conexao c;
     c.arquivo = QDir(terminal).absoluteFilePath(locais::bancoTerminal);
-    return local.abre(c, false, erro) && preencheTerminal(local, erro);
+    return local.abre(c, false, erro) && preencheTerminal(local, erro) && certificadoDeHomologacao(loja, terminal, local, erro);
 }
 
 } // namespace orvex::admin

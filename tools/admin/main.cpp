@@ -2,6 +2,7 @@
 #include "cadastro.h"
 #include "demo.h"
 #include "impressora.h"
+#include "nfce.h"
 #include "loja.h"
 
 #include "data/atualizacao.h"
@@ -163,7 +164,10 @@ int main(int argc, char **argv)
         "                                 o arquivo é lido em UTF-8, ou em Latin-1 com --latin1; um arquivo\n"
         "                                 que não está em UTF-8 e um texto maior que sua coluna são recusados;\n"
         "                                 com --atualizar, um código já cadastrado atualiza o produto\n"
-        "  generate-catalogue N           acrescenta N produtos sintéticos (para medições)\n\n"
+        "  generate-catalogue N           acrescenta N produtos sintéticos (para medições)\n"
+        "  nfce gerar --terminal PASTA --venda N [--saida ARQ]\n"
+        "                                 monta, assina e valida a NFC-e de uma venda gravada (nada é\n"
+        "                                 transmitido) e grava o XML\n\n"
         "A senha do PostgreSQL é lida da variável de ambiente ORVEX_SENHA_BANCO; o token do\n"
         "servidor de arquivos, de ORVEX_TOKEN_ARQUIVOS."));
     args.addHelpOption();
@@ -182,6 +186,9 @@ int main(int argc, char **argv)
          QStringLiteral("PERFIL")},
         {QStringLiteral("acessos"), QStringLiteral("Acessos do operador, por código, separados por vírgula."),
          QStringLiteral("LISTA")},
+        {QStringLiteral("venda"), QStringLiteral("nfce gerar: o número da venda."), QStringLiteral("N")},
+        {QStringLiteral("saida"), QStringLiteral("nfce gerar: o arquivo do XML (na pasta do terminal quando omitido)."),
+         QStringLiteral("ARQUIVO")},
         {QStringLiteral("latin1"), QStringLiteral("import-products: o arquivo está em Latin-1 (lido como Windows-1252, "
                                                   "o do Excel no Windows), não em UTF-8.")},
         {QStringLiteral("atualizar"),
@@ -233,6 +240,19 @@ int main(int argc, char **argv)
             return falha(erro);
         saida() << relato << Qt::endl
                 << "Terminal apontado para o servidor de arquivos " << m.captured(1) << ':' << porta << Qt::endl;
+        return 0;
+    }
+
+    if (comando == u"nfce") {
+        bool ok = false;
+        const qlonglong venda = args.value(QStringLiteral("venda")).toLongLong(&ok);
+        if (pos.value(1) != u"gerar" || !args.isSet(QStringLiteral("terminal")) || !ok || venda <= 0)
+            return falha(QStringLiteral("uso: orvex-admin nfce gerar --terminal PASTA --venda N [--saida ARQUIVO]"));
+        QString relato;
+        if (!admin::geraNfce(args.value(QStringLiteral("terminal")), venda, args.value(QStringLiteral("saida")), &relato,
+                             &erro))
+            return falha(erro);
+        saida() << relato << Qt::endl;
         return 0;
     }
 

@@ -1,0 +1,164 @@
+// GerarNFCe: stored sales of every kind become signed NFC-e documents that the
+// official schemas accept and the xmlsec1 command line verifies.
+#include "loja_fiscal.h"
+
+#include "data/dm.h"
+#include "data/relogio.h"
+#include "fiscal/certificado.h"
+#include "fiscal/emissao_nfce.h"
+#include "fiscal/validacao_xml.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlField>
+#include <QTemporaryDir>
+
+using namespace orvex;
+using namespace orvex::teste;
+
+class EmissaoNoBanco : public LojaFiscal
+{
+protected:
+    void SetUp() override
+    {
+        LojaFiscal::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(pasta.isValid());
+        executa(QStringLiteral("UPDATE confignf SET NFCE_token = 'CSC0DE0TESTE00000000000000000000000', NFCE_id_token = '000001'"));
+        DadosCertificadoTeste d;
+        d.cnpj = QStringLiteral("11222333000181");
+        d.razaoSocial = QStringLiteral("EMPRESA EXEMPLO LTDA");
+        d.pasta = pasta.path();
+        d.senha = QStringLiteral("senha-do-teste");
+        QString erro;
+        ASSERT_TRUE(gera_certificado_teste(d, &erro)) << erro.toStdString();
+        configura({{"tipo_certificado", 1},
+                   {"Pasta_arquivo_PFX", pasta.filePath(QStringLiteral("certificado.pfx"))},
+                   {"Senha_Certificado_PFX", d.senha},
+                   {"pix_psp_atual", 0}});
+    }
+    void configura(const QList<std::pair<const char *, QVariant>> &campos)
+    {
+        QSqlRecord r;
+        for (const auto &[nome, valor] : campos) {
+            r.append(QSqlField(QString::fromLatin1(nome), valor.metaType()));
+            r.setValue(r.count() - 1, valor);
+        }
+        path = ConfigTerminal(r);
+    }
+    std::optional<NfceAssinada> emite(qlonglong venda, int numero = 0, QString *erro = nullptr)
+    {
+        QString motivo;
+        const AmbienteEmissao ambiente{*banco, path, pasta.path(), relogio};
+        auto n = GerarNFCe(ambiente, venda, numero, std::nullopt, erro ? erro : &motivo);
+        if (!erro)
+            EXPECT_TRUE(n) << motivo.toStdString();
+        return n;
+    }
+    // The xmlsec1 command line checks the signature against the test CA.
+    bool xmlsecVerifica(const QByteArray &xml)
+    {
+        const QString arquivo = pasta.filePath(QStringLiteral("nfce.xml"));
+        QFile f(arquivo);
+        if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size())
+            return false;
+        f.close();
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("xmlsec1"),
+                {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), pasta.filePath(QStringLiteral("ac.pem")),
+                 QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"), arquivo});
+        p.waitForFinished(30000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    QTemporaryDir pasta;
+    ConfigTerminal path;
+    RelogioFixo relogio{QDateTime(QDate(2026, 12, 14), QTime(10, 0), Qt::OffsetFromUTC, -3 * 3600)};
+};
+
+TEST_P(EmissaoNoBanco, CadaTipoDeVendaViraUmaNfceValidaEAssinada)
+{
+    executa(QStringLiteral("UPDATE produtos SET CST_CSOSN_ICMS = '500', vBCSTRet = 2.5, vICMSSTRet = 0.45, pST = 18 "
+                           "WHERE codigo = 3"));
+    venda(1, 1, 0, {{1, 2, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 50}});
+    venda(2, 7, 0.24, {{1, 3, 10.91, 5}, {2, 1, 10, 0}, {3, 1, 29.15, 0}},
+          {{QStringLiteral("CARTAO"), 40}, {QStringLiteral("DINHEIRO"), 30}});
+    executa(QStringLiteral("UPDATE cupom2 SET tpIntegra = 1, CNPJ = '01.027.058/0001-91', tBand = 0, cAut = 'A1B2' "
+                           "WHERE numero = 2 AND forma = 'CARTAO'"));
+    venda(3, 1, 0, {{3, 2, 29.15, 0}}, {{QStringLiteral("PIX"), 58.30}});
+    executa(QStringLiteral("UPDATE cupom2 SET tpIntegra = 1, NSU = 'E1234567890' WHERE numero = 3"));
+    venda(4, 7, 0, {{2, 4, 10, 0}}, {{QStringLiteral("CREDIARIO"), 40}});
+    venda(5, 1, 0, {{1, 1, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 45.91}});
+    executa(QStringLiteral("INSERT INTO cupom3 (numero, codigo, descricao, valor, qtde) VALUES (5, 1, 'MONTAGEM', 20, 1)"));
+    executa(QStringLiteral("INSERT INTO cupom4 (numero, codigo, descricao, un, qtde, valor) VALUES "
+                           "(5, 'D9', 'EMBALAGEM', 'UN', 1, 15)"));
+    executa(QStringLiteral("UPDATE cupom SET servicos = 20 WHERE numero = 5"));
+    executa(QStringLiteral("INSERT INTO cupom12 (numero, status) VALUES (5, 0)"));
+    executa(QStringLiteral("INSERT INTO cupom10 (numero, enderecoentrega, bairroentrega, cidadeentrega) VALUES "
+                           "(5, 'RUA B, 20', 'CENTRO', 'CAMPINAS')"));
+
+    const QString pl009 = QDir(pasta_schemas_padrao()).filePath(QStringLiteral("PL_009_V4/nfe_v4.00.xsd"));
+    for (int venda = 1; venda <= 5; ++venda) {
+        SCOPED_TRACE(venda);
+        const auto n = emite(venda);
+        ASSERT_TRUE(n);
+        // PL_010 accepted it already; the older package must accept it too.
+        QString erro;
+        const auto erros = valida_xml(n->xml, pl009, &erro);
+        ASSERT_TRUE(erros) << erro.toStdString();
+        EXPECT_TRUE(erros->isEmpty()) << (erros->isEmpty() ? std::string() : erros->first().mensagem.toStdString());
+        EXPECT_TRUE(xmlsecVerifica(n->xml));
+        EXPECT_TRUE(n->qrCode.startsWith(QStringLiteral("https://"))) << n->qrCode.toStdString();
+        EXPECT_FALSE(n->qrCode.contains(QStringLiteral("CSC0DE0TESTE"))) << "o CSC nunca sai no documento";
+        EXPECT_NE(n->cNF.toInt(), n->nNF);
+    }
+}
+
+TEST_P(EmissaoNoBanco, MesmoNumeroMesmaChaveNumeroNovoCodigoNovo)
+{
+    venda(1, 1, 0, {{1, 1, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 10.91}});
+    const auto primeira = emite(1);
+    ASSERT_TRUE(primeira);
+    EXPECT_EQ(primeira->nNF, 1) << "o primeiro número do contador";
+    // A retry after a lost answer: the sale's number again gives the same key.
+    const auto denovo = emite(1, primeira->nNF);
+    ASSERT_TRUE(denovo);
+    EXPECT_EQ(denovo->chave, primeira->chave);
+    auto guardado = banco->consulta(QStringLiteral("SELECT nfce_numero, nfce_cnf FROM cupom WHERE numero = 1"));
+    ASSERT_TRUE(guardado && guardado->next());
+    EXPECT_EQ(guardado->value(0).toInt(), primeira->nNF);
+    EXPECT_EQ(guardado->value(1).toString(), primeira->cNF);
+    // A new number draws a new code.
+    const auto outra = emite(1);
+    ASSERT_TRUE(outra);
+    EXPECT_EQ(outra->nNF, 2);
+    EXPECT_NE(outra->chave.mid(35, 8), primeira->cNF);
+}
+
+TEST_P(EmissaoNoBanco, DocumentoRecusadoPeloSchemaNaoSaiENomeiaOElemento)
+{
+    // The reform groups exist only in the newer package: the older one refuses them.
+    executa(QStringLiteral("UPDATE confignf SET aliqfixasreformatrib2026 = ?"), {true});
+    configura({{"tipo_certificado", 1},
+               {"Pasta_arquivo_PFX", pasta.filePath(QStringLiteral("certificado.pfx"))},
+               {"Senha_Certificado_PFX", QStringLiteral("senha-do-teste")},
+               {"NFe_Pasta_Schemas", QDir(pasta_schemas_padrao()).filePath(QStringLiteral("PL_009_V4"))}});
+    venda(1, 1, 0, {{1, 1, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 10.91}});
+    QString erro;
+    EXPECT_FALSE(emite(1, 0, &erro));
+    EXPECT_TRUE(erro.contains(QStringLiteral("cMunFGIBS"))) << erro.toStdString();
+
+    // A wrong certificate password stops the build with a message that never holds it.
+    configura({{"tipo_certificado", 1},
+               {"Pasta_arquivo_PFX", pasta.filePath(QStringLiteral("certificado.pfx"))},
+               {"Senha_Certificado_PFX", QStringLiteral("senha-errada-123")}});
+    EXPECT_FALSE(emite(1, 0, &erro));
+    EXPECT_FALSE(erro.isEmpty());
+    EXPECT_FALSE(erro.contains(QStringLiteral("senha-errada-123")));
+}
+
+ORVEX_NOS_DOIS_MOTORES(EmissaoNoBanco);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace orvex::admin {
+
+// Builds, signs and validates the NFC-e of a stored sale with the settings of
+// the terminal in `pasta` (nothing is transmitted) and writes its XML to
+// `saida`. The sale keeps the number it is given, as at the counter.
+bool geraNfce(const QString &pasta, qlonglong venda, const QString &saida, QString *relato, QString *erro);
+
+} // namespace orvex::admin
