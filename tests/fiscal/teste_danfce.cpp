@@ -1,11 +1,14 @@
-// The DANFCe's data read from the stored XML.
+// The DANFCe's data read from the stored XML, and the receipt printer's bytes.
 #include "nfce_exemplo.h"
 
 #include "fiscal/danfce.h"
+#include "fiscal/danfce_escpos.h"
 
 #include "support/impressao.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 using namespace orvex;
 using namespace orvex::teste;
@@ -110,4 +113,83 @@ TEST(LeituraDanfce, FormasDePagamentoEChave)
         EXPECT_EQ(descricao_pagamento(QString::fromLatin1(tPag), QString::fromUtf8(xPag)), QString::fromUtf8(esperado))
             << tPag;
     EXPECT_EQ(chave_em_grupos(chaveOnline), QStringLiteral("3525 0611 2223 3300 0181 6500 1000 0012 3414 8213 9674"));
+}
+
+namespace {
+
+QByteArray escpos(const QByteArray &xml, LinguagemImpressora linguagem, int avanco = 3)
+{
+    QString erro;
+    const auto d = le_danfce(xml, &erro);
+    EXPECT_TRUE(d) << erro.toStdString();
+    if (!d)
+        return {};
+    OpcoesEscPos o;
+    o.linguagem = linguagem;
+    o.colunas = colunas_bobina(280);
+    o.avanco = avanco;
+    o.legenda = QStringLiteral("Tarvio Velt OX - v.1.2.3.4");
+    return danfce_escpos(*d, o);
+}
+
+// Epson's QR command for the URL: model 2, module 4, level 0, store, print.
+QByteArray qrEpson(const QString &url)
+{
+    const QByteArray dados = url.toUtf8();
+    const qsizetype n = dados.size() + 3;
+    return QByteArray("\x1d(k\x04\x00" "1A2\x00", 9) + QByteArray("\x1d(k\x03\x00" "1C\x04", 8) +
+           QByteArray("\x1d(k\x03\x00" "1E0", 8) + QByteArray("\x1d(k") + char(n & 0xFF) + char(n >> 8) + "1P0" +
+           dados + QByteArray("\x1d(k\x03\x00" "1Q0", 8);
+}
+
+} // namespace
+
+TEST(DanfceEscPos, ComandosEpson)
+{
+    const QByteArray b = escpos(contingenciaExemplo(), LinguagemImpressora::EscPos, 3);
+    EXPECT_TRUE(b.startsWith(QByteArray("\x1b@\x1bt\x10", 5))) << "reinicia e escolhe a página 1252";
+    EXPECT_TRUE(b.contains(qrEpson(qrCodeOffline)));
+    EXPECT_TRUE(b.endsWith(QByteArray("\r\n\r\n\r\n\x1dV\x41\x00", 10))) << "três linhas de avanço e o corte";
+    // Accented texts in CP1252, every line within the 48 columns.
+    EXPECT_TRUE(b.contains("Eletr\xf4nica"));
+    EXPECT_TRUE(b.contains("EMITIDA EM CONTING\xca" "NCIA"));
+    EXPECT_TRUE(b.contains("CONSUMIDOR CPF: 123.456.789-09"));
+    const QString texto = QString::fromLatin1(b);
+    const QStringList linhas = texto.split(QStringLiteral("\r\n"));
+    for (const QString &l : linhas) {
+        if (!l.contains(QChar(0x1d)) && !l.contains(QChar(0x1b))) {
+            EXPECT_LE(l.size(), 48) << l.toStdString();
+        }
+    }
+    // The key in groups, on lines of whole groups.
+    EXPECT_TRUE(texto.simplified().contains(QStringLiteral("3525 0611 2223 3300 0181 6500 1000 0012 3494 8213 9670")));
+    EXPECT_EQ(texto.count(QStringLiteral("EMITIDA EM CONTING")), 2) << "abaixo do cabeçalho e da identificação";
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("Troco R\\$ +40,00"))));
+    EXPECT_EQ(texto.count(QStringLiteral("-0,90")), 1) << "o desconto do item não é impresso, só o do total";
+    EXPECT_FALSE(texto.contains(QStringLiteral("Protocolo de autoriza")));
+}
+
+TEST(DanfceEscPos, CadaLinguagem)
+{
+    struct Caso {
+        LinguagemImpressora linguagem;
+        bool comandos; // control codes and the printer's QR command, or plain text with the URL
+    };
+    const Caso casos[] = {
+        {LinguagemImpressora::Bematech, true}, {LinguagemImpressora::Daruma, true},
+        {LinguagemImpressora::TextoPuro, false}, {LinguagemImpressora::EscPos, true},
+        {LinguagemImpressora::Vox, true},       {LinguagemImpressora::Diebold, true},
+    };
+    for (const Caso &c : casos) {
+        const QByteArray b = escpos(nfeProcExemplo(), c.linguagem, 0);
+        const int n = int(c.linguagem);
+        EXPECT_EQ(b.contains(qrEpson(qrCodeOnline)), c.comandos) << n;
+        EXPECT_EQ(b.contains("\x1b") || b.contains("\x1d"), c.comandos) << n;
+        EXPECT_EQ(b.contains(("\r\n" + qrCodeOnline + "\r\n").toUtf8()), !c.comandos) << n;
+        EXPECT_TRUE(b.contains("Protocolo de autoriza\xe7\xe3o: 135250000123456")) << n;
+        EXPECT_TRUE(b.contains("EMITIDA EM AMBIENTE DE HOMOLOGA\xc7\xc3O - SEM VALOR")) << n;
+    }
+    EXPECT_EQ(linguagem_impressora(7), LinguagemImpressora::EscPos);
+    EXPECT_EQ(colunas_bobina(280), 48);
+    EXPECT_EQ(colunas_bobina(150), 25);
 }
