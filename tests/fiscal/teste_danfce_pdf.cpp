@@ -1,19 +1,23 @@
 // The graphic DANFCe drawn to PDF and read back as a person would: its text
-// with pdftotext, its QR code with a reader.
+// with pdftotext, its QR code with a reader; and the terminal's entry point
+// sending each variant where the settings say.
 #include "nfce_exemplo.h"
 
 #include "fiscal/danfce_grafico.h"
+#include "fiscal/imprime_danfce.h"
 
 #include "print/relatorio_grafico.h"
+#include "support/terminal_teste.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 using namespace orvex;
 using namespace orvex::teste;
@@ -78,6 +82,10 @@ DadosDanfce dados(const QByteArray &xml)
 
 const QString legenda = QStringLiteral("Tarvio Velt OX - v.1.2.3.4");
 
+QStringList arquivosCapturados(const QString &pasta)
+{
+    return QDir(pasta).entryList(QDir::Files, QDir::Name);
+}
 
 } // namespace
 
@@ -178,3 +186,112 @@ TEST(DanfceGrafico, LarguraDaBobinaEComprimentoDoConteudo)
     static const QRegularExpression pagina(QStringLiteral("/Type\\s*/Page\\b"));
     EXPECT_GE(QString::fromLatin1(pdf_do_documento(a4)).count(pagina), 3);
 }
+
+namespace {
+
+class VisualizacaoGravada final : public Visualizacao
+{
+public:
+    QList<QPageLayout> paginas;
+    void visualiza(const DocumentoGrafico &documento) override { paginas << documento.pagina(); }
+};
+
+class ImprimirDanfce : public TerminalPorMotor
+{
+protected:
+    QString impressos() const { return pasta.filePath(QStringLiteral("impressos")); }
+    QString capturaGrafica() const { return pasta.filePath(QStringLiteral("captura")); }
+    QByteArray le(const QString &arquivo) const
+    {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+TEST_P(ImprimirDanfce, CadaVarianteParaOndeAConfiguracaoManda)
+{
+    QImage figura(60, 30, QImage::Format_RGB32);
+    figura.fill(Qt::darkGreen);
+    const QString logo = pasta.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(figura.save(logo));
+    executa(dm->banco(), QStringLiteral("INSERT INTO confignf (pastalogo) VALUES (?)"), {logo});
+
+    enum Saida { Pdf, Tela, Bytes, Nada };
+    struct Caso {
+        const char *nome;
+        int modelo;
+        bool preview;
+        QString impressora;
+        QString logoTerminal;
+        Saida saida;
+        double largura; // of the page, in points
+        bool comLogo;
+        QStringList mensagens;
+    };
+    const QString semArquivo = pasta.filePath(QStringLiteral("nao-existe.png"));
+    const Caso casos[] = {
+        {"80 mm na impressora", 0, false, QStringLiteral("captura"), {}, Pdf, 210, false, {}},
+        {"80 mm com o logo do terminal", 0, false, QStringLiteral("captura"), logo, Pdf, 210, true, {}},
+        {"80 mm com logo ausente", 0, false, QStringLiteral("captura"), semArquivo, Pdf, 210, false, {}},
+        {"80 mm na tela", 0, true, QStringLiteral("captura"), {}, Tela, 210, false, {}},
+        {"A4 com o logo da loja", 1, false, QStringLiteral("captura"), semArquivo, Pdf, 595, true, {}},
+        {"A4 na tela", 1, true, QStringLiteral("captura"), {}, Tela, 595, false, {}},
+        {"ESC/POS", 2, true, QStringLiteral("captura"), {}, Bytes, 0, false, {}},
+        {"modelo desconhecido é 80 mm", 7, false, QStringLiteral("captura"), {}, Pdf, 210, false, {}},
+        {"impressora desconhecida", 0, false, QStringLiteral("nao-existe"), {}, Nada, 0, false,
+         {QStringLiteral("Impressora não encontrada")}},
+    };
+    for (const Caso &c : casos) {
+        QDir(impressos()).removeRecursively();
+        QDir(capturaGrafica()).removeRecursively();
+        QFile::remove(pasta.filePath(QStringLiteral("qesto.txt")));
+        operador.mensagens.clear();
+        // Changed behind the terminal's back: the receipt reads the settings again.
+        executa(dm->local(), QStringLiteral("UPDATE path SET NFCE_Modelo_de_DANFCE = ?, nfce_preview = ?, NFCE_Nome_impressora_padrao = ?, "
+                              "NFCe_Pasta_Logo = ?, OX_Largura_Danfce = 0, NFCE_Avanco_Impressora_ESC_POS = 2, "
+                              "NFCE_Modelo_de_Impressora_ESC_POS = 3"),
+               {c.modelo, c.preview, c.impressora, c.logoTerminal});
+        VisualizacaoGravada tela;
+        ImpressaoGrafica grafica(terminal->path(), pasta.path(), tela, operador);
+
+        EXPECT_EQ(ImprimirDANFCe(*terminal, grafica, nfeProcExemplo()), c.saida != Nada) << c.nome;
+        EXPECT_EQ(operador.mensagens, c.mensagens) << c.nome;
+        const QStringList pdfs = arquivosCapturados(capturaGrafica());
+        const QStringList brutos = arquivosCapturados(impressos());
+        EXPECT_EQ(pdfs.size(), c.saida == Pdf ? 1 : 0) << c.nome;
+        EXPECT_EQ(tela.paginas.size(), c.saida == Tela ? 1 : 0) << c.nome;
+        EXPECT_EQ(brutos.size(), c.saida == Bytes ? 1 : 0) << c.nome;
+        if (c.saida == Pdf && !pdfs.isEmpty()) {
+            EXPECT_EQ(pdfs.first(), QStringLiteral("000001-OX_-_DANFCE_-_NFC-e.pdf")) << c.nome;
+            const QByteArray pdf = le(capturaGrafica() + u'/' + pdfs.first());
+            EXPECT_NEAR(larguraPdf(pdf), c.largura, 1) << c.nome;
+            EXPECT_EQ(pdf.contains("/Subtype /Image"), c.comLogo) << c.nome;
+        }
+        if (c.saida == Tela && !tela.paginas.isEmpty()) {
+            EXPECT_NEAR(tela.paginas.first().fullRect(QPageLayout::Point).width(), c.largura, 1) << c.nome;
+        }
+        if (c.saida == Bytes && !brutos.isEmpty()) {
+            // The file of the working folder, sent as it is; the preview does not apply.
+            const QByteArray qesto = le(pasta.filePath(QStringLiteral("qesto.txt")));
+            EXPECT_TRUE(qesto.contains("\x1d(k")) << c.nome;
+            EXPECT_TRUE(qesto.endsWith(QByteArray("\r\n\r\n\x1dV\x41\x00", 8))) << c.nome;
+            EXPECT_EQ(le(impressos() + u'/' + brutos.first()), qesto) << c.nome;
+            EXPECT_EQ(brutos.first(), QStringLiteral("000001-OX_-_DANFCE_-_NFC-e.prn")) << c.nome;
+        }
+    }
+}
+
+TEST_P(ImprimirDanfce, XmlIlegivelNaoImprime)
+{
+    VisualizacaoGravada tela;
+    ImpressaoGrafica grafica(terminal->path(), pasta.path(), tela, operador);
+    EXPECT_FALSE(ImprimirDANFCe(*terminal, grafica, "<NFe><infNFe"));
+    ASSERT_EQ(operador.mensagens.size(), 1);
+    EXPECT_EQ(operador.mensagens.first(), QStringLiteral("Não foi possível imprimir o DANFCe"));
+    EXPECT_TRUE(tela.paginas.isEmpty());
+    EXPECT_TRUE(arquivosCapturados(impressos()).isEmpty());
+}
+
+ORVEX_NOS_DOIS_MOTORES(ImprimirDanfce);
