@@ -73,7 +73,12 @@ ImpressaoGrafica::ImpressaoGrafica(const ConfigTerminal &path, const QString &pa
 
 bool ImpressaoGrafica::imprime(const DocumentoGrafico &documento, const QString &impressora)
 {
-    if (m_path.booleano(QStringLiteral("preview"))) {
+    return imprime(documento, impressora, m_path.booleano(QStringLiteral("preview")));
+}
+
+bool ImpressaoGrafica::imprime(const DocumentoGrafico &documento, const QString &impressora, bool visualizar)
+{
+    if (visualizar) {
         m_visualizacao.visualiza(documento);
         return true;
     }

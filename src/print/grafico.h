@@ -49,6 +49,9 @@ public:
 
     // Empty printer = the system's default printer. False when nothing was shown or printed.
     bool imprime(const DocumentoGrafico &documento, const QString &impressora = {});
+    // The same, on screen when `visualizar` instead of by `preview`: the fiscal
+    // documents have their own setting.
+    bool imprime(const DocumentoGrafico &documento, const QString &impressora, bool visualizar);
 
 private:
     const ConfigTerminal &m_path;
