@@ -57,8 +57,8 @@ protected:
             EXPECT_TRUE(n) << motivo.toStdString();
         return n;
     }
-    // The xmlsec1 command line checks the signature against the test CA.
-    bool xmlsecVerifica(const QByteArray &xml)
+    // A command-line tool run over the document written to a file.
+    bool ferramentaAceita(const QByteArray &xml, const QString &programa, QStringList argumentos)
     {
         const QString arquivo = pasta.filePath(QStringLiteral("nfce.xml"));
         QFile f(arquivo);
@@ -67,12 +67,23 @@ protected:
         f.close();
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("xmlsec1"),
-                {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), pasta.filePath(QStringLiteral("ac.pem")),
-                 QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"), arquivo});
+        p.start(programa, argumentos << arquivo);
         p.waitForFinished(30000);
-        EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << programa.toStdString() << ": " << p.readAll().toStdString();
         return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    // The xmlsec1 command line checks the signature against the test CA.
+    bool xmlsecVerifica(const QByteArray &xml)
+    {
+        return ferramentaAceita(xml, QStringLiteral("xmlsec1"),
+                                {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
+                                 pasta.filePath(QStringLiteral("ac.pem")), QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe")});
+    }
+    bool xmllintValida(const QByteArray &xml, const QString &pacote)
+    {
+        return ferramentaAceita(xml, QStringLiteral("xmllint"),
+                                {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                 QDir(pasta_schemas_padrao()).filePath(pacote + QStringLiteral("/nfe_v4.00.xsd"))});
     }
 
     QTemporaryDir pasta;
@@ -101,16 +112,12 @@ TEST_P(EmissaoNoBanco, CadaTipoDeVendaViraUmaNfceValidaEAssinada)
     executa(QStringLiteral("INSERT INTO cupom10 (numero, enderecoentrega, bairroentrega, cidadeentrega) VALUES "
                            "(5, 'RUA B, 20', 'CENTRO', 'CAMPINAS')"));
 
-    const QString pl009 = QDir(pasta_schemas_padrao()).filePath(QStringLiteral("PL_009_V4/nfe_v4.00.xsd"));
     for (int venda = 1; venda <= 5; ++venda) {
         SCOPED_TRACE(venda);
         const auto n = emite(venda);
         ASSERT_TRUE(n);
-        // PL_010 accepted it already; the older package must accept it too.
-        QString erro;
-        const auto erros = valida_xml(n->xml, pl009, &erro);
-        ASSERT_TRUE(erros) << erro.toStdString();
-        EXPECT_TRUE(erros->isEmpty()) << (erros->isEmpty() ? std::string() : erros->first().mensagem.toStdString());
+        EXPECT_TRUE(xmllintValida(n->xml, QStringLiteral("PL_009_V4")));
+        EXPECT_TRUE(xmllintValida(n->xml, QStringLiteral("PL_010_V1.30")));
         EXPECT_TRUE(xmlsecVerifica(n->xml));
         EXPECT_TRUE(n->qrCode.startsWith(QStringLiteral("https://"))) << n->qrCode.toStdString();
         EXPECT_FALSE(n->qrCode.contains(QStringLiteral("CSC0DE0TESTE"))) << "o CSC nunca sai no documento";
@@ -141,8 +148,15 @@ TEST_P(EmissaoNoBanco, MesmoNumeroMesmaChaveNumeroNovoCodigoNovo)
 
 TEST_P(EmissaoNoBanco, DocumentoRecusadoPeloSchemaNaoSaiENomeiaOElemento)
 {
-    // The reform groups exist only in the newer package: the older one refuses them.
+    // The reform groups exist only in the newer package, which accepts them; the older one refuses them.
     executa(QStringLiteral("UPDATE confignf SET aliqfixasreformatrib2026 = ?"), {true});
+    executa(QStringLiteral("INSERT INTO prod9 (codigo, cstis, cclasstribis, aliqis, cstcbs, cclasstribcbs) "
+                           "VALUES (1, '000', '000001', 1, '000', '000001')"));
+    venda(2, 1, 0, {{1, 1, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 10.91}});
+    const auto reforma = emite(2);
+    ASSERT_TRUE(reforma);
+    EXPECT_FALSE(valores(reforma->xml, "IBSCBS/CST").isEmpty());
+    EXPECT_TRUE(xmllintValida(reforma->xml, QStringLiteral("PL_010_V1.30")));
     configura({{"tipo_certificado", 1},
                {"Pasta_arquivo_PFX", pasta.filePath(QStringLiteral("certificado.pfx"))},
                {"Senha_Certificado_PFX", QStringLiteral("senha-do-teste")},
