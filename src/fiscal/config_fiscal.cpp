@@ -1,6 +1,7 @@
 #include "config_fiscal.h"
 
 #include "data/banco.h"
+#include "data/config_loja.h"
 #include "net/arquivos.h"
 
 #include <QDir>
@@ -77,17 +78,24 @@ void campos(A &a, F &&f)
 
 } // namespace
 
-AjustesWebServices AjustesWebServices::carrega(const QString &pastaTrabalho)
+AjustesWebServices AjustesWebServices::carrega(const QString &pastaTrabalho, bool paraNFe)
 {
     const QString arquivo = QDir(pastaTrabalho).filePath(arquivoAjustesWebServices);
     AjustesWebServices a;
+    if (paraNFe) {
+        a.SSLCryptLib = 2;
+        a.SSLHttpLib = 4;
+        a.SSLLib = 3;
+        a.SSLXmlSignLib = 3;
+        a.NFCE_NFE_TLS_Protocolo = 0;
+    }
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) {
         a.grava(arquivo);
         return a;
     }
     QXmlStreamReader xml(&f);
-    AjustesWebServices lido;
+    AjustesWebServices lido = a;
     bool valido = xml.readNextStartElement() && xml.name() == u"confnf";
     while (valido && xml.readNextStartElement()) {
         const QString nome = xml.name().toString();
@@ -128,6 +136,20 @@ bool AjustesWebServices::grava(const QString &arquivo) const
     xml.writeEndElement();
     xml.writeEndDocument();
     return grava_atomico(arquivo, bytes);
+}
+
+ContaEmail ConfigurarEmail(const ConfigFiscal &fiscal, const ConfigLoja &loja)
+{
+    ContaEmail c;
+    c.host = fiscal.smtp_host;
+    c.porta = fiscal.smtp_porta;
+    c.usuario = c.remetente = fiscal.smtp_user;
+    c.senha = fiscal.smtp_senha;
+    c.nomeRemetente = loja.dados.fantasia;
+    c.ssl = fiscal.smtp_ssl;
+    c.tls = fiscal.smtp_tls;
+    c.pastaPdf = fiscal.pasta;
+    return c;
 }
 
 } // namespace orvex

@@ -54,11 +54,24 @@ struct AjustesWebServices {
     int retentativas = 3;
 
     // "confnf.xml" of the folder; written with the defaults when missing or
-    // unreadable. A field missing from the file keeps its default.
-    static AjustesWebServices carrega(const QString &pastaTrabalho);
+    // unreadable. A field missing from the file keeps its default. The NF-e
+    // set-up writes its own library codes when it is the one creating it.
+    static AjustesWebServices carrega(const QString &pastaTrabalho, bool paraNFe = false);
     bool grava(const QString &arquivo) const;
 };
 
 inline const QString arquivoAjustesWebServices = QStringLiteral("confnf.xml");
+
+struct ConfigLoja;
+
+// ConfigurarEmail: the shop's mail account for sending documents. The sender
+// is the account's user, named by the shop's trade name; the PDF of a
+// document is written to `pastaPdf`. The password is a secret.
+struct ContaEmail {
+    QString host, usuario, senha, remetente, nomeRemetente, pastaPdf;
+    int porta = 0;
+    bool ssl = false, tls = false;
+};
+ContaEmail ConfigurarEmail(const ConfigFiscal &fiscal, const ConfigLoja &loja);
 
 } // namespace orvex

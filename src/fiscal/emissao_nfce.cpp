@@ -53,6 +53,23 @@ QString pasta_certificados_instalados()
         .filePath(QStringLiteral("orvex/certificados"));
 }
 
+std::optional<std::pair<ConfigNFe, Certificado>> ConfigurarNFe(const Banco &loja, const QString &pastaTrabalho, QString *erro)
+{
+    const auto fiscal = ConfigFiscal::le(loja, erro);
+    const auto configLoja = ConfigLoja::le(loja, erro);
+    if (!fiscal || !configLoja)
+        return std::nullopt;
+    ConfigNFe c;
+    c.ajustes = AjustesWebServices::carrega(pastaTrabalho, true);
+    c.uf = configLoja->dados.uf.trimmed().toUpper();
+    c.tpAmb = fiscal->tpAmb();
+    // The registry query always signs with the installed certificate.
+    auto certificado = certificado_do_terminal(ConfigTerminal(), fiscal->serie, erro);
+    if (!certificado)
+        return std::nullopt;
+    return std::pair{c, std::move(*certificado)};
+}
+
 std::optional<Certificado> certificado_do_terminal(const ConfigTerminal &path, const QString &serieInstalado, QString *erro)
 {
     if (path.inteiro(QStringLiteral("tipo_certificado")) != 0)

@@ -47,6 +47,17 @@ std::optional<Certificado> certificado_do_terminal(const ConfigTerminal &path, c
 // key pairs, readable by the terminal's user only).
 QString pasta_certificados_instalados();
 
+// ConfigurarNFe: what the registry query of the tax authority (an NF-e
+// service) works with: the certificate installed on the machine, named by
+// `confignf.serie` (never a PFX file), the web-service tuning, the state and
+// the environment.
+struct ConfigNFe {
+    AjustesWebServices ajustes;
+    QString uf;
+    int tpAmb = 2;
+};
+std::optional<std::pair<ConfigNFe, Certificado>> ConfigurarNFe(const Banco &loja, const QString &pastaTrabalho, QString *erro);
+
 // GerarNFCe: the NFC-e of a stored sale. A `numero` below 1 draws the next
 // number of the shop's counter; the sale keeps its number and random code, so
 // building the same number again gives the same key. The document is signed,

@@ -175,4 +175,65 @@ TEST_P(EmissaoNoBanco, DocumentoRecusadoPeloSchemaNaoSaiENomeiaOElemento)
     EXPECT_FALSE(erro.contains(QStringLiteral("senha-errada-123")));
 }
 
+// A certificate installed on the machine is found by the serial number the
+// shop's settings name, for the NFC-e and for the registry query alike.
+TEST_P(EmissaoNoBanco, CertificadoInstaladoPeloNumeroDeSerie)
+{
+    QString erro;
+    const auto pfx = Certificado::dePfx(pasta.filePath(QStringLiteral("certificado.pfx")), QStringLiteral("senha-do-teste"), &erro);
+    ASSERT_TRUE(pfx) << erro.toStdString();
+    const QString serie = pfx->numeroSerie();
+    ASSERT_FALSE(serie.isEmpty());
+    const QString instalados = pasta.filePath(QStringLiteral("instalados"));
+    ASSERT_TRUE(QDir().mkpath(instalados));
+    qputenv("ORVEX_PASTA_CERTIFICADOS", instalados.toUtf8());
+    for (const auto &[saida, opcao] : {std::pair{QStringLiteral(".pem"), QStringLiteral("-nokeys")},
+                                       std::pair{QStringLiteral(".key"), QStringLiteral("-nocerts")}}) {
+        QProcess p;
+        p.start(QStringLiteral("openssl"), {QStringLiteral("pkcs12"), QStringLiteral("-in"), pasta.filePath(QStringLiteral("certificado.pfx")),
+                                            QStringLiteral("-passin"), QStringLiteral("pass:senha-do-teste"), QStringLiteral("-nodes"),
+                                            QStringLiteral("-clcerts"), opcao, QStringLiteral("-out"),
+                                            QDir(instalados).filePath(serie + saida)});
+        ASSERT_TRUE(p.waitForFinished(30000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+    }
+    configura({{"tipo_certificado", 0}});
+    venda(1, 1, 0, {{1, 1, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 10.91}});
+    executa(QStringLiteral("UPDATE confignf SET serie = 'ABC123'"));
+    EXPECT_FALSE(emite(1, 0, &erro));
+    EXPECT_TRUE(erro.contains(QStringLiteral("ABC123"))) << erro.toStdString();
+    executa(QStringLiteral("UPDATE confignf SET serie = ?"), {serie.toLower()});
+    const auto n = emite(1);
+    ASSERT_TRUE(n);
+    EXPECT_TRUE(xmlsecVerifica(n->xml));
+    const auto nfe = ConfigurarNFe(*banco, pasta.path(), &erro);
+    ASSERT_TRUE(nfe) << erro.toStdString();
+    EXPECT_EQ(nfe->second.cnpj(), QStringLiteral("11222333000181"));
+    EXPECT_EQ(nfe->first.uf, QStringLiteral("SP"));
+    qunsetenv("ORVEX_PASTA_CERTIFICADOS");
+}
+
 ORVEX_NOS_DOIS_MOTORES(EmissaoNoBanco);
+
+// confnf.xml: recreated with its defaults when missing; a field left out keeps
+// its default; the NF-e set-up writes its own library codes when it creates it.
+TEST(AjustesWebServices, ArquivoRecriadoELidoCampoACampo)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(arquivoAjustesWebServices);
+    const AjustesWebServices padrao = AjustesWebServices::carrega(pasta.path());
+    EXPECT_TRUE(QFile::exists(arquivo));
+    EXPECT_EQ(padrao.TimeOut, 10000);
+    EXPECT_EQ(padrao.SSLLib, 4);
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\"?><confnf><TimeOut>30000</TimeOut><AjustaAguardaConsultaRet>true</AjustaAguardaConsultaRet>"
+            "<retentativas>x</retentativas></confnf>");
+    f.close();
+    const AjustesWebServices lido = AjustesWebServices::carrega(pasta.path());
+    EXPECT_EQ(lido.TimeOut, 30000);
+    EXPECT_TRUE(lido.AjustaAguardaConsultaRet);
+    EXPECT_EQ(lido.retentativas, 3) << "um valor que não é número fica o padrão";
+    EXPECT_EQ(lido.Tentativas, 5);
+    QFile::remove(arquivo);
+    EXPECT_EQ(AjustesWebServices::carrega(pasta.path(), true).SSLLib, 3);
+}
