@@ -4,6 +4,7 @@
 #include "admin/demo.h"
 #include "admin/impressora.h"
 #include "admin/loja.h"
+#include "admin/nfce.h"
 
 #include "data/atualizacao.h"
 #include "data/catalogo.h"
@@ -318,6 +319,20 @@ TEST(Admin, LojaDeDemonstracaoCoerente)
     while (ofertas && ofertas->next())
         emOferta += catalogo.em_oferta(ofertas->value(0).toInt()) ? 1 : 0;
     EXPECT_EQ(emOferta, 1);
+
+    // The demo signs in homologation out of the box: a sale of three products
+    // becomes a valid, signed NFC-e from the terminal's folder alone.
+    ASSERT_TRUE(b.executa(QStringLiteral("INSERT INTO cupom (numero, data, hora, codigo, vendedor, atendente) VALUES (1, ?, ?, 1, 1, 1)"),
+                          {QDate::currentDate(), QTime(10, 0)}));
+    ASSERT_TRUE(b.executa(QStringLiteral("INSERT INTO cupom1 (numero, item, codigo, qtde, valor, desconto) "
+                                         "SELECT 1, codigo, codigo, 2, venda, 0 FROM produtos WHERE codigo IN (1, 2, 3)")));
+    ASSERT_TRUE(b.executa(QStringLiteral("INSERT INTO cupom2 (numero, dup, forma, valor) "
+                                         "SELECT 1, '1', 'DINHEIRO', 2 * SUM(venda) + 10 FROM produtos WHERE codigo IN (1, 2, 3)")));
+    QString relato;
+    ASSERT_TRUE(admin::geraNfce(raiz.filePath(QStringLiteral("terminal")), 1, raiz.filePath(QStringLiteral("nfce.xml")),
+                                &relato, &erro))
+        << erro.toStdString();
+    EXPECT_TRUE(relato.contains(QStringLiteral("assinada e válida"))) << relato.toStdString();
 }
 
 TEST(Admin, PaginaDeTesteDaDemoNaPastaDeCaptura)
