@@ -8,7 +8,6 @@
 
 #include "admin/nfce.h"
 #include "data/cp1252.h"
-#include "fiscal/assinatura.h"
 #include "fiscal/certificado.h"
 #include "data/funcoes.h"
 #include "sale/linhas_venda.h"
@@ -17,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
@@ -109,9 +109,14 @@ inline void confereNfce(const Banco &loja, const QString &pasta, qlonglong venda
     const QString arquivo = QDir(pasta).filePath(QStringLiteral("nfce.xml"));
     QString relato;
     ASSERT_TRUE(admin::geraNfce(pasta, venda, arquivo, &relato, &erro)) << erro.toStdString();
-    QFile f(arquivo);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(verifica_assinatura(f.readAll(), &erro)) << erro.toStdString();
+    // The xmlsec1 command line verifies the signature against the test CA.
+    QProcess xmlsec;
+    xmlsec.setProcessChannelMode(QProcess::MergedChannels);
+    xmlsec.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
+                                             QDir(d.pasta).filePath(QStringLiteral("ac.pem")), QStringLiteral("--id-attr:Id"),
+                                             QStringLiteral("infNFe"), arquivo});
+    ASSERT_TRUE(xmlsec.waitForFinished(30000));
+    EXPECT_EQ(xmlsec.exitCode(), 0) << xmlsec.readAll().toStdString();
 }
 
 // The sale, from the started terminal whose working folder is `pasta`.
