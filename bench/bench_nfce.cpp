@@ -85,6 +85,8 @@ void BM_NfceCompleta(benchmark::State &state)
     const AmbienteEmissao ambiente{*a->loja, a->path, a->pasta.path(), a->relogio};
     QString erro;
     QByteArray xml;
+    QElapsedTimer inteiro;
+    inteiro.start();
     for (auto _ : state) {
         // The sale's own number: the key stays the same, as a rebuilt document's does.
         const auto n = GerarNFCe(ambiente, 1, 1, std::nullopt, &erro);
@@ -94,6 +96,7 @@ void BM_NfceCompleta(benchmark::State &state)
         }
         xml = n->xml;
     }
+    const double documentoNs = double(inteiro.nsecsElapsed()) / double(state.iterations());
     // The validation alone, on the same document and the same cached schema.
     const QString xsd = QDir(pasta_schemas_padrao()).filePath(QStringLiteral("PL_010_V1.30/nfe_v4.00.xsd"));
     QElapsedTimer relogio;
@@ -103,10 +106,19 @@ void BM_NfceCompleta(benchmark::State &state)
         benchmark::DoNotOptimize(valida_xml(xml, xsd, &erro));
     const double validacaoNs = double(relogio.nsecsElapsed()) / vezes;
     state.counters["validacao_us"] = validacaoNs / 1000.0;
-    state.counters["vezes_a_validacao"] =
-        benchmark::Counter(double(state.iterations()) * validacaoNs / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["vezes_a_validacao"] = documentoNs / validacaoNs;
 }
 BENCHMARK(BM_NfceCompleta)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Of which: opening the PFX file with its password, as every document does.
+void BM_AbreCertificado(benchmark::State &state)
+{
+    static const auto a = prepara();
+    QString erro;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(certificado_do_terminal(a->path, QString(), &erro));
+}
+BENCHMARK(BM_AbreCertificado)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

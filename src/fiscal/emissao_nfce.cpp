@@ -14,11 +14,14 @@
 #include "data/maquina.h"
 #include "data/relogio.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+
+#include <mutex>
 
 namespace orvex {
 
@@ -53,7 +56,7 @@ QString pasta_certificados_instalados()
         .filePath(QStringLiteral("orvex/certificados"));
 }
 
-std::optional<std::pair<ConfigNFe, Certificado>> ConfigurarNFe(const Banco &loja, const QString &pastaTrabalho, QString *erro)
+std::optional<std::pair<ConfigNFe, std::shared_ptr<const Certificado>>> ConfigurarNFe(const Banco &loja, const QString &pastaTrabalho, QString *erro)
 {
     const auto fiscal = ConfigFiscal::le(loja, erro);
     const auto configLoja = ConfigLoja::le(loja, erro);
@@ -67,28 +70,54 @@ std::optional<std::pair<ConfigNFe, Certificado>> ConfigurarNFe(const Banco &loja
     auto certificado = certificado_do_terminal(ConfigTerminal(), fiscal->serie, erro);
     if (!certificado)
         return std::nullopt;
-    return std::pair{c, std::move(*certificado)};
+    return std::pair{c, certificado};
 }
 
-std::optional<Certificado> certificado_do_terminal(const ConfigTerminal &path, const QString &serieInstalado, QString *erro)
+std::shared_ptr<const Certificado> certificado_do_terminal(const ConfigTerminal &path, const QString &serieInstalado,
+                                                           QString *erro)
 {
-    if (path.inteiro(QStringLiteral("tipo_certificado")) != 0)
-        return Certificado::dePfx(path.texto(QStringLiteral("Pasta_arquivo_PFX")),
-                                  path.texto(QStringLiteral("Senha_Certificado_PFX")), erro);
+    if (path.inteiro(QStringLiteral("tipo_certificado")) != 0) {
+        // The file as it is now and a digest of the password name the opened certificate.
+        const QString arquivo = path.texto(QStringLiteral("Pasta_arquivo_PFX"));
+        const QString senha = path.texto(QStringLiteral("Senha_Certificado_PFX"));
+        const QFileInfo info(arquivo);
+        const QByteArray chave = info.absoluteFilePath().toUtf8() + '|' +
+                                 QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '|' +
+                                 QByteArray::number(info.size()) + '|' +
+                                 QCryptographicHash::hash(senha.toUtf8(), QCryptographicHash::Sha256);
+        static std::mutex trava;
+        static QByteArray chaveAberta;
+        static std::shared_ptr<const Certificado> aberto;
+        std::lock_guard guarda(trava);
+        if (aberto && chaveAberta == chave)
+            return aberto;
+        auto lido = Certificado::dePfx(arquivo, senha, erro);
+        if (!lido)
+            return nullptr;
+        aberto = std::make_shared<const Certificado>(std::move(*lido));
+        chaveAberta = chave;
+        return aberto;
+    }
     // An installed certificate is a pair of files named by its serial number.
     const QString serie = serieInstalado.trimmed().remove(u':').toUpper();
+    auto falha = [erro](const QString &mensagem) {
+        recusa(erro, mensagem);
+        return std::shared_ptr<const Certificado>();
+    };
     if (serie.isEmpty())
-        return recusa(erro, QStringLiteral("Nenhum certificado definido: informe o arquivo PFX do terminal ou o número de "
-                                           "série do certificado instalado."));
+        return falha(QStringLiteral("Nenhum certificado definido: informe o arquivo PFX do terminal ou o número de "
+                                    "série do certificado instalado."));
     const QDir pasta(pasta_certificados_instalados());
     const QString arquivo = pasta.filePath(serie + QStringLiteral(".pem"));
     if (!QFileInfo::exists(arquivo))
-        return recusa(erro, QStringLiteral("O certificado de número de série %1 não está instalado em %2.")
-                                .arg(serie, pasta.absolutePath()));
+        return falha(QStringLiteral("O certificado de número de série %1 não está instalado em %2.")
+                         .arg(serie, pasta.absolutePath()));
     auto c = Certificado::dePem(arquivo, pasta.filePath(serie + QStringLiteral(".key")), QString(), erro);
-    if (c && c->numeroSerie() != serie)
-        return recusa(erro, QStringLiteral("O arquivo %1 não é o certificado de número de série %2.").arg(arquivo, serie));
-    return c;
+    if (!c)
+        return nullptr;
+    if (c->numeroSerie() != serie)
+        return falha(QStringLiteral("O arquivo %1 não é o certificado de número de série %2.").arg(arquivo, serie));
+    return std::make_shared<const Certificado>(std::move(*c));
 }
 
 std::optional<NfceAssinada> GerarNFCe(const AmbienteEmissao &ambiente, qlonglong venda, int numero,

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace orvex {
@@ -40,8 +41,11 @@ struct Contingencia {
 
 // The emitter's certificate as the terminal's settings name it: a PFX file
 // with its password (`tipo_certificado` ≠ 0) or a certificate installed on the
-// machine, found by the serial number in `confignf.serie`.
-std::optional<Certificado> certificado_do_terminal(const ConfigTerminal &path, const QString &serieInstalado, QString *erro);
+// machine, found by the serial number in `confignf.serie`. Opening a PFX costs
+// a few milliseconds, so an opened one is kept until its file or password
+// changes. Nothing on failure, with the reason in *erro.
+std::shared_ptr<const Certificado> certificado_do_terminal(const ConfigTerminal &path, const QString &serieInstalado,
+                                                           QString *erro);
 
 // The folder of certificates installed on this machine (PEM certificate and
 // key pairs, readable by the terminal's user only).
@@ -56,7 +60,7 @@ struct ConfigNFe {
     QString uf;
     int tpAmb = 2;
 };
-std::optional<std::pair<ConfigNFe, Certificado>> ConfigurarNFe(const Banco &loja, const QString &pastaTrabalho, QString *erro);
+std::optional<std::pair<ConfigNFe, std::shared_ptr<const Certificado>>> ConfigurarNFe(const Banco &loja, const QString &pastaTrabalho, QString *erro);
 
 // GerarNFCe: the NFC-e of a stored sale. A `numero` below 1 draws the next
 // number of the shop's counter; the sale keeps its number and random code, so

@@ -207,7 +207,7 @@ TEST_P(EmissaoNoBanco, CertificadoInstaladoPeloNumeroDeSerie)
     EXPECT_TRUE(xmlsecVerifica(n->xml));
     const auto nfe = ConfigurarNFe(*banco, pasta.path(), &erro);
     ASSERT_TRUE(nfe) << erro.toStdString();
-    EXPECT_EQ(nfe->second.cnpj(), QStringLiteral("11222333000181"));
+    EXPECT_EQ(nfe->second->cnpj(), QStringLiteral("11222333000181"));
     EXPECT_EQ(nfe->first.uf, QStringLiteral("SP"));
     qunsetenv("ORVEX_PASTA_CERTIFICADOS");
 }
