@@ -35,6 +35,8 @@ QNetworkRequest ClienteHttp::pedido(const QUrl &url, const CabecalhosHttp &cabec
     r.setRawHeader("Connection", "close");
     for (const auto &[nome, valor] : cabecalhos)
         r.setRawHeader(nome, valor);
+    if (m_ssl)
+        r.setSslConfiguration(*m_ssl);
     return r;
 }
 
@@ -49,6 +51,11 @@ RespostaHttp ClienteHttp::post(const QUrl &url, const QByteArray &corpo, const Q
 RespostaHttp ClienteHttp::get(const QUrl &url, const CabecalhosHttp &cabecalhos, QIODevice *destino, qint64 limite)
 {
     return espera(m_rede->get(pedido(url, cabecalhos)), destino, limite);
+}
+
+void ClienteHttp::defineSsl(const QSslConfiguration &ssl)
+{
+    m_ssl = ssl;
 }
 
 void ClienteHttp::mantemVivo()

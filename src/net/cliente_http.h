@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QSslConfiguration>
 #include <QUrl>
+
+#include <optional>
 
 class QIODevice;
 class QNetworkAccessManager;
@@ -42,11 +45,16 @@ public:
     // end is busy on our behalf (the file server fetching what we upload).
     void mantemVivo();
 
+    // The TLS of every later request: the client's certificate and the
+    // authorities its peer is checked against.
+    void defineSsl(const QSslConfiguration &ssl);
+
 private:
     QNetworkRequest pedido(const QUrl &url, const CabecalhosHttp &cabecalhos) const;
     RespostaHttp espera(QNetworkReply *resposta, QIODevice *destino, qint64 limite);
 
     int m_esperaMs;
+    std::optional<QSslConfiguration> m_ssl;
     QNetworkAccessManager *m_rede;
     QTimer *m_silencio;
 };
