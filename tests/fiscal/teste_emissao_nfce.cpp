@@ -6,12 +6,15 @@
 #include "data/relogio.h"
 #include "fiscal/certificado.h"
 #include "fiscal/emissao_nfce.h"
+#include "fiscal/registro_nfce.h"
+#include "net/arquivos.h"
 #include "fiscal/validacao_xml.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlField>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 using namespace orvex;
@@ -173,6 +176,57 @@ TEST_P(EmissaoNoBanco, DocumentoRecusadoPeloSchemaNaoSaiENomeiaOElemento)
     EXPECT_FALSE(emite(1, 0, &erro));
     EXPECT_FALSE(erro.isEmpty());
     EXPECT_FALSE(erro.contains(QStringLiteral("senha-errada-123")));
+}
+
+// The document's rows, items and payments and its file, written once per
+// number: building it again, or recording its authorisation, rewrites them.
+TEST_P(EmissaoNoBanco, GravarNFCeUmaLinhaPorNumeroEOArquivo)
+{
+    venda(1, 1, 0, {{1, 3, 10.91, 5}, {2, 1, 10, 0}}, {{QStringLiteral("DINHEIRO"), 50}});
+    const auto n = emite(1);
+    ASSERT_TRUE(n);
+    ConfigArquivos config;
+    config.local = true;
+    config.pastaTrabalho = pasta.path();
+    ArquivosDados arquivos(config);
+    const QString dados = pasta.filePath(QStringLiteral("dados"));
+    QString erro;
+    const auto numero = GravarNFCe(*banco, arquivos, dados, *n, 1, 1, std::nullopt, &erro);
+    ASSERT_TRUE(numero) << erro.toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(dados).filePath(QStringLiteral("xml/nfce/nfce-%1.xml").arg(n->nNF))));
+    auto linha = [&](const QString &sql) {
+        auto q = banco->consulta(sql, {*numero});
+        QStringList campos;
+        if (q && q->next())
+            for (int i = 0; i < q->record().count(); ++i)
+                campos << q->value(i).toString();
+        return campos;
+    };
+    EXPECT_EQ(linha(QStringLiteral("SELECT nfce_chave, arquivo_XML_Enviado, NFCE_Numero_da_Venda, total_vl_desconto FROM nfce "
+                                   "WHERE numero = ?")),
+              (QStringList{n->chave, QStringLiteral("nfce-%1.xml").arg(n->nNF), "1", "1.64"}));
+    EXPECT_EQ(linha(QStringLiteral("SELECT count(*), MIN(cst_csosn), MIN(cst_pis), SUM(desconto_valor) FROM nfce1 WHERE numero = ?")),
+              (QStringList{"2", "102", "07", "1.64"}));
+    EXPECT_EQ(linha(QStringLiteral("SELECT forma, valor FROM nfce2 WHERE numero = ?")), (QStringList{"Dinheiro", "50"}));
+
+    // Authorised: the same row, now with its protocol and the nfeProc as "<chave>.xml".
+    ProtocoloNfce protocolo{QStringLiteral("135260000000001"),
+                            "<protNFe versao=\"4.00\"><infProt><cStat>100</cStat></infProt></protNFe>"};
+    EXPECT_EQ(GravarNFCe(*banco, arquivos, dados, *n, 1, 1, protocolo, &erro), numero) << erro.toStdString();
+    EXPECT_EQ(linha(QStringLiteral("SELECT count(*) FROM nfce WHERE numero = ?")), QStringList{"1"});
+    EXPECT_EQ(linha(QStringLiteral("SELECT count(*) FROM nfce1 WHERE numero = ?")), QStringList{"2"});
+    EXPECT_EQ(linha(QStringLiteral("SELECT NFCE_protocolo, arquivo_XML_Enviado FROM nfce WHERE numero = ?")),
+              (QStringList{protocolo.nProt, n->chave + QStringLiteral(".xml")}));
+    QFile autorizado(QDir(dados).filePath(QStringLiteral("xml/nfce/") + n->chave + QStringLiteral(".xml")));
+    ASSERT_TRUE(autorizado.open(QIODevice::ReadOnly));
+    const QByteArray proc = autorizado.readAll();
+    EXPECT_TRUE(proc.startsWith("<nfeProc ") && proc.contains(n->xml) && proc.contains(protocolo.protNFe));
+
+    ASSERT_TRUE(registra_retorno_nfce(*banco, *numero, relogio.agora(), 100, QStringLiteral("Autorizado o uso da NF-e"),
+                                      QStringLiteral("TRANSMISSÃO NORMAL DA NFCE"), protocolo.nProt, &erro))
+        << erro.toStdString();
+    EXPECT_EQ(linha(QStringLiteral("SELECT cStat, obs FROM nfce4 WHERE numero = ?")),
+              (QStringList{"100", QStringLiteral("TRANSMISSÃO NORMAL DA NFCE")}));
 }
 
 // A certificate installed on the machine is found by the serial number the

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace orvex {
+
+class ArquivosDados;
+class Banco;
+struct NfceAssinada;
+
+// What the authoriser answered for a document it authorised.
+struct ProtocoloNfce {
+    QString nProt;
+    QByteArray protNFe; // the protNFe element as it came, kept with the document
+};
+
+// The data folder's subfolder of the NFC-e files.
+QString pasta_xml_nfce(const QString &pastaDados);
+
+// GravarNFCe: the document's rows written or rewritten in one transaction,
+// keyed by its number (`nfce`, its items `nfce1` and payments `nfce2`), and
+// its XML saved through the file routines in "<data folder>\xml\nfce":
+// "<chave>.xml" (the nfeProc, document and protocol) when authorised,
+// "nfce-<nNF>.xml" (the signed document) otherwise. Returns the row's
+// `numero`; nothing when the file or the rows could not be written.
+std::optional<int> GravarNFCe(const Banco &loja, ArquivosDados &arquivos, const QString &pastaDados, const NfceAssinada &nfce,
+                              qlonglong venda, int cliente, const std::optional<ProtocoloNfce> &protocolo, QString *erro);
+
+// One line of the web-service log (`nfce4`): what was asked of the authoriser
+// (`operacao`, e.g. "TRANSMISSÃO NORMAL DA NFCE") and what it answered.
+bool registra_retorno_nfce(const Banco &loja, int numero, const QDateTime &momento, int cStat, const QString &xMotivo,
+                           const QString &operacao, const QString &protocolo, QString *erro = nullptr);
+
+} // namespace orvex
