@@ -771,8 +771,11 @@ std::optional<NfceGerada> gera_nfce(const Banco &loja, qlonglong venda, const Da
     w.e(QStringLiteral("CRT"), QString::number(std::clamp(config->crt, 0, 2) + 1));
     w.fecha();
 
-    // A consumer without a document is not identified: no dest group.
-    if (cliente && !documento.isEmpty()) {
+    // A consumer without a document is not identified: no dest group. A
+    // document issued offline carries the consumer in its additional
+    // information instead.
+    const bool identificado = cliente && !documento.isEmpty();
+    if (identificado && dados.tpEmis != 9) {
         const QSqlRecord &k = *cliente;
         auto campo = [&k](const char *nome) { return k.value(QString::fromLatin1(nome)).toString(); };
         w.abre(QStringLiteral("dest"));
@@ -986,6 +989,8 @@ std::optional<NfceGerada> gera_nfce(const Banco &loja, qlonglong venda, const Da
     const int vendedor = c.value(QStringLiteral("vendedor")).toInt();
     if (vendedor != c.value(QStringLiteral("atendente")).toInt())
         junta(QStringLiteral("Vendedor %1 %2").arg(vendedor).arg(nome_funcionario(loja, vendedor).value_or(QString())));
+    if (identificado && dados.tpEmis == 9)
+        infCpl += u';' + documento + u' ' + texto(cliente->value(QStringLiteral("nome")).toString(), 60) + u';';
     infCpl = texto(infCpl, 5000);
     if (!infCpl.isEmpty() || !nsuPix.isEmpty() || pixNaoIntegrado) {
         w.abre(QStringLiteral("infAdic"));

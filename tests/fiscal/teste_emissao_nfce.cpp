@@ -149,6 +149,25 @@ TEST_P(EmissaoNoBanco, MesmoNumeroMesmaChaveNumeroNovoCodigoNovo)
     EXPECT_NE(outra->chave.mid(35, 8), primeira->cNF);
 }
 
+// Offline: the key says tpEmis 9 and the QR code carries the day, the total and
+// the digest; the document is as valid and as signed as an online one.
+TEST_P(EmissaoNoBanco, ContingenciaComQrOffline)
+{
+    venda(1, 7, 0, {{1, 1, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 10.91}});
+    QString erro;
+    const AmbienteEmissao ambiente{*banco, path, pasta.path(), relogio};
+    const auto n = GerarNFCe(ambiente, 1, 0,
+                             Contingencia{relogio.agora().addSecs(-600), QStringLiteral("FALHA NA COMUNICACAO COM A SEFAZ")},
+                             &erro);
+    ASSERT_TRUE(n) << erro.toStdString();
+    EXPECT_EQ(n->tpEmis, 9);
+    EXPECT_EQ(n->chave.at(34), u'9');
+    // Offline version 2: key|2|tpAmb|day|vNF|digest in hex|idCSC|hash.
+    EXPECT_EQ(n->qrCode.section(u'?', 1).section(u'|', 3, 4), QStringLiteral("14|10.91")) << n->qrCode.toStdString();
+    EXPECT_TRUE(xmllintValida(n->xml, QStringLiteral("PL_009_V4")));
+    EXPECT_TRUE(xmlsecVerifica(n->xml));
+}
+
 TEST_P(EmissaoNoBanco, DocumentoRecusadoPeloSchemaNaoSaiENomeiaOElemento)
 {
     // The reform groups exist only in the newer package, which accepts them; the older one refuses them.

@@ -84,6 +84,29 @@ TEST_P(LojaFiscal, ConsumidorIdentificadoNoCaixaEHomologacao)
               QStringList{"NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"});
 }
 
+// Issued offline, the document carries the consumer in its additional
+// information and has no recipient group; its key says tpEmis 9.
+TEST_P(LojaFiscal, ContingenciaLevaOConsumidorParaAsInformacoes)
+{
+    venda(7, 7, 0, {{1, 1, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 10.91}});
+    DadosEmissao d;
+    d.nNF = 17;
+    d.cNF = QStringLiteral("48213967");
+    d.dhEmi = QDateTime(QDate(2026, 12, 14), QTime(10, 0), Qt::OffsetFromUTC, -3 * 3600);
+    d.tpEmis = 9;
+    d.dhCont = d.dhEmi.addSecs(-300);
+    d.xJust = QStringLiteral("FALHA NA COMUNICACAO COM A SEFAZ");
+    QString erro;
+    const auto n = gera_nfce(*banco, 7, d, &erro);
+    ASSERT_TRUE(n) << erro.toStdString();
+    EXPECT_EQ(n->chave.at(34), u'9');
+    EXPECT_TRUE(valores(n->xml, "dest/CPF").isEmpty());
+    EXPECT_TRUE(valores(n->xml, "infAdic/infCpl").value(0).endsWith(QStringLiteral(";12345678909 MARIA;")))
+        << valores(n->xml, "infAdic/infCpl").value(0).toStdString();
+    EXPECT_EQ(valores(n->xml, "ide/xJust"), QStringList{"FALHA NA COMUNICACAO COM A SEFAZ"});
+    EXPECT_EQ(valores(n->xml, "ide/dhCont"), QStringList{"2026-12-14T09:55:00-03:00"});
+}
+
 // The 2026 reform groups go only after 4 January 2026, and only when the shop says so.
 TEST_P(LojaFiscal, GruposDaReformaSoDepoisDoQuatroDeJaneiro)
 {
