@@ -121,8 +121,11 @@ std::shared_ptr<const Certificado> certificado_do_terminal(const ConfigTerminal 
 }
 
 std::optional<NfceAssinada> GerarNFCe(const AmbienteEmissao &ambiente, qlonglong venda, int numero,
-                                      const std::optional<Contingencia> &contingencia, QString *erro)
+                                      const std::optional<Contingencia> &contingencia, QString *erro,
+                                      bool *recusadoPeloSchema)
 {
+    if (recusadoPeloSchema)
+        *recusadoPeloSchema = false;
     const Banco &loja = ambiente.loja;
     const auto config = ConfigFiscal::le(loja, erro);
     if (!config)
@@ -211,6 +214,8 @@ std::optional<NfceAssinada> GerarNFCe(const AmbienteEmissao &ambiente, qlonglong
     const auto erros = valida_xml(xml, QDir(pastaSchemas).filePath(QStringLiteral("nfe_v4.00.xsd")), erro);
     if (!erros)
         return std::nullopt;
+    if (!erros->isEmpty() && recusadoPeloSchema)
+        *recusadoPeloSchema = true;
     if (!erros->isEmpty())
         return recusa(erro, QStringLiteral("A NFC-e não passou na validação do schema. %1").arg(descreve(erros->first())));
     n.xml = xml;

@@ -67,7 +67,10 @@ std::optional<std::pair<ConfigNFe, std::shared_ptr<const Certificado>>> Configur
 // building the same number again gives the same key. The document is signed,
 // gets its QR code and is validated: a document the schema refuses is not
 // handed back, and *erro names the element that failed.
+// `recusadoPeloSchema` tells a document the schema refused from one that could
+// not be built or signed.
 std::optional<NfceAssinada> GerarNFCe(const AmbienteEmissao &ambiente, qlonglong venda, int numero,
-                                      const std::optional<Contingencia> &contingencia, QString *erro);
+                                      const std::optional<Contingencia> &contingencia, QString *erro,
+                                      bool *recusadoPeloSchema = nullptr);
 
 } // namespace orvex

@@ -7,6 +7,7 @@
 #include "fiscal/certificado.h"
 #include "fiscal/emissao_nfce.h"
 #include "fiscal/registro_nfce.h"
+#include "fiscal/transmissao_nfce.h"
 #include "net/arquivos.h"
 #include "fiscal/validacao_xml.h"
 
@@ -16,6 +17,9 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
 
 using namespace orvex;
 using namespace orvex::teste;
@@ -283,6 +287,169 @@ TEST_P(EmissaoNoBanco, CertificadoInstaladoPeloNumeroDeSerie)
     EXPECT_EQ(nfe->second->cnpj(), QStringLiteral("11222333000181"));
     EXPECT_EQ(nfe->first.uf, QStringLiteral("SP"));
     qunsetenv("ORVEX_PASTA_CERTIFICADOS");
+}
+
+namespace {
+
+// The authoriser by script: each call answers with the next step, which sees
+// the request (so an answer can name the document's key).
+class CanalRoteirizado final : public CanalSefaz
+{
+public:
+    using Passo = std::function<RespostaSefaz(ServicoSefaz, const QByteArray &)>;
+    std::deque<Passo> passos;
+    Passo depois; // once the script ran out
+    bool conexao = true;
+    QList<ServicoSefaz> chamadas;
+
+    RespostaSefaz chama(ServicoSefaz servico, const QByteArray &payload) override
+    {
+        chamadas << servico;
+        if (passos.empty())
+            return depois ? depois(servico, payload) : RespostaSefaz{};
+        const Passo p = passos.front();
+        passos.pop_front();
+        return p(servico, payload);
+    }
+    bool alcancavel() override { return conexao; }
+};
+
+QString chaveDe(const QByteArray &payload)
+{
+    const qsizetype i = payload.indexOf("Id=\"NFe");
+    return i >= 0 ? QString::fromLatin1(payload.mid(i + 7, 44)) : QString::fromLatin1(payload.mid(payload.indexOf("<chNFe>") + 7, 44));
+}
+
+RespostaSefaz resposta(const QByteArray &retorno)
+{
+    RespostaSefaz r;
+    r.chegou = true;
+    r.http = 200;
+    r.retorno = retorno;
+    return r;
+}
+
+// A batch answered with one protocol (104), or a batch-level status alone.
+CanalRoteirizado::Passo lote(int cStat, int cStatProtocolo = 0)
+{
+    return [=](ServicoSefaz, const QByteArray &payload) {
+        QByteArray ret = "<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                         "<cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>Lote</xMotivo>";
+        if (cStatProtocolo)
+            ret += "<protNFe versao=\"4.00\"><infProt><chNFe>" + chaveDe(payload).toLatin1() + "</chNFe><nProt>135260000000077"
+                   "</nProt><cStat>" + QByteArray::number(cStatProtocolo) + "</cStat><xMotivo>Autorizado o uso da NF-e"
+                   "</xMotivo></infProt></protNFe>";
+        return resposta(ret + "</retEnviNFe>");
+    };
+}
+
+// The status of a key: authorised with its protocol, or not found.
+CanalRoteirizado::Passo situacao(int cStat)
+{
+    return [=](ServicoSefaz, const QByteArray &payload) {
+        QByteArray ret = "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                         "<cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>Situacao</xMotivo>";
+        if (cStat == 100)
+            ret += "<protNFe versao=\"4.00\"><infProt><chNFe>" + chaveDe(payload).toLatin1() + "</chNFe><nProt>135260000000099"
+                   "</nProt><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>";
+        return resposta(ret + "</retConsSitNFe>");
+    };
+}
+
+CanalRoteirizado::Passo semResposta()
+{
+    return [](ServicoSefaz, const QByteArray &) {
+        RespostaSefaz r;
+        r.erro = QStringLiteral("Sem resposta do autorizador (teste).");
+        return r;
+    };
+}
+
+} // namespace
+
+// TransmitirNFCe against an authoriser answering by script: how each answer
+// ends and what is recorded; an answer lost after authorising is settled by
+// the key, never taken as unsent.
+TEST_P(EmissaoNoBanco, TransmissaoDeCadaRespostaAoSeuFim)
+{
+    ConfigArquivos config;
+    config.local = true;
+    config.pastaTrabalho = pasta.path();
+    ArquivosDados arquivos(config);
+    const QString dados = pasta.filePath(QStringLiteral("dados"));
+    struct Caso {
+        const char *nome;
+        std::vector<CanalRoteirizado::Passo> passos;
+        CanalRoteirizado::Passo depois;
+        RetornoTransmissao retorno;
+        int envios;
+        bool transmitida;
+    };
+    const Caso casos[] = {
+        {"autorizada", {lote(104, 100)}, {}, RetornoTransmissao::Autorizada, 1, true},
+        {"denegada", {lote(104, 110)}, {}, RetornoTransmissao::Denegada, 1, false},
+        {"rejeitada", {lote(225)}, {}, RetornoTransmissao::Rejeitada, 1, false},
+        {"105 sempre", {}, lote(105), RetornoTransmissao::NaoEnviada, 4, false},
+        {"resposta perdida depois de autorizar", {semResposta(), situacao(100)}, {}, RetornoTransmissao::Autorizada, 1, true},
+        {"duplicidade", {lote(204), situacao(100)}, {}, RetornoTransmissao::Autorizada, 1, true},
+    };
+    int venda = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++venda;
+        this->venda(venda, 1, 0, {{1, 1, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 10.91}});
+        CanalRoteirizado canal;
+        canal.passos.assign(c.passos.begin(), c.passos.end());
+        canal.depois = c.depois;
+        const AmbienteTransmissao ambiente{{*banco, path, pasta.path(), relogio}, arquivos, dados, canal, 3};
+        const ResultadoTransmissao r = TransmitirNFCe(ambiente, venda, 1, 0);
+        EXPECT_EQ(r.retorno, c.retorno) << r.mensagem.join(u' ').toStdString();
+        EXPECT_EQ(canal.chamadas.count(ServicoSefaz::Autorizacao), c.envios);
+        ASSERT_TRUE(r.nfce);
+        auto q = banco->consulta(QStringLiteral("SELECT count(*), MAX(CASE WHEN NFCe_Transmitida THEN 1 ELSE 0 END) FROM nfce "
+                                                "WHERE nfce_numero = ?"),
+                                 {r.nfce->nNF});
+        ASSERT_TRUE(q && q->next());
+        EXPECT_EQ(q->value(0).toInt(), 1) << "uma linha por número";
+        EXPECT_EQ(q->value(1).toInt() == 1, c.transmitida);
+        auto log = banco->consulta(QStringLiteral("SELECT count(*) FROM nfce4 WHERE numero = ?"), {r.registro});
+        ASSERT_TRUE(log && log->next());
+        EXPECT_GE(log->value(0).toInt(), 1) << "toda resposta fica no registro";
+    }
+}
+
+// Without communication: issued offline when the shop allows it, else nothing recorded.
+TEST_P(EmissaoNoBanco, SemComunicacaoContingenciaOuNada)
+{
+    ConfigArquivos config;
+    config.local = true;
+    config.pastaTrabalho = pasta.path();
+    ArquivosDados arquivos(config);
+    CanalRoteirizado canal;
+    canal.conexao = false;
+    const AmbienteTransmissao ambiente{{*banco, path, pasta.path(), relogio}, arquivos, pasta.filePath(QStringLiteral("dados")),
+                                       canal, 3};
+    venda(1, 1, 0, {{1, 1, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 10.91}});
+    const ResultadoTransmissao nada = TransmitirNFCe(ambiente, 1, 1, 0);
+    EXPECT_EQ(nada.retorno, RetornoTransmissao::NaoEnviada);
+    EXPECT_EQ(nada.cStat, 9999);
+    EXPECT_EQ(nada.xMotivo, QStringLiteral("Nota não enviada - Sem comunicação"));
+    auto linhas = [&] {
+        auto q = banco->consulta(QStringLiteral("SELECT count(*) FROM nfce"));
+        return q && q->next() ? q->value(0).toInt() : -1;
+    };
+    EXPECT_EQ(linhas(), 0);
+
+    executa(QStringLiteral("UPDATE confignf SET NFCE_Emitir_Contingencia = ?"), {true});
+    const ResultadoTransmissao offline = TransmitirNFCe(ambiente, 1, 1, 0);
+    EXPECT_EQ(offline.retorno, RetornoTransmissao::Contingencia);
+    ASSERT_TRUE(offline.nfce);
+    EXPECT_EQ(offline.nfce->tpEmis, 9);
+    EXPECT_TRUE(canal.chamadas.isEmpty());
+    auto q = banco->consulta(QStringLiteral("SELECT NFCE_Emitida_em_Contingencia, NFCe_Transmitida FROM nfce"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_TRUE(q->value(0).toBool());
+    EXPECT_FALSE(q->value(1).toBool());
 }
 
 ORVEX_NOS_DOIS_MOTORES(EmissaoNoBanco);

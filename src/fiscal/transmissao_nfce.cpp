@@ -1,0 +1,211 @@
+#include "transmissao_nfce.h"
+
+#include "config_fiscal.h"
+#include "registro_nfce.h"
+
+#include "data/banco.h"
+#include "data/relogio.h"
+
+#include <QXmlStreamReader>
+
+namespace orvex {
+
+namespace {
+
+const QString operacaoNormal = QStringLiteral("TRANSMISSÃO NORMAL DA NFCE");
+
+// What an answer says: its own status and, when it carries one, the protocol's.
+struct Leitura {
+    int cStat = 0;
+    QString xMotivo;
+    int cStatProtocolo = 0;
+    QString xMotivoProtocolo, nProt;
+    QByteArray protNFe;
+};
+
+Leitura le(const QByteArray &retorno)
+{
+    Leitura l;
+    const QString texto = QString::fromUtf8(retorno);
+    QXmlStreamReader r(texto);
+    bool noProtocolo = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == u"protNFe") {
+            const qsizetype inicio = texto.lastIndexOf(u'<', r.characterOffset() - 1);
+            noProtocolo = true;
+            // Read its fields while keeping the element whole for the nfeProc.
+            QXmlStreamReader p(texto.mid(inicio));
+            while (!p.atEnd()) {
+                p.readNext();
+                if (p.isStartElement() && p.name() == u"cStat")
+                    l.cStatProtocolo = p.readElementText().toInt();
+                else if (p.isStartElement() && p.name() == u"xMotivo")
+                    l.xMotivoProtocolo = p.readElementText();
+                else if (p.isStartElement() && p.name() == u"nProt")
+                    l.nProt = p.readElementText();
+                else if (p.isEndElement() && p.name() == u"protNFe")
+                    break;
+            }
+            r.skipCurrentElement();
+            l.protNFe = texto.mid(inicio, r.characterOffset() - inicio).toUtf8();
+            continue;
+        }
+        if (!noProtocolo && r.isStartElement() && r.name() == u"cStat" && l.cStat == 0)
+            l.cStat = r.readElementText().toInt();
+        else if (!noProtocolo && r.isStartElement() && r.name() == u"xMotivo" && l.xMotivo.isEmpty())
+            l.xMotivo = r.readElementText();
+    }
+    return l;
+}
+
+bool autorizado(int cStat)
+{
+    return cStat == 100 || cStat == 150;
+}
+
+bool denegado(int cStat)
+{
+    return cStat == 110 || cStat == 301 || cStat == 302;
+}
+
+} // namespace
+
+QByteArray envi_nfe(const QByteArray &nfe, qlonglong idLote)
+{
+    return QByteArrayLiteral("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>") +
+           QByteArray::number(idLote) + "</idLote><indSinc>1</indSinc>" + nfe + "</enviNFe>";
+}
+
+QByteArray cons_sit_nfe(const QString &chave, int tpAmb)
+{
+    return QByteArrayLiteral("<consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>") +
+           QByteArray::number(tpAmb) + "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + chave.toLatin1() + "</chNFe></consSitNFe>";
+}
+
+ResultadoTransmissao TransmitirNFCe(const AmbienteTransmissao &ambiente, qlonglong venda, int cliente, int numero)
+{
+    ResultadoTransmissao r;
+    const AmbienteEmissao &emissao = ambiente.emissao;
+    const Banco &loja = emissao.loja;
+    QString erro;
+    bool schema = false;
+    auto nfce = GerarNFCe(emissao, venda, numero, std::nullopt, &erro, &schema);
+    if (!nfce) {
+        r.retorno = schema ? RetornoTransmissao::ErroSchema : RetornoTransmissao::ErroGeracao;
+        r.mensagem << erro;
+        return r;
+    }
+
+    // Six tries, a moment apart, before the authoriser counts as unreachable.
+    bool alcancavel = false;
+    for (int i = 0; i < 6 && !alcancavel; ++i)
+        alcancavel = ambiente.canal.alcancavel();
+
+    auto grava = [&](const std::optional<ProtocoloNfce> &protocolo) {
+        const auto registro = GravarNFCe(loja, ambiente.arquivos, ambiente.pastaDados, *nfce, venda, cliente, protocolo, &erro);
+        if (!registro)
+            r.mensagem << erro;
+        else
+            r.registro = *registro;
+        return registro.has_value();
+    };
+    auto registra = [&](int cStat, const QString &xMotivo, const QString &operacao, const QString &nProt) {
+        registra_retorno_nfce(loja, r.registro, emissao.relogio.agora(), cStat, xMotivo, operacao, nProt);
+    };
+
+    if (!alcancavel) {
+        const auto config = ConfigFiscal::le(loja, &erro);
+        r.cStat = 9999;
+        if (!config || !config->NFCE_Emitir_Contingencia) {
+            r.xMotivo = QStringLiteral("Nota não enviada - Sem comunicação");
+            return r;
+        }
+        // The same number, issued offline: the key changes with tpEmis.
+        nfce = GerarNFCe(emissao, venda, nfce->nNF,
+                         Contingencia{emissao.relogio.agora(), QStringLiteral("FALHA NA COMUNICACAO COM A SEFAZ")}, &erro,
+                         &schema);
+        if (!nfce) {
+            r.retorno = schema ? RetornoTransmissao::ErroSchema : RetornoTransmissao::ErroGeracao;
+            r.mensagem << erro;
+            return r;
+        }
+        if (!grava(std::nullopt)) {
+            r.retorno = RetornoTransmissao::ErroGeracao;
+            return r;
+        }
+        r.retorno = RetornoTransmissao::Contingencia;
+        r.xMotivo = QStringLiteral("NFCe emitida em contingência (Transmitir depois)");
+        registra(r.cStat, r.xMotivo, QStringLiteral("EMISSÃO EM CONTINGÊNCIA"), QString());
+        r.nfce = nfce;
+        return r;
+    }
+
+    // Asks the authoriser what became of the key: the outcome of a send
+    // whose answer was lost, or of a duplicate.
+    auto consulta = [&]() -> std::optional<Leitura> {
+        const RespostaSefaz resposta = ambiente.canal.chama(ServicoSefaz::ConsultaProtocolo, cons_sit_nfe(nfce->chave, nfce->tpAmb));
+        if (!resposta.chegou || resposta.retorno.isEmpty())
+            return std::nullopt;
+        const Leitura l = le(resposta.retorno);
+        registra(l.cStat, l.xMotivo, QStringLiteral("CONSULTA NFCe SEM PROTOCOLO"), l.nProt);
+        return l;
+    };
+    auto autoriza = [&](const Leitura &l) {
+        r.retorno = RetornoTransmissao::Autorizada;
+        r.cStat = 100;
+        r.xMotivo = l.xMotivoProtocolo;
+        r.nProt = l.nProt;
+        grava(ProtocoloNfce{l.nProt, l.protNFe});
+        r.nfce = nfce;
+    };
+
+    for (int tentativa = 0; tentativa <= ambiente.retentativas; ++tentativa) {
+        if (!grava(std::nullopt)) {
+            r.retorno = RetornoTransmissao::ErroGeracao;
+            return r;
+        }
+        const RespostaSefaz resposta = ambiente.canal.chama(ServicoSefaz::Autorizacao, envi_nfe(nfce->xml, nfce->nNF));
+        r.retorno = RetornoTransmissao::NaoEnviada;
+        if (!resposta.chegou || resposta.retorno.isEmpty()) {
+            r.mensagem << resposta.erro;
+            registra(0, resposta.erro, operacaoNormal, QString());
+            if (const auto l = consulta(); l && autorizado(l->cStat) && !l->nProt.isEmpty()) {
+                autoriza(*l);
+                return r;
+            }
+            continue;
+        }
+        const Leitura l = le(resposta.retorno);
+        const int cStat = l.cStat == 104 ? l.cStatProtocolo : l.cStat;
+        const QString xMotivo = l.cStat == 104 ? l.xMotivoProtocolo : l.xMotivo;
+        registra(cStat, xMotivo, operacaoNormal, l.nProt);
+        r.cStat = cStat;
+        r.xMotivo = xMotivo;
+        if (autorizado(cStat) && !l.nProt.isEmpty()) {
+            autoriza(l);
+            return r;
+        }
+        if (cStat == 204) {
+            // Already there: the authoriser's record is the truth.
+            if (const auto c = consulta(); c && autorizado(c->cStat) && !c->nProt.isEmpty()) {
+                autoriza(*c);
+                return r;
+            }
+        }
+        if (denegado(cStat)) {
+            r.retorno = RetornoTransmissao::Denegada;
+            r.nfce = nfce;
+            return r;
+        }
+        if (cStat >= 200 && cStat < 1000) {
+            r.retorno = RetornoTransmissao::Rejeitada;
+            r.nfce = nfce;
+            return r;
+        }
+    }
+    r.nfce = nfce;
+    return r;
+}
+
+} // namespace orvex

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "cliente_sefaz.h"
+#include "emissao_nfce.h"
+
+#include <QStringList>
+
+namespace orvex {
+
+class ArquivosDados;
+
+// How a transmission ended (`TRetorno_NFe_Sefaz.retorno`).
+enum class RetornoTransmissao {
+    Autorizada = 0,
+    Contingencia = 1, // issued offline, to be transmitted later
+    ErroGeracao = 2,  // not built or not signed
+    ErroSchema = 3,   // refused by the schema
+    Rejeitada = 4,
+    Denegada = 5,
+    NaoEnviada = 6, // no communication, or the retries ran out
+};
+
+struct ResultadoTransmissao {
+    RetornoTransmissao retorno = RetornoTransmissao::NaoEnviada;
+    int cStat = 0;
+    QString xMotivo, nProt;
+    QStringList mensagem;
+    std::optional<NfceAssinada> nfce; // the document as it was recorded
+    int registro = 0;                 // its `nfce.numero`
+};
+
+// The authoriser as the transmission sees it: a call to a service, and
+// whether it can be reached at all. The SOAP client is the real one.
+class CanalSefaz
+{
+public:
+    virtual ~CanalSefaz() = default;
+    virtual RespostaSefaz chama(ServicoSefaz servico, const QByteArray &payload) = 0;
+    virtual bool alcancavel() = 0;
+};
+
+struct AmbienteTransmissao {
+    AmbienteEmissao emissao;
+    ArquivosDados &arquivos;
+    QString pastaDados;
+    CanalSefaz &canal;
+    int retentativas = 3; // from confnf.xml
+};
+
+// TransmitirNFCe: builds the sale's NFC-e and sends it. Authorised, denied
+// and rejected documents end there; an answer that never came is settled by
+// asking the authoriser for the key, and a duplicate (204) too, so a document
+// is never taken as unsent when it was authorised. Without communication the
+// document is issued offline when the shop allows it. Every answer is logged
+// (`nfce4`) before anything is done with it.
+ResultadoTransmissao TransmitirNFCe(const AmbienteTransmissao &ambiente, qlonglong venda, int cliente, int numero);
+
+// The enviNFe batch of one document, answered at once (indSinc 1).
+QByteArray envi_nfe(const QByteArray &nfe, qlonglong idLote);
+// The status query of a document by its key.
+QByteArray cons_sit_nfe(const QString &chave, int tpAmb);
+
+} // namespace orvex
