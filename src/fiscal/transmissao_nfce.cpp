@@ -6,6 +6,9 @@
 #include "data/banco.h"
 #include "data/relogio.h"
 
+#include <QTcpSocket>
+#include <QThread>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 namespace orvex {
@@ -70,6 +73,44 @@ bool denegado(int cStat)
 }
 
 } // namespace
+
+bool internet_disponivel(const QString &host, quint16 porta, int esperaMs)
+{
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        if (tentativa > 0)
+            QThread::msleep(50);
+        QTcpSocket socket;
+        socket.connectToHost(host, porta);
+        if (socket.waitForConnected(esperaMs)) {
+            socket.abort();
+            return true;
+        }
+    }
+    return false;
+}
+
+CanalHttps::CanalHttps(ClienteSefaz &cliente, QString alvo)
+    : m_cliente(cliente)
+    , m_alvo(std::move(alvo))
+{
+}
+
+RespostaSefaz CanalHttps::chama(ServicoSefaz servico, const QByteArray &payload)
+{
+    return m_cliente.chama(servico, payload);
+}
+
+bool CanalHttps::alcancavel()
+{
+    QString host = m_alvo.section(u':', 0, 0).trimmed();
+    quint16 porta = quint16(m_alvo.section(u':', 1).toUInt());
+    if (host.isEmpty()) {
+        const QUrl url(m_cliente.endereco(ServicoSefaz::Autorizacao).value_or(QString()));
+        host = url.host();
+        porta = quint16(url.port(url.scheme() == u"http" ? 80 : 443));
+    }
+    return !host.isEmpty() && porta != 0 && internet_disponivel(host, porta);
+}
 
 QByteArray envi_nfe(const QByteArray &nfe, qlonglong idLote)
 {

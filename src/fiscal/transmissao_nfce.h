@@ -39,6 +39,26 @@ public:
     virtual bool alcancavel() = 0;
 };
 
+// The real authoriser: calls through the SOAP client; reachable when a TCP
+// connection to `alvo` ("host:port", a setting: a shop behind a firewall
+// cannot reach an arbitrary public address) opens within half a second, or on
+// a second try 50 ms later. An empty target probes the authorisation
+// service's own address.
+class CanalHttps final : public CanalSefaz
+{
+public:
+    CanalHttps(ClienteSefaz &cliente, QString alvo = {});
+    RespostaSefaz chama(ServicoSefaz servico, const QByteArray &payload) override;
+    bool alcancavel() override;
+
+private:
+    ClienteSefaz &m_cliente;
+    QString m_alvo;
+};
+
+// InternetDisponivel: whether a TCP connection to `host:porta` opens.
+bool internet_disponivel(const QString &host, quint16 porta, int esperaMs = 500);
+
 struct AmbienteTransmissao {
     AmbienteEmissao emissao;
     ArquivosDados &arquivos;

@@ -1,9 +1,11 @@
 // The SOAP 1.2 messages of the authoriser's services.
 #include "fiscal/cliente_sefaz.h"
+#include "fiscal/transmissao_nfce.h"
 #include "fiscal/webservices_nfce.h"
 
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
 #include <QUrl>
 
 using namespace orvex;
@@ -35,6 +37,21 @@ TEST(ClienteSefaz, RetornoAchadoPeloNomeQualquerQueSejaOEnvoltorio)
     EXPECT_TRUE(retorno_soap("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
                              "<soap:Fault/></soap:Body></soap:Envelope>")
                     .isEmpty());
+}
+
+TEST(ClienteSefaz, AlcancavelQuandoAConexaoAbre)
+{
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
+    ConfigSefaz c;
+    c.uf = QStringLiteral("SP");
+    ClienteSefaz cliente(c, nullptr, TabelaWebservices::embutida());
+    CanalHttps aberto(cliente, QStringLiteral("127.0.0.1:%1").arg(servidor.serverPort()));
+    EXPECT_TRUE(aberto.alcancavel());
+    const quint16 porta = servidor.serverPort();
+    servidor.close();
+    CanalHttps fechado(cliente, QStringLiteral("127.0.0.1:%1").arg(porta));
+    EXPECT_FALSE(fechado.alcancavel());
 }
 
 TEST(ClienteSefaz, EnderecoBaseTrocaOndeNaoOQue)
