@@ -333,6 +333,18 @@ TEST(Admin, LojaDeDemonstracaoCoerente)
                                 &relato, &erro))
         << erro.toStdString();
     EXPECT_TRUE(relato.contains(QStringLiteral("assinada e válida"))) << relato.toStdString();
+
+    // With the authoriser out of reach the sale is issued offline, since the
+    // shop allows it, and recorded to be transmitted later.
+    ASSERT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET NFCe_Teste_Conexao = '127.0.0.1:1', NFCe_URL_Base = "
+                                                  "'https://127.0.0.1:1'")));
+    ASSERT_TRUE(b.executa(QStringLiteral("UPDATE confignf SET NFCE_Emitir_Contingencia = ?"), {true}));
+    ASSERT_TRUE(admin::transmiteNfce(raiz.filePath(QStringLiteral("terminal")), 1, &relato, &erro)) << relato.toStdString();
+    EXPECT_TRUE(relato.startsWith(QStringLiteral("9999 NFCe emitida em contingência"))) << relato.toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM nfce WHERE NFCE_Emitida_em_Contingencia = ? AND NFCe_Transmitida = ?"),
+                    {true, false})
+                  .toInt(),
+              1);
 }
 
 TEST(Admin, PaginaDeTesteDaDemoNaPastaDeCaptura)

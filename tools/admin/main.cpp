@@ -167,7 +167,10 @@ int main(int argc, char **argv)
         "  generate-catalogue N           acrescenta N produtos sintéticos (para medições)\n"
         "  nfce gerar --terminal PASTA --venda N [--saida ARQ]\n"
         "                                 monta, assina e valida a NFC-e de uma venda gravada (nada é\n"
-        "                                 transmitido) e grava o XML\n\n"
+        "                                 transmitido) e grava o XML\n"
+        "  nfce transmitir --terminal PASTA --venda N\n"
+        "                                 monta e transmite a NFC-e de uma venda gravada (em contingência\n"
+        "                                 quando o autorizador não responde e a loja permite)\n\n"
         "A senha do PostgreSQL é lida da variável de ambiente ORVEX_SENHA_BANCO; o token do\n"
         "servidor de arquivos, de ORVEX_TOKEN_ARQUIVOS."));
     args.addHelpOption();
@@ -246,11 +249,17 @@ int main(int argc, char **argv)
     if (comando == u"nfce") {
         bool ok = false;
         const qlonglong venda = args.value(QStringLiteral("venda")).toLongLong(&ok);
-        if (pos.value(1) != u"gerar" || !args.isSet(QStringLiteral("terminal")) || !ok || venda <= 0)
-            return falha(QStringLiteral("uso: orvex-admin nfce gerar --terminal PASTA --venda N [--saida ARQUIVO]"));
+        const QString acao = pos.value(1);
+        if ((acao != u"gerar" && acao != u"transmitir") || !args.isSet(QStringLiteral("terminal")) || !ok || venda <= 0)
+            return falha(QStringLiteral("uso: orvex-admin nfce gerar|transmitir --terminal PASTA --venda N [--saida ARQUIVO]"));
         QString relato;
-        if (!admin::geraNfce(args.value(QStringLiteral("terminal")), venda, args.value(QStringLiteral("saida")), &relato,
-                             &erro))
+        const QString terminal = args.value(QStringLiteral("terminal"));
+        if (acao == u"transmitir") {
+            const bool ok = admin::transmiteNfce(terminal, venda, &relato, &erro);
+            (ok ? saida() : erros()) << relato << Qt::endl;
+            return ok ? 0 : (erro.isEmpty() ? 2 : falha(erro));
+        }
+        if (!admin::geraNfce(terminal, venda, args.value(QStringLiteral("saida")), &relato, &erro))
             return falha(erro);
         saida() << relato << Qt::endl;
         return 0;

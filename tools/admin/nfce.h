@@ -9,4 +9,10 @@ namespace orvex::admin {
 // `saida`. The sale keeps the number it is given, as at the counter.
 bool geraNfce(const QString &pasta, qlonglong venda, const QString &saida, QString *relato, QString *erro);
 
+// Builds and transmits the NFC-e of a stored sale with the settings of the
+// terminal in `pasta`, as the counter does after a sale: authorised,
+// rejected, or issued offline when the authoriser cannot be reached and the
+// shop allows it. *relato says how it ended.
+bool transmiteNfce(const QString &pasta, qlonglong venda, QString *relato, QString *erro);
+
 } // namespace orvex::admin
