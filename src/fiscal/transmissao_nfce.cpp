@@ -5,6 +5,7 @@
 
 #include "data/banco.h"
 #include "data/relogio.h"
+#include "net/arquivos.h"
 
 #include <QTcpSocket>
 #include <QThread>
@@ -72,7 +73,117 @@ bool denegado(int cStat)
     return cStat == 110 || cStat == 301 || cStat == 302;
 }
 
+// The row of a document and its XML as it was recorded.
+struct Registro {
+    int nNF = 0;
+    QString chave, arquivoNaoEnviado;
+    QByteArray xml;
+};
+
+std::optional<Registro> carrega(const AmbienteTransmissao &a, int registro, QString *erro)
+{
+    auto q = a.emissao.loja.consulta(QStringLiteral("SELECT nfce_numero, nfce_chave, arquivo_XML_nao_Enviado FROM nfce "
+                                                    "WHERE numero = ?"),
+                                     {registro}, erro);
+    if (!q)
+        return std::nullopt;
+    if (!q->next()) {
+        if (erro)
+            *erro = QStringLiteral("A NFC-e de registro %1 não foi encontrada.").arg(registro);
+        return std::nullopt;
+    }
+    Registro r{q->value(0).toInt(), q->value(1).toString(), q->value(2).toString(), {}};
+    const auto texto = a.arquivos.recebe_texto(pasta_xml_nfce(a.pastaDados), r.arquivoNaoEnviado);
+    if (!texto || texto->isEmpty()) {
+        if (erro)
+            *erro = QStringLiteral("O XML %1 da NFC-e %2 não foi encontrado na pasta de dados.").arg(r.arquivoNaoEnviado).arg(r.nNF);
+        return std::nullopt;
+    }
+    r.xml = texto->toUtf8();
+    return r;
+}
+
+// The authorised document kept as its nfeProc and its row marked.
+bool registraAutorizada(const AmbienteTransmissao &a, int registro, const Registro &r, const QString &nProt,
+                        const QByteArray &protNFe, QString *erro)
+{
+    const QString arquivo = r.chave + QStringLiteral(".xml");
+    const QByteArray proc = QByteArrayLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") +
+                            r.xml + protNFe + "</nfeProc>";
+    if (!a.arquivos.envia_texto(QString::fromUtf8(proc), pasta_xml_nfce(a.pastaDados), arquivo)) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar %1 na pasta de dados.").arg(arquivo);
+        return false;
+    }
+    return a.emissao.loja.executa(QStringLiteral("UPDATE nfce SET arquivo_XML_Enviado = ?, NFCe_Transmitida = ?, "
+                                                 "NFCE_protocolo = ? WHERE numero = ?"),
+                                  {arquivo, true, nProt, registro}, erro);
+}
+
+int tpAmbDaLoja(const Banco &loja)
+{
+    const auto config = ConfigFiscal::le(loja);
+    return config ? config->tpAmb() : 2;
+}
+
 } // namespace
+
+std::optional<int> ConsultarSemProtocolo(const AmbienteTransmissao &ambiente, int registro, QString *erro)
+{
+    const auto r = carrega(ambiente, registro, erro);
+    if (!r)
+        return std::nullopt;
+    const RespostaSefaz resposta =
+        ambiente.canal.chama(ServicoSefaz::ConsultaProtocolo, cons_sit_nfe(r->chave, tpAmbDaLoja(ambiente.emissao.loja)));
+    if (!resposta.chegou || resposta.retorno.isEmpty()) {
+        if (erro)
+            *erro = resposta.erro;
+        return std::nullopt;
+    }
+    const Leitura l = le(resposta.retorno);
+    const Banco &loja = ambiente.emissao.loja;
+    registra_retorno_nfce(loja, registro, ambiente.emissao.relogio.agora(), l.cStat, l.xMotivo,
+                          QStringLiteral("CONSULTA NFCe SEM PROTOCOLO"), l.nProt);
+    if (autorizado(l.cStat) && !l.nProt.isEmpty())
+        registraAutorizada(ambiente, registro, *r, l.nProt, l.protNFe, erro);
+    else if (l.cStat == 101)
+        loja.executa(QStringLiteral("UPDATE nfce SET nfce_cancelada = ?, NFCE_protocolo = ?, NFCe_Transmitida = ? WHERE numero = ?"),
+                     {true, l.nProt, true, registro}, erro);
+    else if (l.cStat == 217)
+        loja.executa(QStringLiteral("UPDATE nfce SET NFCe_Transmitida = ? WHERE numero = ?"), {false, registro}, erro);
+    return l.cStat;
+}
+
+bool TransmitirContingencia(const AmbienteTransmissao &ambiente, int registro, QString *erro)
+{
+    if (!ambiente.canal.alcancavel()) {
+        if (erro)
+            *erro = QStringLiteral("Sem comunicação com o autorizador.");
+        return false;
+    }
+    const auto r = carrega(ambiente, registro, erro);
+    if (!r)
+        return false;
+    const RespostaSefaz resposta = ambiente.canal.chama(ServicoSefaz::Autorizacao, envi_nfe(r->xml, r->nNF));
+    if (!resposta.chegou || resposta.retorno.isEmpty()) {
+        // The answer was lost: the authoriser's record tells.
+        const auto situacao = ConsultarSemProtocolo(ambiente, registro, erro);
+        return situacao && autorizado(*situacao);
+    }
+    const Leitura l = le(resposta.retorno);
+    const int cStat = l.cStat == 104 ? l.cStatProtocolo : l.cStat;
+    registra_retorno_nfce(ambiente.emissao.loja, registro, ambiente.emissao.relogio.agora(), cStat,
+                          l.cStat == 104 ? l.xMotivoProtocolo : l.xMotivo, QStringLiteral("TRANSMISSÃO DE CONTINGÊNCIA"), l.nProt);
+    if (autorizado(cStat) && !l.nProt.isEmpty())
+        return registraAutorizada(ambiente, registro, *r, l.nProt, l.protNFe, erro);
+    if (cStat == 204) {
+        const auto situacao = ConsultarSemProtocolo(ambiente, registro, erro);
+        return situacao && autorizado(*situacao);
+    }
+    if (erro)
+        *erro = QStringLiteral("%1 %2").arg(cStat).arg(l.cStat == 104 ? l.xMotivoProtocolo : l.xMotivo);
+    return false;
+}
 
 bool internet_disponivel(const QString &host, quint16 porta, int esperaMs)
 {

@@ -75,6 +75,16 @@ struct AmbienteTransmissao {
 // (`nfce4`) before anything is done with it.
 ResultadoTransmissao TransmitirNFCe(const AmbienteTransmissao &ambiente, qlonglong venda, int cliente, int numero);
 
+// TransmitirContingencia: sends again the offline document of the `nfce` row
+// `registro`. Only an authorisation with its protocol counts; a duplicate
+// (204) asks the authoriser for the key. True when the row is now authorised.
+bool TransmitirContingencia(const AmbienteTransmissao &ambiente, int registro, QString *erro = nullptr);
+
+// ConsultarSemProtocolo: asks the authoriser for the row's key and records
+// what it says: 100 authorised (the nfeProc kept), 101 cancelled, 217 not
+// there. The answer's status; nothing when none came.
+std::optional<int> ConsultarSemProtocolo(const AmbienteTransmissao &ambiente, int registro, QString *erro = nullptr);
+
 // The enviNFe batch of one document, answered at once (indSinc 1).
 QByteArray envi_nfe(const QByteArray &nfe, qlonglong idLote);
 // The status query of a document by its key.

@@ -450,6 +450,36 @@ TEST_P(EmissaoNoBanco, SemComunicacaoContingenciaOuNada)
     ASSERT_TRUE(q && q->next());
     EXPECT_TRUE(q->value(0).toBool());
     EXPECT_FALSE(q->value(1).toBool());
+
+    // The authoriser back: a rejection leaves it pending; an answer lost after
+    // authorising, then a duplicate, both end with the authoriser's record.
+    auto linha = [&]() {
+        auto s = banco->consulta(QStringLiteral("SELECT NFCe_Transmitida, NFCE_protocolo, arquivo_XML_Enviado FROM nfce WHERE numero = ?"),
+                                 {offline.registro});
+        return s && s->next() ? QStringList{s->value(0).toBool() ? QStringLiteral("true") : QStringLiteral("false"),
+                                            s->value(1).toString(), s->value(2).toString()}
+                              : QStringList();
+    };
+    canal.conexao = true;
+    canal.passos = {lote(225)};
+    QString erro;
+    EXPECT_FALSE(TransmitirContingencia(ambiente, offline.registro, &erro));
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("225"))) << erro.toStdString();
+    EXPECT_EQ(linha().value(0), QStringLiteral("false"));
+    canal.passos = {semResposta(), situacao(100)};
+    EXPECT_TRUE(TransmitirContingencia(ambiente, offline.registro, &erro)) << erro.toStdString();
+    EXPECT_EQ(linha(), (QStringList{"true", "135260000000099", offline.nfce->chave + QStringLiteral(".xml")}));
+    EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("dados/xml/nfce/") + offline.nfce->chave + QStringLiteral(".xml"))));
+
+    // Asked again later: cancelled at the authoriser, then not there at all.
+    canal.passos = {situacao(101)};
+    EXPECT_EQ(ConsultarSemProtocolo(ambiente, offline.registro, &erro), 101);
+    auto cancelada = banco->consulta(QStringLiteral("SELECT nfce_cancelada FROM nfce WHERE numero = ?"), {offline.registro});
+    ASSERT_TRUE(cancelada && cancelada->next());
+    EXPECT_TRUE(cancelada->value(0).toBool());
+    canal.passos = {situacao(217)};
+    EXPECT_EQ(ConsultarSemProtocolo(ambiente, offline.registro, &erro), 217);
+    EXPECT_EQ(linha().value(0), QStringLiteral("false"));
 }
 
 ORVEX_NOS_DOIS_MOTORES(EmissaoNoBanco);
