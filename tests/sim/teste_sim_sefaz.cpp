@@ -2,6 +2,7 @@
 // envelopes over mutual TLS, and its control port between the steps.
 #include "fiscal/amostra_nfce.h"
 #include "fiscal/assinatura.h"
+#include "fiscal/validacao_xml.h"
 #include "sim/sefaz_teste.h"
 
 #include <gtest/gtest.h>
@@ -223,4 +224,24 @@ TEST(SimSefaz, RecusaClienteSemCertificadoEConexaoQuandoFora)
     ASSERT_EQ(sim.controla(QStringLiteral("/volta")).status, 200);
     const RespostaSefaz deVolta = status(sim);
     EXPECT_EQ(deVolta.cStats(), QStringList{QStringLiteral("107")}) << deVolta.erro;
+}
+
+TEST(SimSefaz, ConfereAssinaturaESchemaQuandoPedido)
+{
+    SefazTeste sim({QStringLiteral("--verifica-assinatura"), QStringLiteral("--pasta-schemas"),
+                    pasta_schemas_padrao() + QStringLiteral("/PL_009_V4")});
+    INICIA(sim);
+    struct Caso {
+        const char *nome;
+        QByteArray lote;
+        QStringList cStats;
+    };
+    const QByteArray valido = loteAssinado();
+    const Caso casos[] = {
+        {"alterado depois de assinar", QByteArray(valido).replace("VENDA AO CONSUMIDOR", "VENDA ALTERADA"), {"104", "297"}},
+        {"fora do schema", QByteArray(valido).replace("<indSinc>1</indSinc>", "<indSinc>7</indSinc>"), {"225"}},
+        {"válido", valido, {"104", "100"}},
+    };
+    for (const auto &caso : casos)
+        EXPECT_EQ(autoriza(sim, caso.lote).cStats(), caso.cStats) << caso.nome;
 }
