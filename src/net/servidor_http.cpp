@@ -1,6 +1,7 @@
 #include "servidor_http.h"
 
 #include <QPointer>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -149,6 +150,19 @@ ServidorHttp::~ServidorHttp()
     delete m_tcp;
 }
 
+void ServidorHttp::defineTls(const QSslConfiguration &configuracao)
+{
+    auto *ssl = new QSslServer(this);
+    ssl->setSslConfiguration(configuracao);
+    // A client that fails the handshake (no certificate, an unknown CA) is let go by
+    // QSslServer itself and never reaches novaConexao().
+    // newConnection comes when the TCP connection arrives, before the handshake;
+    // the socket is ready to read only when it is announced as pending.
+    connect(ssl, &QSslServer::pendingConnectionAvailable, this, &ServidorHttp::novaConexao);
+    delete m_tcp;
+    m_tcp = ssl;
+}
+
 bool ServidorHttp::escuta(const QHostAddress &endereco, quint16 porta, QString *erro)
 {
     if (m_tcp->listen(endereco, porta))
@@ -218,6 +232,10 @@ void ServidorHttp::novaConexao()
             if (conexao->respondida || !ref || ref->state() != QAbstractSocket::ConnectedState)
                 return;
             conexao->respondida = true;
+            if (!r.chegou()) {
+                ref->abort();
+                return;
+            }
             QByteArray cabecalho = "HTTP/1.1 " + QByteArray::number(r.codigo) + ' ' + textoStatus(r.codigo) + "\r\n";
             if (!r.tipo.isEmpty())
                 cabecalho += "Content-Type: " + r.tipo + "\r\n";

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QSslConfiguration;
 class QTcpServer;
 
 namespace orvex {
@@ -71,7 +72,9 @@ private:
 
 // A small HTTP server: one request per connection, answered when the handler
 // calls back (now or later), then the connection closes. Connections over the
-// limit, from refused addresses or slower than the time limit are dropped.
+// limit, from refused addresses or slower than the time limit are dropped. An
+// answer with no status code (RespostaHttp{}) drops the connection unanswered.
+// With TLS set, requests are read only after the handshake completed.
 class ServidorHttp : public QObject
 {
     Q_OBJECT
@@ -84,6 +87,9 @@ public:
 
     // Only connections from addresses this accepts are served.
     void defineFiltro(std::function<bool(const QHostAddress &)> aceita) { m_aceita = std::move(aceita); }
+    // Serves HTTPS with this configuration (certificate, key, peer verification);
+    // call before escuta().
+    void defineTls(const QSslConfiguration &configuracao);
     bool escuta(const QHostAddress &endereco, quint16 porta, QString *erro = nullptr);
     quint16 porta() const;
     bool ativo() const;

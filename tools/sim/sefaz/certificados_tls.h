@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace orvex::sim {
+
+// The files of the stand-in's own TLS identity.
+struct CertificadosTls {
+    QString ac;          // the test CA that signed the server certificate (PEM): clients trust it
+    QString certificado; // the server certificate (PEM)
+    QString chave;       // its private key (PEM, unencrypted, readable by the owner only)
+};
+
+// Makes a self-signed "Orvex SEFAZ de Teste AC" and a server certificate it
+// signs for 127.0.0.1 and localhost (RSA 2048, SHA-256, serverAuth), written
+// into `pasta` as ac-sefaz.pem, servidor.pem and servidor-chave.pem.
+bool gera_certificados_tls(const QString &pasta, CertificadosTls *arquivos, QString *erro);
+
+} // namespace orvex::sim
