@@ -19,7 +19,7 @@
 
 namespace orvex::teste {
 
-struct RespostaSefaz {
+struct RespostaSimulador {
     QNetworkReply::NetworkError erro = QNetworkReply::NoError;
     int status = 0; // HTTP
     QByteArray corpo;
@@ -46,6 +46,7 @@ public:
 
     QString pasta() const { return m_pasta.path(); }
     quint16 porta() const { return m_porta; }
+    QString ac() const { return m_ac; } // the CA a client trusts the stand-in by
 
     bool inicia(QString *erro = nullptr)
     {
@@ -90,7 +91,7 @@ public:
 
     // A SOAP call to a service (its nfeDadosMsg namespace is the last part of the
     // service's namespace), with or without the client certificate.
-    RespostaSefaz chama(const QString &servico, const QString &operacao, const QByteArray &dados,
+    RespostaSimulador chama(const QString &servico, const QString &operacao, const QByteArray &dados,
                         bool comCertificado = true)
     {
         const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/") + servico;
@@ -109,7 +110,7 @@ public:
     }
 
     // A call to the control port: "/roteiro" with a script, "/fora", "/volta".
-    RespostaSefaz controla(const QString &caminho, const QByteArray &corpo = {})
+    RespostaSimulador controla(const QString &caminho, const QByteArray &corpo = {})
     {
         QNetworkRequest req(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_portaControle).arg(caminho)));
         req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
@@ -135,13 +136,13 @@ private:
         return c;
     }
 
-    static RespostaSefaz espera(QNetworkReply *r)
+    static RespostaSimulador espera(QNetworkReply *r)
     {
         QEventLoop laco;
         QObject::connect(r, &QNetworkReply::finished, &laco, &QEventLoop::quit);
         if (!r->isFinished())
             laco.exec();
-        RespostaSefaz resposta{r->error(), r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), r->readAll()};
+        RespostaSimulador resposta{r->error(), r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), r->readAll()};
         r->deleteLater();
         return resposta;
     }

@@ -69,23 +69,23 @@ QByteArray inutNFe(int inicio, int fim)
 const QByteArray consStatServ = "<consStatServ " + nsNfe +
                                 " versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>";
 
-RespostaSefaz autoriza(SefazTeste &s, const QByteArray &lote)
+RespostaSimulador autoriza(SefazTeste &s, const QByteArray &lote)
 {
     return s.chama(QStringLiteral("NFeAutorizacao4"), QStringLiteral("nfeAutorizacaoLote"), lote);
 }
-RespostaSefaz consulta(SefazTeste &s, const QByteArray &chaveNota = chave)
+RespostaSimulador consulta(SefazTeste &s, const QByteArray &chaveNota = chave)
 {
     return s.chama(QStringLiteral("NFeConsultaProtocolo4"), QStringLiteral("nfeConsultaNF"), consSitNFe(chaveNota));
 }
-RespostaSefaz evento(SefazTeste &s, const QString &nProt)
+RespostaSimulador evento(SefazTeste &s, const QString &nProt)
 {
     return s.chama(QStringLiteral("NFeRecepcaoEvento4"), QStringLiteral("nfeRecepcaoEvento"), envEvento(nProt));
 }
-RespostaSefaz inutiliza(SefazTeste &s, int inicio, int fim)
+RespostaSimulador inutiliza(SefazTeste &s, int inicio, int fim)
 {
     return s.chama(QStringLiteral("NFeInutilizacao4"), QStringLiteral("nfeInutilizacaoNF"), inutNFe(inicio, fim));
 }
-RespostaSefaz status(SefazTeste &s)
+RespostaSimulador status(SefazTeste &s)
 {
     return s.chama(QStringLiteral("NFeStatusServico4"), QStringLiteral("nfeStatusServicoNF"), consStatServ);
 }
@@ -106,7 +106,7 @@ TEST(SimSefaz, AutorizaUmaVezEConsultaPelaChave)
     const QByteArray lote = loteAssinado(chave, &digest);
     ASSERT_FALSE(lote.isEmpty());
 
-    const RespostaSefaz r = autoriza(sim, lote);
+    const RespostaSimulador r = autoriza(sim, lote);
     ASSERT_EQ(r.status, 200) << r.corpo.toStdString();
     EXPECT_TRUE(r.corpo.contains("<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\">"));
     EXPECT_EQ(r.cStats(), (QStringList{QStringLiteral("104"), QStringLiteral("100")}));
@@ -116,11 +116,11 @@ TEST(SimSefaz, AutorizaUmaVezEConsultaPelaChave)
     EXPECT_EQ(r.texto(QStringLiteral("digVal")), digest);
 
     EXPECT_EQ(autoriza(sim, lote).cStats().value(1), QStringLiteral("204"));
-    const RespostaSefaz outra = autoriza(sim, loteAssinado(outraChave));
+    const RespostaSimulador outra = autoriza(sim, loteAssinado(outraChave));
     EXPECT_EQ(outra.cStats().value(1), QStringLiteral("539"));
     EXPECT_TRUE(outra.textos(QStringLiteral("xMotivo")).value(1).contains(QString::fromLatin1(chave)));
 
-    const RespostaSefaz c = consulta(sim);
+    const RespostaSimulador c = consulta(sim);
     EXPECT_EQ(c.cStats(), (QStringList{QStringLiteral("100"), QStringLiteral("100")}));
     EXPECT_EQ(c.texto(QStringLiteral("nProt")), nProt);
     EXPECT_EQ(consulta(sim, outraChave).cStats(), QStringList{QStringLiteral("217")});
@@ -136,7 +136,7 @@ TEST(SimSefaz, CancelaUmaVezEInutilizaSoNumerosLivres)
 
     EXPECT_EQ(evento(sim, nProt).cStats(), (QStringList{QStringLiteral("128"), QStringLiteral("135")}));
     EXPECT_EQ(evento(sim, nProt).cStats(), (QStringList{QStringLiteral("128"), QStringLiteral("573")}));
-    const RespostaSefaz c = consulta(sim);
+    const RespostaSimulador c = consulta(sim);
     EXPECT_EQ(c.cStats().value(0), QStringLiteral("101"));
     EXPECT_TRUE(c.corpo.contains("<procEventoNFe")) << c.corpo.toStdString();
 
@@ -176,7 +176,7 @@ TEST(SimSefaz, LoteEmProcessamentoParaSempre)
 {
     SefazTeste sim({QStringLiteral("--roteiro"), QStringLiteral("autorizacao=105")});
     INICIA(sim);
-    const RespostaSefaz r = autoriza(sim, loteAssinado());
+    const RespostaSimulador r = autoriza(sim, loteAssinado());
     EXPECT_EQ(r.cStats(), QStringList{QStringLiteral("103")});
     const QString nRec = r.texto(QStringLiteral("nRec"));
     ASSERT_FALSE(nRec.isEmpty());
@@ -198,7 +198,7 @@ TEST(SimSefaz, ConexaoCaiDepoisDeAutorizarEOEstadoSobreviveAoReinicio)
         // Qt's client sends a request again when its connection drops before any answer,
         // so every attempt is dropped; the first one authorised the document.
         ASSERT_EQ(sim.controla(QStringLiteral("/roteiro"), "autorizacao=derruba*").status, 200);
-        const RespostaSefaz r = autoriza(sim, loteAssinado());
+        const RespostaSimulador r = autoriza(sim, loteAssinado());
         EXPECT_NE(r.erro, QNetworkReply::NoError);
         EXPECT_TRUE(r.cStats().isEmpty());
         ASSERT_EQ(sim.controla(QStringLiteral("/roteiro"), "").status, 200);
@@ -214,7 +214,7 @@ TEST(SimSefaz, RecusaClienteSemCertificadoEConexaoQuandoFora)
 {
     SefazTeste sim;
     INICIA(sim);
-    const RespostaSefaz semCertificado = sim.chama(QStringLiteral("NFeStatusServico4"),
+    const RespostaSimulador semCertificado = sim.chama(QStringLiteral("NFeStatusServico4"),
                                                    QStringLiteral("nfeStatusServicoNF"), consStatServ, false);
     EXPECT_NE(semCertificado.erro, QNetworkReply::NoError);
     EXPECT_EQ(semCertificado.status, 0);
@@ -222,7 +222,7 @@ TEST(SimSefaz, RecusaClienteSemCertificadoEConexaoQuandoFora)
     ASSERT_EQ(sim.controla(QStringLiteral("/fora")).status, 200);
     EXPECT_EQ(status(sim).erro, QNetworkReply::ConnectionRefusedError);
     ASSERT_EQ(sim.controla(QStringLiteral("/volta")).status, 200);
-    const RespostaSefaz deVolta = status(sim);
+    const RespostaSimulador deVolta = status(sim);
     EXPECT_EQ(deVolta.cStats(), QStringList{QStringLiteral("107")}) << deVolta.erro;
 }
 

@@ -1,0 +1,116 @@
+// TransmitirNFCe over the wire: the real SOAP client, with the test e-CNPJ
+// over mutual TLS, against the authoriser's stand-in.
+#include "loja_fiscal.h"
+#include "sim/sefaz_teste.h"
+
+#include "data/dm.h"
+#include "data/relogio.h"
+#include "fiscal/transmissao_nfce.h"
+#include "fiscal/webservices_nfce.h"
+#include "net/arquivos.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+
+using orvex::teste::LojaFiscal;
+using orvex::teste::SefazTeste;
+using orvex::teste::certificado_teste;
+
+namespace orvex {
+namespace {
+
+class TransmissaoSefaz : public LojaFiscal
+{
+protected:
+    void SetUp() override
+    {
+        LojaFiscal::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        executa(QStringLiteral("UPDATE confignf SET NFCE_token = 'CSC0DE0TESTE00000000000000000000000', "
+                               "NFCE_id_token = '000001', NFCE_Emitir_Contingencia = ?"),
+                {true});
+        QString erro;
+        ASSERT_TRUE(sefaz.inicia(&erro)) << erro.toStdString();
+        QSqlRecord r;
+        const std::pair<const char *, QVariant> campos[] = {
+            {"tipo_certificado", 1},
+            {"Pasta_arquivo_PFX", certificado_teste().pfx},
+            {"Senha_Certificado_PFX", certificado_teste().senha}};
+        for (const auto &[nome, valor] : campos) {
+            r.append(QSqlField(QString::fromLatin1(nome), valor.metaType()));
+            r.setValue(r.count() - 1, valor);
+        }
+        path = ConfigTerminal(r);
+        ConfigSefaz c;
+        c.uf = QStringLiteral("SP");
+        c.tpAmb = 1;
+        c.urlBase = QStringLiteral("https://127.0.0.1:%1").arg(sefaz.porta());
+        c.caAutorizador = sefaz.ac();
+        c.tempoLimiteMs = 5000;
+        QString motivo;
+        cliente = std::make_unique<ClienteSefaz>(c, certificado_do_terminal(path, QString(), &motivo),
+                                                 TabelaWebservices::embutida());
+        canal = std::make_unique<CanalHttps>(*cliente);
+        ConfigArquivos config;
+        config.local = true;
+        config.pastaTrabalho = pasta.path();
+        arquivos = std::make_unique<ArquivosDados>(config);
+    }
+    ResultadoTransmissao transmite(qlonglong venda)
+    {
+        const AmbienteTransmissao ambiente{{*banco, path, pasta.path(), relogio}, *arquivos, pasta.filePath(QStringLiteral("dados")),
+                                           *canal, 3};
+        return TransmitirNFCe(ambiente, venda, 1, 0);
+    }
+    bool retransmite(int registro, QString *erro)
+    {
+        const AmbienteTransmissao ambiente{{*banco, path, pasta.path(), relogio}, *arquivos, pasta.filePath(QStringLiteral("dados")),
+                                           *canal, 3};
+        return TransmitirContingencia(ambiente, registro, erro);
+    }
+
+    SefazTeste sefaz;
+    QTemporaryDir pasta;
+    ConfigTerminal path;
+    RelogioSistema relogio;
+    std::unique_ptr<ClienteSefaz> cliente;
+    std::unique_ptr<CanalHttps> canal;
+    std::unique_ptr<ArquivosDados> arquivos;
+};
+
+TEST_P(TransmissaoSefaz, AutorizadaRespostaPerdidaEContingencia)
+{
+    // Online: authorised with its protocol, recorded once.
+    venda(1, 1, 0, {{1, 1, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 10.91}});
+    const ResultadoTransmissao online = transmite(1);
+    ASSERT_EQ(online.retorno, RetornoTransmissao::Autorizada) << online.cStat << online.xMotivo.toStdString()
+                                                              << online.mensagem.join(u' ').toStdString();
+    EXPECT_EQ(online.nProt.size(), 15);
+
+    // The connection dropped after the authoriser took it: the key's record settles it.
+    sefaz.controla(QStringLiteral("/roteiro"), "autorizacao=derruba*");
+    venda(2, 1, 0, {{2, 1, 10, 0}}, {{QStringLiteral("DINHEIRO"), 10}});
+    const ResultadoTransmissao perdida = transmite(2);
+    EXPECT_EQ(perdida.retorno, RetornoTransmissao::Autorizada) << perdida.mensagem.join(u' ').toStdString();
+    sefaz.controla(QStringLiteral("/roteiro"));
+
+    // Down: issued offline; back: sent again and authorised.
+    sefaz.controla(QStringLiteral("/fora"));
+    venda(3, 1, 0, {{3, 1, 29.15, 0}}, {{QStringLiteral("DINHEIRO"), 29.15}});
+    const ResultadoTransmissao offline = transmite(3);
+    ASSERT_EQ(offline.retorno, RetornoTransmissao::Contingencia);
+    sefaz.controla(QStringLiteral("/volta"));
+    QString erro;
+    EXPECT_TRUE(retransmite(offline.registro, &erro)) << erro.toStdString();
+
+    auto q = banco->consulta(QStringLiteral("SELECT count(*), SUM(CASE WHEN NFCe_Transmitida THEN 1 ELSE 0 END) FROM nfce"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toInt(), 3) << "um documento por venda, nenhum duas vezes";
+    EXPECT_EQ(q->value(1).toInt(), 3);
+}
+
+ORVEX_NOS_DOIS_MOTORES(TransmissaoSefaz);
+
+} // namespace
+} // namespace orvex
