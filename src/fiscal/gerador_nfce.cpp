@@ -313,17 +313,6 @@ QString codigoCidade(const Banco &loja, const QString &cidade, const QString &uf
     return {};
 }
 
-// "AAAA-MM-DDThh:mm:ss-03:00": local time with its offset, no fractions.
-QString data_hora_xml(const QDateTime &momento)
-{
-    const int offset = momento.offsetFromUtc() / 60;
-    return momento.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-           QStringLiteral("%1%2:%3")
-               .arg(QChar(offset < 0 ? u'-' : u'+'))
-               .arg(std::abs(offset) / 60, 2, 10, QChar(u'0'))
-               .arg(std::abs(offset) % 60, 2, 10, QChar(u'0'));
-}
-
 QString cep(const QString &s)
 {
     const QString d = so_digitos(s);
@@ -379,6 +368,16 @@ void preencheReforma(const Banco &loja, int produto, Item &i)
 }
 
 } // namespace
+
+QString data_hora_xml(const QDateTime &momento)
+{
+    const int offset = momento.offsetFromUtc() / 60;
+    return momento.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+           QStringLiteral("%1%2:%3")
+               .arg(QChar(offset < 0 ? u'-' : u'+'))
+               .arg(std::abs(offset) / 60, 2, 10, QChar(u'0'))
+               .arg(std::abs(offset) % 60, 2, 10, QChar(u'0'));
+}
 
 int codigo_uf(const QString &uf)
 {

@@ -42,6 +42,9 @@ struct NfceGerada {
 // again later, and without the sale screen. Nothing is written.
 std::optional<NfceGerada> gera_nfce(const Banco &loja, qlonglong venda, const DadosEmissao &dados, QString *erro);
 
+// "AAAA-MM-DDThh:mm:ss-03:00": local time with its offset, no fractions.
+QString data_hora_xml(const QDateTime &momento);
+
 // The IBGE code of a state (35 for SP); 0 for an unknown abbreviation.
 int codigo_uf(const QString &uf);
 

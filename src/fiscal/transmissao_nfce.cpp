@@ -1,6 +1,9 @@
 #include "transmissao_nfce.h"
 
+#include "assinatura.h"
+#include "certificado.h"
 #include "config_fiscal.h"
+#include "gerador_nfce.h"
 #include "registro_nfce.h"
 
 #include "data/banco.h"
@@ -11,6 +14,7 @@
 #include <QThread>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace orvex {
 
@@ -183,6 +187,123 @@ bool TransmitirContingencia(const AmbienteTransmissao &ambiente, int registro, Q
     if (erro)
         *erro = QStringLiteral("%1 %2").arg(cStat).arg(l.cStat == 104 ? l.xMotivoProtocolo : l.xMotivo);
     return false;
+}
+
+namespace {
+
+// The texts of every element of that name, in order.
+QStringList textos(const QByteArray &xml, const QString &nome)
+{
+    QStringList achados;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == nome)
+            achados << r.readElementText();
+    return achados;
+}
+
+} // namespace
+
+bool CancelarNFCe(const AmbienteTransmissao &ambiente, int registro, const QString &motivo, QString *erro)
+{
+    auto falha = [erro](const QString &mensagem) {
+        if (erro)
+            *erro = mensagem;
+        return false;
+    };
+    const QString justificativa = motivo.simplified();
+    if (justificativa.size() < 15 || justificativa.size() > 255)
+        return falha(QStringLiteral("A justificativa do cancelamento precisa ter de 15 a 255 caracteres."));
+    const Banco &loja = ambiente.emissao.loja;
+    auto linha = [&] {
+        return loja.consulta(QStringLiteral("SELECT nfce_chave, NFCE_protocolo, nfce_cancelada FROM nfce WHERE numero = ?"),
+                             {registro}, erro);
+    };
+    auto q = linha();
+    if (!q)
+        return false;
+    if (!q->next())
+        return falha(QStringLiteral("A NFC-e de registro %1 não foi encontrada.").arg(registro));
+    if (q->value(1).toString().isEmpty()) {
+        // Without a protocol the authoriser is asked first: it may have it.
+        ConsultarSemProtocolo(ambiente, registro, erro);
+        q = linha();
+        if (!q || !q->next())
+            return false;
+    }
+    if (q->value(2).toBool())
+        return true;
+    const QString chave = q->value(0).toString();
+    const QString nProt = q->value(1).toString();
+    if (nProt.isEmpty())
+        return falha(QStringLiteral("A NFC-e não foi autorizada: não há o que cancelar."));
+
+    const auto config = ConfigFiscal::le(loja, erro);
+    if (!config)
+        return false;
+    const auto certificado = certificado_do_terminal(ambiente.emissao.path, config->serie, erro);
+    if (!certificado)
+        return false;
+    const QDateTime agora = ambiente.emissao.relogio.agora();
+    const QString id = QStringLiteral("ID110111") + chave + QStringLiteral("01");
+    QByteArray evento;
+    {
+        QXmlStreamWriter w(&evento);
+        w.writeStartElement(QStringLiteral("evento"));
+        w.writeDefaultNamespace(QStringLiteral("http://www.portalfiscal.inf.br/nfe"));
+        w.writeAttribute(QStringLiteral("versao"), QStringLiteral("1.00"));
+        w.writeStartElement(QStringLiteral("infEvento"));
+        w.writeAttribute(QStringLiteral("Id"), id);
+        w.writeTextElement(QStringLiteral("cOrgao"), chave.left(2));
+        w.writeTextElement(QStringLiteral("tpAmb"), QString::number(config->tpAmb()));
+        w.writeTextElement(QStringLiteral("CNPJ"), chave.mid(6, 14));
+        w.writeTextElement(QStringLiteral("chNFe"), chave);
+        w.writeTextElement(QStringLiteral("dhEvento"), data_hora_xml(agora));
+        w.writeTextElement(QStringLiteral("tpEvento"), QStringLiteral("110111"));
+        w.writeTextElement(QStringLiteral("nSeqEvento"), QStringLiteral("1"));
+        w.writeTextElement(QStringLiteral("verEvento"), QStringLiteral("1.00"));
+        w.writeStartElement(QStringLiteral("detEvento"));
+        w.writeAttribute(QStringLiteral("versao"), QStringLiteral("1.00"));
+        w.writeTextElement(QStringLiteral("descEvento"), QStringLiteral("Cancelamento"));
+        w.writeTextElement(QStringLiteral("nProt"), nProt);
+        w.writeTextElement(QStringLiteral("xJust"), justificativa);
+        w.writeEndElement();
+        w.writeEndElement();
+        w.writeEndElement();
+    }
+    const auto assinado = assina_xml(evento, QStringLiteral("infEvento"), *certificado, erro);
+    if (!assinado)
+        return false;
+    const QByteArray lote = QByteArrayLiteral("<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>") +
+                            agora.toString(QStringLiteral("hhmmsszzz")).toLatin1() + "</idLote>" + *assinado + "</envEvento>";
+    const RespostaSefaz resposta = ambiente.canal.chama(ServicoSefaz::RecepcaoEvento, lote);
+    if (!resposta.chegou || resposta.retorno.isEmpty())
+        return falha(resposta.erro.isEmpty() ? QStringLiteral("Sem resposta do autorizador.") : resposta.erro);
+    // The event's own status follows the batch's.
+    const QStringList cStats = textos(resposta.retorno, QStringLiteral("cStat"));
+    const QStringList motivos = textos(resposta.retorno, QStringLiteral("xMotivo"));
+    const int cStat = cStats.value(cStats.size() - 1).toInt();
+    const QString xMotivo = motivos.value(motivos.size() - 1);
+    const QString protocolo = textos(resposta.retorno, QStringLiteral("nProt")).value(0);
+    registra_retorno_nfce(loja, registro, agora, cStat, xMotivo, QStringLiteral("PEDIDO DE CANCELAMENTO"), protocolo);
+    if (cStat == 573) {
+        // Already registered: the key's record says whether it was cancelled.
+        const auto situacao = ConsultarSemProtocolo(ambiente, registro, erro);
+        return situacao == 101;
+    }
+    if (cStat != 135 && cStat != 151 && cStat != 155)
+        return falha(QStringLiteral("%1 %2").arg(cStat).arg(xMotivo));
+    const QString texto = QString::fromUtf8(resposta.retorno);
+    const qsizetype inicio = texto.indexOf(QStringLiteral("<retEvento"));
+    const qsizetype fim = texto.lastIndexOf(QStringLiteral("</retEvento>"));
+    const QByteArray retEvento = inicio >= 0 && fim > inicio ? texto.mid(inicio, fim - inicio + 12).toUtf8() : QByteArray();
+    const QString arquivo = QStringLiteral("canc-") + chave + QStringLiteral(".xml");
+    const QByteArray proc = QByteArrayLiteral("<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">") +
+                            *assinado + retEvento + "</procEventoNFe>";
+    if (!ambiente.arquivos.envia_texto(QString::fromUtf8(proc), pasta_xml_nfce(ambiente.pastaDados), arquivo))
+        return falha(QStringLiteral("Não foi possível gravar %1 na pasta de dados.").arg(arquivo));
+    return loja.executa(QStringLiteral("UPDATE nfce SET nfce_cancelada = ?, arquivo_XML_Cancelamento = ? WHERE numero = ?"),
+                        {true, arquivo, registro}, erro);
 }
 
 bool internet_disponivel(const QString &host, quint16 porta, int esperaMs)

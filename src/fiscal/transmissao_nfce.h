@@ -85,6 +85,12 @@ bool TransmitirContingencia(const AmbienteTransmissao &ambiente, int registro, Q
 // there. The answer's status; nothing when none came.
 std::optional<int> ConsultarSemProtocolo(const AmbienteTransmissao &ambiente, int registro, QString *erro = nullptr);
 
+// CancelarNFCe: the cancellation event (110111) of the authorised NFC-e of
+// row `registro`, signed and sent; the reason takes 15 to 255 characters. A
+// duplicate event (573) asks the authoriser for the key. True when the row is
+// cancelled (or already was); the event is kept as "canc-<chave>.xml".
+bool CancelarNFCe(const AmbienteTransmissao &ambiente, int registro, const QString &motivo, QString *erro = nullptr);
+
 // The enviNFe batch of one document, answered at once (indSinc 1).
 QByteArray envi_nfe(const QByteArray &nfe, qlonglong idLote);
 // The status query of a document by its key.

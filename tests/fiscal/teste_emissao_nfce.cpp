@@ -4,6 +4,7 @@
 
 #include "data/dm.h"
 #include "data/relogio.h"
+#include "fiscal/assinatura.h"
 #include "fiscal/certificado.h"
 #include "fiscal/emissao_nfce.h"
 #include "fiscal/registro_nfce.h"
@@ -416,6 +417,37 @@ TEST_P(EmissaoNoBanco, TransmissaoDeCadaRespostaAoSeuFim)
         ASSERT_TRUE(log && log->next());
         EXPECT_GE(log->value(0).toInt(), 1) << "toda resposta fica no registro";
     }
+}
+
+// The cancellation request is the schema's envEvento, signed on its infEvento.
+TEST_P(EmissaoNoBanco, PedidoDeCancelamentoValidoEAssinado)
+{
+    ConfigArquivos config;
+    config.local = true;
+    config.pastaTrabalho = pasta.path();
+    ArquivosDados arquivos(config);
+    CanalRoteirizado canal;
+    QByteArray pedido;
+    canal.passos = {lote(104, 100), [&pedido](ServicoSefaz, const QByteArray &payload) {
+                        pedido = payload;
+                        return resposta("<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><cStat>128"
+                                        "</cStat><xMotivo>Lote</xMotivo><retEvento versao=\"1.00\"><infEvento><cStat>135</cStat>"
+                                        "<xMotivo>Evento registrado</xMotivo><nProt>135260000000100</nProt></infEvento>"
+                                        "</retEvento></retEnvEvento>");
+                    }};
+    const AmbienteTransmissao ambiente{{*banco, path, pasta.path(), relogio}, arquivos, pasta.filePath(QStringLiteral("dados")),
+                                       canal, 3};
+    venda(1, 1, 0, {{1, 1, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 10.91}});
+    const ResultadoTransmissao r = TransmitirNFCe(ambiente, 1, 1, 0);
+    ASSERT_EQ(r.retorno, RetornoTransmissao::Autorizada);
+    QString erro;
+    ASSERT_TRUE(CancelarNFCe(ambiente, r.registro, QStringLiteral("Cliente desistiu da compra no caixa"), &erro))
+        << erro.toStdString();
+    const auto erros = valida_xml(pedido, QDir(pasta_schemas_padrao()).filePath(QStringLiteral("PL_009_V4/envEventoCancNFe_v1.00.xsd")),
+                                  &erro);
+    ASSERT_TRUE(erros) << erro.toStdString();
+    EXPECT_TRUE(erros->isEmpty()) << (erros->isEmpty() ? std::string() : descreve(erros->first()).toStdString());
+    EXPECT_TRUE(verifica_assinatura(pedido, &erro)) << erro.toStdString();
 }
 
 // Without communication: issued offline when the shop allows it, else nothing recorded.

@@ -63,12 +63,11 @@ protected:
                                            *canal, 3};
         return TransmitirNFCe(ambiente, venda, 1, 0);
     }
-    bool retransmite(int registro, QString *erro)
+    AmbienteTransmissao ambiente()
     {
-        const AmbienteTransmissao ambiente{{*banco, path, pasta.path(), relogio}, *arquivos, pasta.filePath(QStringLiteral("dados")),
-                                           *canal, 3};
-        return TransmitirContingencia(ambiente, registro, erro);
+        return {{*banco, path, pasta.path(), relogio}, *arquivos, pasta.filePath(QStringLiteral("dados")), *canal, 3};
     }
+    bool retransmite(int registro, QString *erro) { return TransmitirContingencia(ambiente(), registro, erro); }
 
     SefazTeste sefaz;
     QTemporaryDir pasta;
@@ -108,6 +107,24 @@ TEST_P(TransmissaoSefaz, AutorizadaRespostaPerdidaEContingencia)
     ASSERT_TRUE(q && q->next());
     EXPECT_EQ(q->value(0).toInt(), 3) << "um documento por venda, nenhum duas vezes";
     EXPECT_EQ(q->value(1).toInt(), 3);
+
+    // Cancelled by its event; a second request finds the event already there.
+    const QString motivo = QStringLiteral("Cliente desistiu da compra no caixa");
+    EXPECT_FALSE(CancelarNFCe(ambiente(), online.registro, QStringLiteral("curto"), &erro));
+    ASSERT_TRUE(CancelarNFCe(ambiente(), online.registro, motivo, &erro)) << erro.toStdString();
+    EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("dados/xml/nfce/canc-") + online.nfce->chave + QStringLiteral(".xml"))));
+    ASSERT_TRUE(banco->executa(QStringLiteral("UPDATE nfce SET nfce_cancelada = ? WHERE numero = ?"), {false, online.registro}));
+    EXPECT_TRUE(CancelarNFCe(ambiente(), online.registro, motivo, &erro)) << erro.toStdString();
+    auto c = banco->consulta(QStringLiteral("SELECT nfce_cancelada FROM nfce WHERE numero = ?"), {online.registro});
+    ASSERT_TRUE(c && c->next());
+    EXPECT_TRUE(c->value(0).toBool());
+    auto log = banco->consulta(QStringLiteral("SELECT cStat FROM nfce4 WHERE numero = ? AND obs = 'PEDIDO DE CANCELAMENTO' "
+                                              "ORDER BY cStat"),
+                               {online.registro});
+    QStringList codigos;
+    while (log && log->next())
+        codigos << log->value(0).toString();
+    EXPECT_EQ(codigos, (QStringList{"135", "573"}));
 }
 
 ORVEX_NOS_DOIS_MOTORES(TransmissaoSefaz);
