@@ -7,9 +7,12 @@
 #include "registro_nfce.h"
 
 #include "data/banco.h"
+#include "data/config_loja.h"
+#include "data/contadores.h"
 #include "data/relogio.h"
 #include "net/arquivos.h"
 
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
 #include <QUrl>
@@ -304,6 +307,111 @@ bool CancelarNFCe(const AmbienteTransmissao &ambiente, int registro, const QStri
         return falha(QStringLiteral("Não foi possível gravar %1 na pasta de dados.").arg(arquivo));
     return loja.executa(QStringLiteral("UPDATE nfce SET nfce_cancelada = ?, arquivo_XML_Cancelamento = ? WHERE numero = ?"),
                         {true, arquivo, registro}, erro);
+}
+
+bool InutilizarNumero(const AmbienteTransmissao &ambiente, int n, QString *erro, const QString &justificativa)
+{
+    auto falha = [erro](const QString &mensagem) {
+        if (erro)
+            *erro = mensagem;
+        return false;
+    };
+    const QString xJust = justificativa.simplified();
+    if (xJust.size() < 15 || xJust.size() > 255)
+        return falha(QStringLiteral("A justificativa da inutilização precisa ter de 15 a 255 caracteres."));
+    const Banco &loja = ambiente.emissao.loja;
+    const auto config = ConfigFiscal::le(loja, erro);
+    const auto configLoja = ConfigLoja::le(loja, erro);
+    if (!config || !configLoja)
+        return false;
+    const auto certificado = certificado_do_terminal(ambiente.emissao.path, config->serie, erro);
+    if (!certificado)
+        return false;
+    const QDateTime agora = ambiente.emissao.relogio.agora();
+    const int cUF = codigo_uf(configLoja->dados.uf);
+    const QString cnpj = QString(configLoja->dados.cnpj).remove(QRegularExpression(QStringLiteral("[^0-9A-Za-z]")));
+    const int serie = config->serieNfce();
+    const QString ano = agora.toString(QStringLiteral("yy"));
+    const QString id = QStringLiteral("ID%1%2%3%4%5%6%7")
+                           .arg(cUF, 2, 10, QChar(u'0'))
+                           .arg(ano, cnpj, QStringLiteral("65"))
+                           .arg(serie, 3, 10, QChar(u'0'))
+                           .arg(n, 9, 10, QChar(u'0'))
+                           .arg(n, 9, 10, QChar(u'0'));
+    QByteArray pedido;
+    {
+        QXmlStreamWriter w(&pedido);
+        w.writeStartElement(QStringLiteral("inutNFe"));
+        w.writeDefaultNamespace(QStringLiteral("http://www.portalfiscal.inf.br/nfe"));
+        w.writeAttribute(QStringLiteral("versao"), QStringLiteral("4.00"));
+        w.writeStartElement(QStringLiteral("infInut"));
+        w.writeAttribute(QStringLiteral("Id"), id);
+        w.writeTextElement(QStringLiteral("tpAmb"), QString::number(config->tpAmb()));
+        w.writeTextElement(QStringLiteral("xServ"), QStringLiteral("INUTILIZAR"));
+        w.writeTextElement(QStringLiteral("cUF"), QString::number(cUF));
+        w.writeTextElement(QStringLiteral("ano"), ano);
+        w.writeTextElement(QStringLiteral("CNPJ"), cnpj);
+        w.writeTextElement(QStringLiteral("mod"), QStringLiteral("65"));
+        w.writeTextElement(QStringLiteral("serie"), QString::number(serie));
+        w.writeTextElement(QStringLiteral("nNFIni"), QString::number(n));
+        w.writeTextElement(QStringLiteral("nNFFin"), QString::number(n));
+        w.writeTextElement(QStringLiteral("xJust"), xJust);
+        w.writeEndElement();
+        w.writeEndElement();
+    }
+    const auto assinado = assina_xml(pedido, QStringLiteral("infInut"), *certificado, erro);
+    if (!assinado)
+        return false;
+    const RespostaSefaz resposta = ambiente.canal.chama(ServicoSefaz::Inutilizacao, *assinado);
+    if (!resposta.chegou || resposta.retorno.isEmpty())
+        return falha(resposta.erro.isEmpty() ? QStringLiteral("Sem resposta do autorizador.") : resposta.erro);
+    const int cStat = textos(resposta.retorno, QStringLiteral("cStat")).value(0).toInt();
+    const QString xMotivo = textos(resposta.retorno, QStringLiteral("xMotivo")).value(0);
+    const QString nProt = textos(resposta.retorno, QStringLiteral("nProt")).value(0);
+    const bool jaInutilizado = cStat == 206 || cStat == 256 || cStat == 563;
+    if (cStat != 102 && !jaInutilizado)
+        return falha(QStringLiteral("%1 %2").arg(cStat).arg(xMotivo));
+
+    const QString arquivo = QStringLiteral("inut-%1.xml").arg(n);
+    const QByteArray proc = QByteArrayLiteral("<ProcInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") +
+                            *assinado + resposta.retorno + "</ProcInutNFe>";
+    if (!ambiente.arquivos.envia_texto(QString::fromUtf8(proc), pasta_xml_nfce(ambiente.pastaDados), arquivo))
+        return falha(QStringLiteral("Não foi possível gravar %1 na pasta de dados.").arg(arquivo));
+    auto existente = loja.consulta(QStringLiteral("SELECT numero FROM nfce WHERE nfce_numero = ?"), {n}, erro);
+    if (!existente)
+        return false;
+    std::optional<int> registro;
+    const bool temLinha = existente->next();
+    if (temLinha)
+        registro = existente->value(0).toInt();
+    else if (!(registro = proximo_sequencial(loja, Contador::NFCe, erro)))
+        return false;
+    Transacao t(loja);
+    if (temLinha)
+        t.executa(QStringLiteral("UPDATE nfce SET NFCE_Numero_Inutilizado = ?, arquivo_XML_Inutilizacao = ? WHERE numero = ?"),
+                  {true, arquivo, *registro});
+    else
+        t.insere(QStringLiteral("nfce"), {{QStringLiteral("numero"), *registro},
+                                          {QStringLiteral("nfce_numero"), n},
+                                          {QStringLiteral("nfce_data_emissao"), agora.date()},
+                                          {QStringLiteral("nfce_hora_emissao"), agora.time()},
+                                          {QStringLiteral("destinatario_codigo"), 0},
+                                          {QStringLiteral("NFCE_Serie"), serie},
+                                          {QStringLiteral("NFCE_Numero_Inutilizado"), true},
+                                          {QStringLiteral("arquivo_XML_Inutilizacao"), arquivo}});
+    t.insere(QStringLiteral("nfce4"), {{QStringLiteral("numero"), *registro},
+                                       {QStringLiteral("data"), agora.date()},
+                                       {QStringLiteral("hora"), agora.time()},
+                                       {QStringLiteral("cStat"), cStat},
+                                       {QStringLiteral("cMotivo"), xMotivo.left(200)},
+                                       {QStringLiteral("protocolo"), nProt.left(50)},
+                                       {QStringLiteral("obs"), jaInutilizado ? QStringLiteral("Consulta de inutilização realizada anteriormente")
+                                                                             : QStringLiteral("INUTILIZACAO")}});
+    // The sale that held the number lets it go: its next emission draws a new one.
+    t.executa(QStringLiteral("UPDATE cupom SET nfce_numero = NULL, nfce_cnf = NULL WHERE nfce_numero = ?"), {n});
+    if (!t.commit())
+        return falha(t.erro());
+    return true;
 }
 
 bool internet_disponivel(const QString &host, quint16 porta, int esperaMs)

@@ -91,6 +91,15 @@ std::optional<int> ConsultarSemProtocolo(const AmbienteTransmissao &ambiente, in
 // cancelled (or already was); the event is kept as "canc-<chave>.xml".
 bool CancelarNFCe(const AmbienteTransmissao &ambiente, int registro, const QString &motivo, QString *erro = nullptr);
 
+// InutilizarNumero: voids number `n` at the authoriser (model 65, the shop's
+// series, this year). Voided now or already (206, 256, 563), the number gets
+// its `nfce` row marked (one is made when it has none), the request and
+// answer are kept as "inut-<n>.xml", and a sale that held the number lets it
+// go, so its next emission draws a new one. A number already used (241) is
+// not voided. True when the number is voided.
+bool InutilizarNumero(const AmbienteTransmissao &ambiente, int n, QString *erro = nullptr,
+                      const QString &justificativa = QStringLiteral("FALHA NO GERENCIAMENTO DA SEQUENCIA"));
+
 // The enviNFe batch of one document, answered at once (indSinc 1).
 QByteArray envi_nfe(const QByteArray &nfe, qlonglong idLote);
 // The status query of a document by its key.

@@ -450,6 +450,35 @@ TEST_P(EmissaoNoBanco, PedidoDeCancelamentoValidoEAssinado)
     EXPECT_TRUE(verifica_assinatura(pedido, &erro)) << erro.toStdString();
 }
 
+// The voiding request is the schema's inutNFe, signed on its infInut.
+TEST_P(EmissaoNoBanco, PedidoDeInutilizacaoValidoEAssinado)
+{
+    ConfigArquivos config;
+    config.local = true;
+    config.pastaTrabalho = pasta.path();
+    ArquivosDados arquivos(config);
+    CanalRoteirizado canal;
+    QByteArray pedido;
+    canal.passos = {[&pedido](ServicoSefaz, const QByteArray &payload) {
+        pedido = payload;
+        return resposta("<retInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infInut><tpAmb>2</tpAmb>"
+                        "<cStat>102</cStat><xMotivo>Inutilizacao de numero homologado</xMotivo><nProt>135260000000200</nProt>"
+                        "</infInut></retInutNFe>");
+    }};
+    const AmbienteTransmissao ambiente{{*banco, path, pasta.path(), relogio}, arquivos, pasta.filePath(QStringLiteral("dados")),
+                                       canal, 3};
+    QString erro;
+    ASSERT_TRUE(InutilizarNumero(ambiente, 11, &erro)) << erro.toStdString();
+    EXPECT_TRUE(pedido.contains("Id=\"ID35261122233300018165001000000011000000011\"")) << pedido.constData();
+    const auto erros = valida_xml(pedido, QDir(pasta_schemas_padrao()).filePath(QStringLiteral("PL_009_V4/inutNFe_v4.00.xsd")), &erro);
+    ASSERT_TRUE(erros) << erro.toStdString();
+    EXPECT_TRUE(erros->isEmpty()) << (erros->isEmpty() ? std::string() : descreve(erros->first()).toStdString());
+    EXPECT_TRUE(verifica_assinatura(pedido, &erro)) << erro.toStdString();
+    auto log = banco->consulta(QStringLiteral("SELECT obs FROM nfce4"));
+    ASSERT_TRUE(log && log->next());
+    EXPECT_EQ(log->value(0).toString(), QStringLiteral("INUTILIZACAO"));
+}
+
 // Without communication: issued offline when the shop allows it, else nothing recorded.
 TEST_P(EmissaoNoBanco, SemComunicacaoContingenciaOuNada)
 {

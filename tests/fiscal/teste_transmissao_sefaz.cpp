@@ -125,6 +125,25 @@ TEST_P(TransmissaoSefaz, AutorizadaRespostaPerdidaEContingencia)
     while (log && log->next())
         codigos << log->value(0).toString();
     EXPECT_EQ(codigos, (QStringList{"135", "573"}));
+
+    // Voiding: a skipped number is voided and its sale lets it go; voided again
+    // it is already so; a used number is never voided.
+    venda(4, 1, 0, {{1, 1, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 10.91}});
+    ASSERT_TRUE(banco->executa(QStringLiteral("UPDATE cupom SET nfce_numero = 50, nfce_cnf = '12121212' WHERE numero = 4")));
+    ASSERT_TRUE(InutilizarNumero(ambiente(), 50, &erro)) << erro.toStdString();
+    EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("dados/xml/nfce/inut-50.xml"))));
+    auto solta = banco->consulta(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero = 4"));
+    ASSERT_TRUE(solta && solta->next());
+    EXPECT_TRUE(solta->value(0).isNull());
+    EXPECT_TRUE(InutilizarNumero(ambiente(), 50, &erro)) << erro.toStdString();
+    auto inutilizadas = banco->consulta(QStringLiteral("SELECT count(*), MIN(destinatario_codigo) FROM nfce "
+                                                       "WHERE nfce_numero = 50 AND NFCE_Numero_Inutilizado = ?"),
+                                        {true});
+    ASSERT_TRUE(inutilizadas && inutilizadas->next());
+    EXPECT_EQ(inutilizadas->value(0).toInt(), 1);
+    EXPECT_EQ(inutilizadas->value(1).toInt(), 0);
+    EXPECT_FALSE(InutilizarNumero(ambiente(), online.nfce->nNF, &erro));
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("241"))) << erro.toStdString();
 }
 
 ORVEX_NOS_DOIS_MOTORES(TransmissaoSefaz);
