@@ -100,6 +100,21 @@ bool CancelarNFCe(const AmbienteTransmissao &ambiente, int registro, const QStri
 bool InutilizarNumero(const AmbienteTransmissao &ambiente, int n, QString *erro = nullptr,
                       const QString &justificativa = QStringLiteral("FALHA NO GERENCIAMENTO DA SEQUENCIA"));
 
+// What the pending-documents routine did.
+struct ResumoPendencias {
+    int transmitidas = 0, inutilizadas = 0, canceladas = 0;
+    QStringList falhas;
+};
+
+// ProcessarPendenciasNFCe: the documents of the last four days left pending.
+// Numbers missing between recorded ones are voided, except a number a sale
+// drew in the last ten minutes (another terminal may be emitting it).
+// Offline documents are sent again. A document sent without a recorded
+// answer is asked for by its key: authorised, it is recorded so and kept for
+// its sale, and cancelled only when that sale is already covered by another
+// authorised NFC-e; unknown to the authoriser, its number is voided.
+ResumoPendencias ProcessarPendenciasNFCe(const AmbienteTransmissao &ambiente, const QString &motivoCancelamento);
+
 // The enviNFe batch of one document, answered at once (indSinc 1).
 QByteArray envi_nfe(const QByteArray &nfe, qlonglong idLote);
 // The status query of a document by its key.

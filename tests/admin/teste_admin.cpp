@@ -345,6 +345,9 @@ TEST(Admin, LojaDeDemonstracaoCoerente)
                     {true, false})
                   .toInt(),
               1);
+    // Still out of reach: the pending routine says which document it could not send.
+    EXPECT_FALSE(admin::processaPendencias(raiz.filePath(QStringLiteral("terminal")), &relato, &erro));
+    EXPECT_TRUE(relato.contains(QStringLiteral("Transmissão da NFC-e 1"))) << relato.toStdString();
 }
 
 TEST(Admin, PaginaDeTesteDaDemoNaPastaDeCaptura)

@@ -3,8 +3,10 @@
 #include "loja_fiscal.h"
 #include "sim/sefaz_teste.h"
 
+#include "data/contadores.h"
 #include "data/dm.h"
 #include "data/relogio.h"
+#include "fiscal/registro_nfce.h"
 #include "fiscal/transmissao_nfce.h"
 #include "fiscal/webservices_nfce.h"
 #include "net/arquivos.h"
@@ -144,6 +146,50 @@ TEST_P(TransmissaoSefaz, AutorizadaRespostaPerdidaEContingencia)
     EXPECT_EQ(inutilizadas->value(1).toInt(), 0);
     EXPECT_FALSE(InutilizarNumero(ambiente(), online.nfce->nNF, &erro));
     EXPECT_TRUE(erro.startsWith(QStringLiteral("241"))) << erro.toStdString();
+}
+
+// The pending documents of the last days, settled in one run: an offline one
+// sent, one the terminal sent but never recorded an answer for (authorised,
+// so it stays its sale's), and a skipped number voided.
+TEST_P(TransmissaoSefaz, PendenciasResolvidasDeUmaVez)
+{
+    venda(1, 1, 0, {{1, 1, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 10.91}});
+    ASSERT_EQ(transmite(1).retorno, RetornoTransmissao::Autorizada);
+
+    // Sent, then the terminal stopped before it heard back.
+    venda(2, 1, 0, {{2, 1, 10, 0}}, {{QStringLiteral("DINHEIRO"), 10}});
+    QString erro;
+    const auto enviada = GerarNFCe(ambiente().emissao, 2, 0, std::nullopt, &erro);
+    ASSERT_TRUE(enviada) << erro.toStdString();
+    ASSERT_TRUE(GravarNFCe(*banco, *arquivos, pasta.filePath(QStringLiteral("dados")), *enviada, 2, 1, std::nullopt, &erro));
+    ASSERT_TRUE(cliente->chama(ServicoSefaz::Autorizacao, envi_nfe(enviada->xml, enviada->nNF)).chegou);
+
+    // Offline while the authoriser was away.
+    sefaz.controla(QStringLiteral("/fora"));
+    venda(3, 1, 0, {{3, 1, 29.15, 0}}, {{QStringLiteral("DINHEIRO"), 29.15}});
+    ASSERT_EQ(transmite(3).retorno, RetornoTransmissao::Contingencia);
+    sefaz.controla(QStringLiteral("/volta"));
+
+    // A number drawn and lost, then the next sale.
+    ASSERT_TRUE(proximo_numero_nfce(*banco, true, &erro));
+    venda(5, 1, 0, {{1, 2, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 21.82}});
+    ASSERT_EQ(transmite(5).retorno, RetornoTransmissao::Autorizada);
+
+    const ResumoPendencias resumo = ProcessarPendenciasNFCe(ambiente(), QStringLiteral("Documento emitido em duplicidade"));
+    EXPECT_TRUE(resumo.falhas.isEmpty()) << resumo.falhas.join(u'\n').toStdString();
+    EXPECT_EQ(resumo.transmitidas, 2);
+    EXPECT_EQ(resumo.inutilizadas, 1);
+    EXPECT_EQ(resumo.canceladas, 0);
+    auto q = banco->consulta(QStringLiteral("SELECT nfce_numero FROM nfce WHERE NFCE_Numero_Inutilizado = ?"), {true});
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toInt(), 4);
+    auto todas = banco->consulta(QStringLiteral("SELECT count(*) FROM nfce WHERE NFCe_Transmitida = ? AND nfce_cancelada IS NOT TRUE"),
+                                 {true});
+    ASSERT_TRUE(todas && todas->next());
+    EXPECT_EQ(todas->value(0).toInt(), 4) << "as quatro vendas autorizadas, nenhuma perdida";
+    auto vinculada = banco->consulta(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero = 2"));
+    ASSERT_TRUE(vinculada && vinculada->next());
+    EXPECT_EQ(vinculada->value(0).toInt(), enviada->nNF);
 }
 
 ORVEX_NOS_DOIS_MOTORES(TransmissaoSefaz);

@@ -170,7 +170,10 @@ int main(int argc, char **argv)
         "                                 transmitido) e grava o XML\n"
         "  nfce transmitir --terminal PASTA --venda N\n"
         "                                 monta e transmite a NFC-e de uma venda gravada (em contingência\n"
-        "                                 quando o autorizador não responde e a loja permite)\n\n"
+        "                                 quando o autorizador não responde e a loja permite)\n"
+        "  nfce pendentes --terminal PASTA\n"
+        "                                 resolve as NFC-e pendentes dos últimos dias (contingência,\n"
+        "                                 sem resposta, números pulados)\n\n"
         "A senha do PostgreSQL é lida da variável de ambiente ORVEX_SENHA_BANCO; o token do\n"
         "servidor de arquivos, de ORVEX_TOKEN_ARQUIVOS."));
     args.addHelpOption();
@@ -250,8 +253,17 @@ int main(int argc, char **argv)
         bool ok = false;
         const qlonglong venda = args.value(QStringLiteral("venda")).toLongLong(&ok);
         const QString acao = pos.value(1);
+        if (acao == u"pendentes" && args.isSet(QStringLiteral("terminal"))) {
+            QString relato;
+            const bool resolvidas = admin::processaPendencias(args.value(QStringLiteral("terminal")), &relato, &erro);
+            if (!resolvidas && !erro.isEmpty())
+                return falha(erro);
+            (resolvidas ? saida() : erros()) << relato << Qt::endl;
+            return resolvidas ? 0 : 2;
+        }
         if ((acao != u"gerar" && acao != u"transmitir") || !args.isSet(QStringLiteral("terminal")) || !ok || venda <= 0)
-            return falha(QStringLiteral("uso: orvex-admin nfce gerar|transmitir --terminal PASTA --venda N [--saida ARQUIVO]"));
+            return falha(QStringLiteral("uso: orvex-admin nfce gerar|transmitir --terminal PASTA --venda N [--saida ARQUIVO]\n"
+                                        "     orvex-admin nfce pendentes --terminal PASTA"));
         QString relato;
         const QString terminal = args.value(QStringLiteral("terminal"));
         if (acao == u"transmitir") {

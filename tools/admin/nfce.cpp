@@ -1,8 +1,8 @@
 #include "nfce.h"
 
+#include "data/config_loja.h"
 #include "data/dm.h"
 #include "data/relogio.h"
-#include "data/config_loja.h"
 #include "fiscal/config_fiscal.h"
 #include "fiscal/emissao_nfce.h"
 #include "fiscal/transmissao_nfce.h"
@@ -41,18 +41,67 @@ bool geraNfce(const QString &pasta, qlonglong venda, const QString &saida, QStri
     return true;
 }
 
+namespace {
+
+// A terminal's way to the authoriser, as its settings describe it, opened
+// once for one command.
+class AutorizadorDoTerminal
+{
+public:
+    explicit AutorizadorDoTerminal(const QString &pasta) : m_pasta(QDir(pasta).absolutePath()), m_dm(pasta) {}
+
+    bool abre(QString *erro)
+    {
+        if (!m_dm.abre(erro))
+            return false;
+        const ConfigTerminal &path = m_dm.path();
+        m_fiscal = ConfigFiscal::le(m_dm.banco(), erro);
+        const auto loja = ConfigLoja::le(m_dm.banco(), erro);
+        if (!m_fiscal || !loja)
+            return false;
+        const auto certificado = certificado_do_terminal(path, m_fiscal->serie, erro);
+        if (!certificado)
+            return false;
+        m_ajustes = AjustesWebServices::carrega(m_pasta);
+        ConfigSefaz config;
+        config.uf = loja->dados.uf.trimmed().toUpper();
+        config.tpAmb = m_fiscal->tpAmb();
+        config.urlBase = path.texto(QStringLiteral("NFCe_URL_Base"));
+        config.caAutorizador = path.texto(QStringLiteral("NFCe_CA_Autorizador"));
+        config.tempoLimiteMs = m_ajustes.TimeOut;
+        m_cliente = std::make_unique<ClienteSefaz>(config, certificado, TabelaWebservices::embutida());
+        m_canal = std::make_unique<CanalHttps>(*m_cliente, path.texto(QStringLiteral("NFCe_Teste_Conexao")));
+        m_arquivos = std::make_unique<ArquivosDados>(configArquivos(path, m_pasta));
+        return true;
+    }
+    AmbienteTransmissao ambiente()
+    {
+        return {{m_dm.banco(), m_dm.path(), m_pasta, m_relogio}, *m_arquivos, m_dm.pasta_dados(), *m_canal,
+                m_ajustes.retentativas};
+    }
+    Dm &dm() { return m_dm; }
+    const ConfigFiscal &fiscal() const { return *m_fiscal; }
+
+private:
+    QString m_pasta;
+    Dm m_dm;
+    RelogioSistema m_relogio;
+    std::optional<ConfigFiscal> m_fiscal;
+    AjustesWebServices m_ajustes;
+    std::unique_ptr<ClienteSefaz> m_cliente;
+    std::unique_ptr<CanalHttps> m_canal;
+    std::unique_ptr<ArquivosDados> m_arquivos;
+};
+
+} // namespace
+
 bool transmiteNfce(const QString &pasta, qlonglong venda, QString *relato, QString *erro)
 {
-    Dm dm(pasta);
-    if (!dm.abre(erro))
+    AutorizadorDoTerminal autorizador(pasta);
+    if (!autorizador.abre(erro))
         return false;
-    const ConfigTerminal &path = dm.path();
-    const QString pastaTrabalho = QDir(pasta).absolutePath();
-    const auto fiscal = ConfigFiscal::le(dm.banco(), erro);
-    const auto loja = ConfigLoja::le(dm.banco(), erro);
-    if (!fiscal || !loja)
-        return false;
-    auto cabeca = dm.banco().consulta(QStringLiteral("SELECT codigo, nfce_numero FROM cupom WHERE numero = ?"), {venda}, erro);
+    auto cabeca = autorizador.dm().banco().consulta(QStringLiteral("SELECT codigo, nfce_numero FROM cupom WHERE numero = ?"),
+                                                    {venda}, erro);
     if (!cabeca)
         return false;
     if (!cabeca->next()) {
@@ -60,29 +109,29 @@ bool transmiteNfce(const QString &pasta, qlonglong venda, QString *relato, QStri
             *erro = QStringLiteral("A venda %1 não foi encontrada.").arg(venda);
         return false;
     }
-    const auto certificado = certificado_do_terminal(path, fiscal->serie, erro);
-    if (!certificado)
-        return false;
-    const AjustesWebServices ajustes = AjustesWebServices::carrega(pastaTrabalho);
-    ConfigSefaz config;
-    config.uf = loja->dados.uf.trimmed().toUpper();
-    config.tpAmb = fiscal->tpAmb();
-    config.urlBase = path.texto(QStringLiteral("NFCe_URL_Base"));
-    config.caAutorizador = path.texto(QStringLiteral("NFCe_CA_Autorizador"));
-    config.tempoLimiteMs = ajustes.TimeOut;
-    ClienteSefaz cliente(config, certificado, TabelaWebservices::embutida());
-    CanalHttps canal(cliente, path.texto(QStringLiteral("NFCe_Teste_Conexao")));
-    ArquivosDados arquivos(configArquivos(path, pastaTrabalho));
-    const RelogioSistema relogio;
-    const AmbienteTransmissao ambiente{{dm.banco(), path, pastaTrabalho, relogio}, arquivos, dm.pasta_dados(), canal,
-                                       ajustes.retentativas};
-    const ResultadoTransmissao r = TransmitirNFCe(ambiente, venda, cabeca->value(0).toInt(), cabeca->value(1).toInt());
+    const ResultadoTransmissao r =
+        TransmitirNFCe(autorizador.ambiente(), venda, cabeca->value(0).toInt(), cabeca->value(1).toInt());
     *relato = QStringLiteral("%1 %2").arg(r.cStat).arg(r.xMotivo);
     if (r.nfce)
         *relato += QStringLiteral(" (NFC-e nº %1, chave %2)").arg(r.nfce->nNF).arg(r.nfce->chave);
     if (!r.mensagem.isEmpty())
         *relato += u'\n' + r.mensagem.join(u'\n');
     return r.retorno == RetornoTransmissao::Autorizada || r.retorno == RetornoTransmissao::Contingencia;
+}
+
+bool processaPendencias(const QString &pasta, QString *relato, QString *erro)
+{
+    AutorizadorDoTerminal autorizador(pasta);
+    if (!autorizador.abre(erro))
+        return false;
+    const ResumoPendencias r = ProcessarPendenciasNFCe(autorizador.ambiente(), autorizador.fiscal().NFCE_Motivo_Cancelamento);
+    *relato = QStringLiteral("%1 transmitida(s), %2 número(s) inutilizado(s), %3 cancelada(s)")
+                  .arg(r.transmitidas)
+                  .arg(r.inutilizadas)
+                  .arg(r.canceladas);
+    if (!r.falhas.isEmpty())
+        *relato += u'\n' + r.falhas.join(u'\n');
+    return r.falhas.isEmpty();
 }
 
 } // namespace orvex::admin

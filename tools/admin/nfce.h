@@ -15,4 +15,9 @@ bool geraNfce(const QString &pasta, qlonglong venda, const QString &saida, QStri
 // shop allows it. *relato says how it ended.
 bool transmiteNfce(const QString &pasta, qlonglong venda, QString *relato, QString *erro);
 
+// The terminal's pending NFC-e of the last days settled: offline ones sent,
+// unanswered ones asked for by their keys, skipped numbers voided. False when
+// any of them failed (*relato lists which).
+bool processaPendencias(const QString &pasta, QString *relato, QString *erro);
+
 } // namespace orvex::admin
