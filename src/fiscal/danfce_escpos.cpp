@@ -2,6 +2,7 @@
 
 #include "data/cp1252.h"
 #include "data/funcoes.h"
+#include "print/documento.h"
 
 #include <QStringList>
 
@@ -24,21 +25,6 @@ namespace {
 constexpr char ESC = 0x1B;
 constexpr char GS = 0x1D;
 
-QByteArray bytes(std::initializer_list<int> valores)
-{
-    QByteArray b;
-    for (const int v : valores)
-        b.append(char(v));
-    return b;
-}
-
-// One function of Epson's QR command: GS ( k pL pH cn fn parameters, cn 49 for QR.
-QByteArray funcaoQr(int fn, const QByteArray &parametros)
-{
-    const qsizetype n = parametros.size() + 2;
-    return bytes({GS, '(', 'k', int(n & 0xFF), int(n >> 8), 49}) + char(fn) + parametros;
-}
-
 // The printer's command set. Every language but plain text takes Epson's
 // commands for now: the other makers' native QR commands are not confirmed
 // here, and most of their receipt printers offer an Epson emulation mode.
@@ -49,21 +35,14 @@ public:
 
     bool texto() const { return m_texto; }
     // Reset, then the code page WPC1252 that the text is written in.
-    QByteArray inicio() const { return m_texto ? QByteArray() : bytes({ESC, '@', ESC, 't', 16}); }
-    QByteArray negrito(bool ligado) const { return m_texto ? QByteArray() : bytes({ESC, 'E', ligado ? 1 : 0}); }
-    QByteArray centro(bool ligado) const { return m_texto ? QByteArray() : bytes({ESC, 'a', ligado ? 1 : 0}); }
+    QByteArray inicio() const { return m_texto ? QByteArray() : bytes_impressora({ESC, '@', ESC, 't', 16}); }
+    QByteArray negrito(bool ligado) const { return m_texto ? QByteArray() : bytes_impressora({ESC, 'E', ligado ? 1 : 0}); }
+    QByteArray centro(bool ligado) const { return m_texto ? QByteArray() : bytes_impressora({ESC, 'a', ligado ? 1 : 0}); }
     // Feeds to the cutter and cuts the paper.
-    QByteArray corte() const { return m_texto ? QByteArray() : bytes({GS, 'V', 65, 0}); }
+    QByteArray corte() const { return m_texto ? QByteArray() : bytes_impressora({GS, 'V', 65, 0}); }
     // Functions 165, 167, 169, 180 and 181: model 2, module of 4 dots, error
     // level 0 (L), store the data, print the symbol.
-    QByteArray qr(const QString &dados) const
-    {
-        const QByteArray conteudo = dados.toUtf8();
-        if (m_texto || conteudo.isEmpty() || conteudo.size() > 7089)
-            return {};
-        return funcaoQr(65, bytes({50, 0})) + funcaoQr(67, bytes({4})) + funcaoQr(69, bytes({48})) +
-               funcaoQr(80, QByteArray(1, '0') + conteudo) + funcaoQr(81, bytes({48}));
-    }
+    QByteArray qr(const QString &dados) const { return m_texto ? QByteArray() : comando_qrcode(dados, 4, CorrecaoQr::L); }
 
 private:
     bool m_texto;

@@ -195,6 +195,24 @@ bool TransmitirContingencia(const AmbienteTransmissao &ambiente, int registro, Q
 
 namespace {
 
+bool recusa(QString *erro, const QString &mensagem)
+{
+    if (erro)
+        *erro = mensagem;
+    return false;
+}
+
+// The reason an event or a voiding carries: 15 to 255 characters once its
+// spaces are tidied.
+std::optional<QString> justificativaAceita(const QString &texto, const QString &deQue, QString *erro)
+{
+    const QString justificativa = texto.simplified();
+    if (justificativa.size() >= 15 && justificativa.size() <= 255)
+        return justificativa;
+    recusa(erro, QStringLiteral("A justificativa %1 precisa ter de 15 a 255 caracteres.").arg(deQue));
+    return std::nullopt;
+}
+
 // The texts of every element of that name, in order.
 QStringList textos(const QByteArray &xml, const QString &nome)
 {
@@ -210,14 +228,10 @@ QStringList textos(const QByteArray &xml, const QString &nome)
 
 bool CancelarNFCe(const AmbienteTransmissao &ambiente, int registro, const QString &motivo, QString *erro)
 {
-    auto falha = [erro](const QString &mensagem) {
-        if (erro)
-            *erro = mensagem;
+    auto falha = [erro](const QString &mensagem) { return recusa(erro, mensagem); };
+    const auto justificativa = justificativaAceita(motivo, QStringLiteral("do cancelamento"), erro);
+    if (!justificativa)
         return false;
-    };
-    const QString justificativa = motivo.simplified();
-    if (justificativa.size() < 15 || justificativa.size() > 255)
-        return falha(QStringLiteral("A justificativa do cancelamento precisa ter de 15 a 255 caracteres."));
     const Banco &loja = ambiente.emissao.loja;
     auto linha = [&] {
         return loja.consulta(QStringLiteral("SELECT nfce_chave, NFCE_protocolo, nfce_cancelada FROM nfce WHERE numero = ?"),
@@ -270,7 +284,7 @@ bool CancelarNFCe(const AmbienteTransmissao &ambiente, int registro, const QStri
         w.writeAttribute(QStringLiteral("versao"), QStringLiteral("1.00"));
         w.writeTextElement(QStringLiteral("descEvento"), QStringLiteral("Cancelamento"));
         w.writeTextElement(QStringLiteral("nProt"), nProt);
-        w.writeTextElement(QStringLiteral("xJust"), justificativa);
+        w.writeTextElement(QStringLiteral("xJust"), *justificativa);
         w.writeEndElement();
         w.writeEndElement();
         w.writeEndElement();
@@ -312,14 +326,10 @@ bool CancelarNFCe(const AmbienteTransmissao &ambiente, int registro, const QStri
 
 bool InutilizarNumero(const AmbienteTransmissao &ambiente, int n, QString *erro, const QString &justificativa)
 {
-    auto falha = [erro](const QString &mensagem) {
-        if (erro)
-            *erro = mensagem;
+    auto falha = [erro](const QString &mensagem) { return recusa(erro, mensagem); };
+    const auto xJust = justificativaAceita(justificativa, QStringLiteral("da inutilização"), erro);
+    if (!xJust)
         return false;
-    };
-    const QString xJust = justificativa.simplified();
-    if (xJust.size() < 15 || xJust.size() > 255)
-        return falha(QStringLiteral("A justificativa da inutilização precisa ter de 15 a 255 caracteres."));
     const Banco &loja = ambiente.emissao.loja;
     const auto config = ConfigFiscal::le(loja, erro);
     const auto configLoja = ConfigLoja::le(loja, erro);
@@ -356,7 +366,7 @@ bool InutilizarNumero(const AmbienteTransmissao &ambiente, int n, QString *erro,
         w.writeTextElement(QStringLiteral("serie"), QString::number(serie));
         w.writeTextElement(QStringLiteral("nNFIni"), QString::number(n));
         w.writeTextElement(QStringLiteral("nNFFin"), QString::number(n));
-        w.writeTextElement(QStringLiteral("xJust"), xJust);
+        w.writeTextElement(QStringLiteral("xJust"), *xJust);
         w.writeEndElement();
         w.writeEndElement();
     }

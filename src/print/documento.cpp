@@ -47,4 +47,36 @@ QByteArray bytes_das_linhas(const QStringList &linhas)
     return bytes;
 }
 
+QByteArray bytes_impressora(std::initializer_list<int> valores)
+{
+    QByteArray b;
+    for (const int v : valores)
+        b.append(char(v));
+    return b;
+}
+
+namespace {
+
+// One function of the QR command: GS ( k pL pH cn fn parameters, cn '1' for QR.
+QByteArray funcaoQr(int fn, const QByteArray &parametros)
+{
+    const qsizetype n = parametros.size() + 2;
+    return bytes_impressora({0x1D, '(', 'k', int(n & 0xFF), int(n >> 8), '1', fn}) + parametros;
+}
+
+} // namespace
+
+QByteArray comando_qrcode(const QString &dados, int modulo, CorrecaoQr correcao)
+{
+    const QByteArray conteudo = dados.toUtf8();
+    // Above this no QR symbol can hold the data; the printer would print nothing anyway.
+    if (conteudo.isEmpty() || conteudo.size() > 7089)
+        return {};
+    return funcaoQr('A', bytes_impressora({'2', 0}))              // model 2
+           + funcaoQr('C', bytes_impressora({modulo}))            // module size in dots
+           + funcaoQr('E', bytes_impressora({char(correcao)}))    // error correction
+           + funcaoQr('P', '0' + conteudo)                        // store the data
+           + funcaoQr('Q', bytes_impressora({'0'}));              // print it
+}
+
 } // namespace orvex

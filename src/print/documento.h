@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <optional>
 
 namespace orvex {
@@ -26,5 +27,16 @@ QStringList documento_emoldurado(const QStringList &linhas, const ModeloImpresso
 
 // What the line channel writes: every line and CR LF, in CP1252.
 QByteArray bytes_das_linhas(const QStringList &linhas);
+
+// Byte values as the printer takes them.
+QByteArray bytes_impressora(std::initializer_list<int> valores);
+
+// Error correction levels of the printer's QR command.
+enum class CorrecaoQr : char { L = '0', M = '1' };
+
+// The receipt printer's own QR symbol (Epson's GS ( k functions: model 2, the
+// module in dots, the correction level, store the data, print it); nothing
+// when there is no data or more than a symbol can hold.
+QByteArray comando_qrcode(const QString &dados, int modulo, CorrecaoQr correcao);
 
 } // namespace orvex

@@ -1,5 +1,6 @@
 #include "relatorio.h"
 
+#include "documento.h"
 #include "modelo.h"
 
 #include "data/cp1252.h"
@@ -16,34 +17,6 @@ namespace {
 
 constexpr int ESC = 0x1B;
 constexpr int GS = 0x1D;
-
-QByteArray bytes(std::initializer_list<int> valores)
-{
-    QByteArray b;
-    for (const int v : valores)
-        b.append(char(v));
-    return b;
-}
-
-// One function of the QR command: GS ( k pL pH cn fn parameters.
-QByteArray funcaoQr(int fn, const QByteArray &parametros)
-{
-    const qsizetype n = parametros.size() + 2;
-    return bytes({GS, '(', 'k', int(n & 0xFF), int(n >> 8), '1', fn}) + parametros;
-}
-
-QByteArray qrcode(const QString &dados, int modulo)
-{
-    const QByteArray conteudo = dados.toUtf8();
-    // Above this no QR symbol can hold the data; the printer would print nothing anyway.
-    if (conteudo.isEmpty() || conteudo.size() > 7089)
-        return {};
-    return funcaoQr('A', bytes({'2', 0}))      // model 2
-           + funcaoQr('C', bytes({modulo}))    // module size in dots
-           + funcaoQr('E', bytes({'1'}))       // error correction M
-           + funcaoQr('P', '0' + conteudo)     // store the data
-           + funcaoQr('Q', bytes({'0'}));      // print it
-}
 
 bool comeca(const QString &texto, qsizetype pos, QLatin1StringView tag)
 {
@@ -69,13 +42,13 @@ std::optional<QString> conteudo(const QString &texto, qsizetype pos, QLatin1Stri
 QByteArray relatorio_escpos(const QString &texto, const ModeloImpressora &modelo)
 {
     using namespace Qt::Literals::StringLiterals;
-    const QByteArray corte = modelo.guilhotina.isEmpty() ? bytes({GS, 'V', 'A', 0}) : para_cp1252(modelo.guilhotina);
+    const QByteArray corte = modelo.guilhotina.isEmpty() ? bytes_impressora({GS, 'V', 'A', 0}) : para_cp1252(modelo.guilhotina);
     const QList<std::pair<QLatin1StringView, QByteArray>> simples = {
-        {"</zera>"_L1, bytes({ESC, '@'}) + para_cp1252(modelo.inicializar)},
-        {"</ce>"_L1, bytes({ESC, 'a', 1})},
-        {"</ae>"_L1, bytes({ESC, 'a', 0})},
-        {"</ad>"_L1, bytes({ESC, 'a', 2})},
-        {"</lf>"_L1, bytes({'\n'})},
+        {"</zera>"_L1, bytes_impressora({ESC, '@'}) + para_cp1252(modelo.inicializar)},
+        {"</ce>"_L1, bytes_impressora({ESC, 'a', 1})},
+        {"</ae>"_L1, bytes_impressora({ESC, 'a', 0})},
+        {"</ad>"_L1, bytes_impressora({ESC, 'a', 2})},
+        {"</lf>"_L1, bytes_impressora({'\n'})},
         {"</corte_total>"_L1, QByteArray(modelo.avanco, '\n') + corte},
     };
 
@@ -104,7 +77,7 @@ QByteArray relatorio_escpos(const QString &texto, const ModeloImpressora &modelo
         }
         if (const auto dados = conteudo(texto, i, "<qrcode>"_L1, "</qrcode>"_L1, &fim)) {
             solta();
-            saida += qrcode(*dados, modulo);
+            saida += comando_qrcode(*dados, modulo, CorrecaoQr::M);
             i = fim;
             continue;
         }
