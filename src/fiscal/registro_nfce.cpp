@@ -83,6 +83,12 @@ QString pasta_xml_nfce(const QString &pastaDados)
     return pastaDados + QStringLiteral("\\xml\\nfce");
 }
 
+QByteArray nfe_proc(const QByteArray &nfe, const QByteArray &protNFe)
+{
+    return QByteArrayLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") + nfe + protNFe +
+           "</nfeProc>";
+}
+
 std::optional<int> GravarNFCe(const Banco &loja, ArquivosDados &arquivos, const QString &pastaDados, const NfceAssinada &nfce,
                               qlonglong venda, int cliente, const std::optional<ProtocoloNfce> &protocolo, QString *erro)
 {
@@ -93,11 +99,7 @@ std::optional<int> GravarNFCe(const Banco &loja, ArquivosDados &arquivos, const 
     };
     const QString naoEnviado = QStringLiteral("nfce-%1.xml").arg(nfce.nNF);
     const QString enviado = protocolo ? nfce.chave + QStringLiteral(".xml") : naoEnviado;
-    // The authorised document is kept as the nfeProc: the document as sent and its protocol.
-    const QByteArray conteudo =
-        protocolo ? QByteArrayLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") + nfce.xml +
-                        protocolo->protNFe + "</nfeProc>"
-                  : nfce.xml;
+    const QByteArray conteudo = protocolo ? nfe_proc(nfce.xml, protocolo->protNFe) : nfce.xml;
     if (!arquivos.envia_texto(QString::fromUtf8(conteudo), pasta_xml_nfce(pastaDados), enviado))
         return falha(QStringLiteral("Não foi possível gravar o XML da NFC-e %1 na pasta de dados.").arg(nfce.nNF));
 

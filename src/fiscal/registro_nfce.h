@@ -18,6 +18,9 @@ struct ProtocoloNfce {
     QByteArray protNFe; // the protNFe element as it came, kept with the document
 };
 
+// An authorised document as it is kept: the document as sent and its protocol.
+QByteArray nfe_proc(const QByteArray &nfe, const QByteArray &protNFe);
+
 // The data folder's subfolder of the NFC-e files.
 QString pasta_xml_nfce(const QString &pastaDados);
 

@@ -11,7 +11,11 @@
 #include "data/contadores.h"
 #include "data/relogio.h"
 #include "net/arquivos.h"
+#include "net/servicos.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTcpSocket>
@@ -81,6 +85,22 @@ bool denegado(int cStat)
     return cStat == 110 || cStat == 301 || cStat == 302;
 }
 
+// The maker's archive gets a copy of each authorised document, sent from
+// the working folder's "temp" and removed after; the authorisation stands
+// whether or not the archive took it.
+void arquiva(const AmbienteTransmissao &a, const QString &chave, const QByteArray &proc)
+{
+    if (!a.servicos)
+        return;
+    const QString copia =
+        QDir(a.emissao.pastaTrabalho).filePath(QStringLiteral("temp/nfce_") + chave + QStringLiteral(".xml"));
+    QDir().mkpath(QFileInfo(copia).absolutePath());
+    if (!grava_atomico(copia, proc))
+        return;
+    a.servicos->envia_servico(a.servicos->endereco_servicos(), a.servicos->chave_servico(), copia);
+    QFile::remove(copia);
+}
+
 // The row of a document and its XML as it was recorded.
 struct Registro {
     int nNF = 0;
@@ -116,13 +136,13 @@ bool registraAutorizada(const AmbienteTransmissao &a, int registro, const Regist
                         const QByteArray &protNFe, QString *erro)
 {
     const QString arquivo = r.chave + QStringLiteral(".xml");
-    const QByteArray proc = QByteArrayLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") +
-                            r.xml + protNFe + "</nfeProc>";
+    const QByteArray proc = nfe_proc(r.xml, protNFe);
     if (!a.arquivos.envia_texto(QString::fromUtf8(proc), pasta_xml_nfce(a.pastaDados), arquivo)) {
         if (erro)
             *erro = QStringLiteral("Não foi possível gravar %1 na pasta de dados.").arg(arquivo);
         return false;
     }
+    arquiva(a, r.chave, proc);
     return a.emissao.loja.executa(QStringLiteral("UPDATE nfce SET arquivo_XML_Enviado = ?, NFCe_Transmitida = ?, "
                                                  "NFCE_protocolo = ? WHERE numero = ?"),
                                   {arquivo, true, nProt, registro}, erro);
@@ -621,7 +641,8 @@ ResultadoTransmissao TransmitirNFCe(const AmbienteTransmissao &ambiente, qlonglo
         r.cStat = 100;
         r.xMotivo = l.xMotivoProtocolo;
         r.nProt = l.nProt;
-        grava(ProtocoloNfce{l.nProt, l.protNFe});
+        if (grava(ProtocoloNfce{l.nProt, l.protNFe}))
+            arquiva(ambiente, nfce->chave, nfe_proc(nfce->xml, l.protNFe));
         r.nfce = nfce;
     };
 

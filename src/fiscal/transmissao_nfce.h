@@ -8,6 +8,7 @@
 namespace orvex {
 
 class ArquivosDados;
+class ServicosFabricante;
 
 // How a transmission ended (`TRetorno_NFe_Sefaz.retorno`).
 enum class RetornoTransmissao {
@@ -65,6 +66,8 @@ struct AmbienteTransmissao {
     QString pastaDados;
     CanalSefaz &canal;
     int retentativas = 3; // from confnf.xml
+    // The maker's archive, which receives every authorised document; none: not sent.
+    ServicosFabricante *servicos = nullptr;
 };
 
 // TransmitirNFCe: builds the sale's NFC-e and sends it. Authorised, denied
