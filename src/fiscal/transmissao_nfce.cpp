@@ -556,6 +556,28 @@ bool CanalHttps::alcancavel()
     return !host.isEmpty() && porta != 0 && internet_disponivel(host, porta);
 }
 
+std::optional<QByteArray> CarregarDocumentoNFCe(const Banco &loja, ArquivosDados &arquivos, const QString &pastaDados,
+                                                int registro, QString *erro)
+{
+    auto q = loja.consulta(QStringLiteral("SELECT arquivo_XML_Enviado, arquivo_XML_nao_Enviado, nfce_numero FROM nfce "
+                                          "WHERE numero = ?"),
+                           {registro}, erro);
+    if (!q)
+        return std::nullopt;
+    if (!q->next()) {
+        recusa(erro, QStringLiteral("A NFC-e de registro %1 não foi encontrada.").arg(registro));
+        return std::nullopt;
+    }
+    const QString enviado = q->value(0).toString().trimmed();
+    const QString arquivo = enviado.isEmpty() ? q->value(1).toString().trimmed() : enviado;
+    const auto texto = arquivo.isEmpty() ? std::nullopt : arquivos.recebe_texto(pasta_xml_nfce(pastaDados), arquivo);
+    if (!texto || texto->isEmpty()) {
+        recusa(erro, QStringLiteral("O XML da NFC-e %1 não foi encontrado na pasta de dados.").arg(q->value(2).toInt()));
+        return std::nullopt;
+    }
+    return texto->toUtf8();
+}
+
 QByteArray envi_nfe(const QByteArray &nfe, qlonglong idLote)
 {
     return QByteArrayLiteral("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>") +

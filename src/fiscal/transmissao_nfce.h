@@ -8,6 +8,7 @@
 namespace orvex {
 
 class ArquivosDados;
+class Banco;
 class ServicosFabricante;
 
 // How a transmission ended (`TRetorno_NFe_Sefaz.retorno`).
@@ -117,6 +118,11 @@ struct ResumoPendencias {
 // its sale, and cancelled only when that sale is already covered by another
 // authorised NFC-e; unknown to the authoriser, its number is voided.
 ResumoPendencias ProcessarPendenciasNFCe(const AmbienteTransmissao &ambiente, const QString &motivoCancelamento);
+
+// CarregarDocumentoNFCe: the XML kept for the `nfce` row `registro`: the
+// authorised nfeProc when there is one, else the document as it was signed.
+std::optional<QByteArray> CarregarDocumentoNFCe(const Banco &loja, ArquivosDados &arquivos, const QString &pastaDados,
+                                                int registro, QString *erro = nullptr);
 
 // The enviNFe batch of one document, answered at once (indSinc 1).
 QByteArray envi_nfe(const QByteArray &nfe, qlonglong idLote);
