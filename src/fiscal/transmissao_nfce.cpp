@@ -101,6 +101,13 @@ void arquiva(const AmbienteTransmissao &a, const QString &chave, const QByteArra
     QFile::remove(copia);
 }
 
+// The sale lets its number go: its next emission draws a new one.
+void soltaNumero(const Banco &loja, qlonglong venda, int nNF)
+{
+    loja.executa(QStringLiteral("UPDATE cupom SET nfce_numero = NULL, nfce_cnf = NULL WHERE numero = ? AND nfce_numero = ?"),
+                 {venda, nNF});
+}
+
 // The row of a document and its XML as it was recorded.
 struct Registro {
     int nNF = 0;
@@ -598,6 +605,16 @@ ResultadoTransmissao TransmitirNFCe(const AmbienteTransmissao &ambiente, qlonglo
     QString erro;
     bool schema = false;
     auto nfce = GerarNFCe(emissao, venda, numero, std::nullopt, &erro, &schema);
+    if (nfce) {
+        if (const auto outra = numero_ocupado(loja, nfce->nNF, nfce->chave, venda)) {
+            // The number the sale held belongs to another document: it is let go and a new one drawn.
+            r.mensagem << QStringLiteral("O número %1 já pertencia à NFC-e de chave %2: emitida com um novo número.")
+                              .arg(nfce->nNF)
+                              .arg(*outra);
+            soltaNumero(loja, venda, nfce->nNF);
+            nfce = GerarNFCe(emissao, venda, 0, std::nullopt, &erro, &schema);
+        }
+    }
     if (!nfce) {
         r.retorno = schema ? RetornoTransmissao::ErroSchema : RetornoTransmissao::ErroGeracao;
         r.mensagem << erro;
@@ -648,10 +665,11 @@ ResultadoTransmissao TransmitirNFCe(const AmbienteTransmissao &ambiente, qlonglo
         return r;
     }
 
-    // Asks the authoriser what became of the key: the outcome of a send
-    // whose answer was lost, or of a duplicate.
-    auto consulta = [&]() -> std::optional<Leitura> {
-        const RespostaSefaz resposta = ambiente.canal.chama(ServicoSefaz::ConsultaProtocolo, cons_sit_nfe(nfce->chave, nfce->tpAmb));
+    // Asks the authoriser what became of a key (this document's by default):
+    // the outcome of a send whose answer was lost, or of a duplicate.
+    auto consulta = [&](const QString &chave = {}) -> std::optional<Leitura> {
+        const RespostaSefaz resposta = ambiente.canal.chama(
+            ServicoSefaz::ConsultaProtocolo, cons_sit_nfe(chave.isEmpty() ? nfce->chave : chave, nfce->tpAmb));
         if (!resposta.chegou || resposta.retorno.isEmpty())
             return std::nullopt;
         const Leitura l = le(resposta.retorno);
@@ -700,6 +718,29 @@ ResultadoTransmissao TransmitirNFCe(const AmbienteTransmissao &ambiente, qlonglo
                 autoriza(*c);
                 return r;
             }
+        }
+        if (cStat == 539) {
+            // The authoriser holds this number under another key: what that key is decides.
+            static const QRegularExpression citada(QStringLiteral("chNFe:\\s*(\\d{44})"));
+            const QString outra = citada.match(xMotivo).captured(1);
+            const auto c = outra.isEmpty() ? std::nullopt : consulta(outra);
+            if (outra.mid(35, 8) == nfce->cNF && c && autorizado(c->cStat)) {
+                // This sale's own earlier try, authorised: the sale is covered and keeps its number.
+                r.mensagem << QStringLiteral("A NFC-e nº %1 desta venda já foi autorizada com a chave %2 (protocolo %3): "
+                                             "resolva pelo gerenciador de NFC-e.")
+                                  .arg(nfce->nNF)
+                                  .arg(outra, c->nProt);
+            } else {
+                // Another document's number: never used again; this try is put aside.
+                soltaNumero(loja, venda, nfce->nNF);
+                loja.executa(QStringLiteral("UPDATE nfce SET NFCe_Arquivada = ? WHERE numero = ?"), {true, r.registro});
+                r.mensagem << QStringLiteral("O número %1 já foi usado pela chave %2: a próxima emissão usará um novo número.")
+                                  .arg(nfce->nNF)
+                                  .arg(outra);
+            }
+            r.retorno = RetornoTransmissao::Rejeitada;
+            r.nfce = nfce;
+            return r;
         }
         if (denegado(cStat)) {
             r.retorno = RetornoTransmissao::Denegada;

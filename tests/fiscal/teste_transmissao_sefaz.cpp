@@ -214,6 +214,46 @@ TEST_P(TransmissaoSefaz, PendenciasResolvidasDeUmaVez)
     EXPECT_EQ(vinculada->value(0).toInt(), enviada->nNF);
 }
 
+// A number that belongs to another document is never used again: taken in
+// the shop's records, the sale draws a new one at once; known only to the
+// authoriser (539), the key it names is asked for and the sale lets it go.
+TEST_P(TransmissaoSefaz, NumeroDeOutroDocumentoNuncaReusado)
+{
+    auto valor = [this](const QString &sql, const QVariantList &valores = {}) {
+        auto q = banco->consulta(sql, valores);
+        return q && q->next() ? q->value(0) : QVariant();
+    };
+    venda(1, 1, 0, {{1, 1, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 10.91}});
+    const ResultadoTransmissao primeira = transmite(1);
+    ASSERT_EQ(primeira.retorno, RetornoTransmissao::Autorizada) << primeira.mensagem.join(u' ').toStdString();
+    const int n = primeira.nfce->nNF;
+
+    venda(2, 1, 0, {{2, 1, 10, 0}}, {{QStringLiteral("DINHEIRO"), 10}});
+    executa(QStringLiteral("UPDATE cupom SET nfce_numero = ?, nfce_cnf = '11111111' WHERE numero = 2"), {n});
+    const ResultadoTransmissao segunda = TransmitirNFCe(ambiente(), 2, 1, n);
+    ASSERT_EQ(segunda.retorno, RetornoTransmissao::Autorizada) << segunda.mensagem.join(u' ').toStdString();
+    EXPECT_NE(segunda.nfce->nNF, n);
+    EXPECT_TRUE(segunda.mensagem.join(u' ').contains(primeira.nfce->chave));
+    EXPECT_EQ(valor(QStringLiteral("SELECT nfce_chave FROM nfce WHERE nfce_numero = ?"), {n}).toString(), primeira.nfce->chave)
+        << "o registro da outra NFC-e ficou intacto";
+
+    // The shop's records lost the first row; only the authoriser knows the number.
+    executa(QStringLiteral("DELETE FROM nfce WHERE nfce_numero = ?"), {n});
+    venda(3, 1, 0, {{3, 1, 29.15, 0}}, {{QStringLiteral("DINHEIRO"), 29.15}});
+    executa(QStringLiteral("UPDATE cupom SET nfce_numero = ?, nfce_cnf = '22222222' WHERE numero = 3"), {n});
+    const ResultadoTransmissao duplicada = TransmitirNFCe(ambiente(), 3, 1, n);
+    EXPECT_EQ(duplicada.retorno, RetornoTransmissao::Rejeitada);
+    EXPECT_EQ(duplicada.cStat, 539);
+    EXPECT_TRUE(duplicada.mensagem.join(u' ').contains(primeira.nfce->chave)) << duplicada.mensagem.join(u' ').toStdString();
+    EXPECT_TRUE(valor(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero = 3")).isNull());
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM nfce4 WHERE obs = 'CONSULTA NFCe SEM PROTOCOLO' AND cStat = 100"))
+                  .toInt(),
+              1);
+    const ResultadoTransmissao depois = transmite(3);
+    ASSERT_EQ(depois.retorno, RetornoTransmissao::Autorizada) << depois.mensagem.join(u' ').toStdString();
+    EXPECT_NE(depois.nfce->nNF, n);
+}
+
 ORVEX_NOS_DOIS_MOTORES(TransmissaoSefaz);
 
 } // namespace
