@@ -3,6 +3,7 @@
 #include "autorizador_nfce.h"
 #include "frmcpfcupom.h"
 #include "imprime_danfce.h"
+#include "registro_nfce.h"
 
 #include "data/banco.h"
 #include "data/funcoes.h"
@@ -10,24 +11,6 @@
 #include "print/terminal.h"
 
 namespace orvex {
-
-namespace {
-
-// The `nfce` row of number `n` when that document was issued: authorised or
-// offline, neither voided nor denied.
-std::optional<int> registroEmitido(const Banco &loja, int n)
-{
-    auto q = loja.consulta(QStringLiteral("SELECT numero FROM nfce WHERE nfce_numero = ? "
-                                          "AND (NFCe_Transmitida IS TRUE OR NFCE_Emitida_em_Contingencia IS TRUE) "
-                                          "AND NFCE_Numero_Inutilizado IS NOT TRUE AND NFCe_Denegada IS NOT TRUE "
-                                          "ORDER BY numero DESC"),
-                           {n});
-    if (q && q->next())
-        return q->value(0).toInt();
-    return std::nullopt;
-}
-
-} // namespace
 
 NfceBalcao::NfceBalcao(Terminal &terminal, ExtrasNfceBalcao extras) : m_terminal(terminal), m_extras(std::move(extras)) {}
 
@@ -70,7 +53,7 @@ DesfechoNfce NfceBalcao::emite(qlonglong venda, bool vendaAntiga, bool abreGavet
     const bool comDocumento = !so_digitos(q->value(3).toString()).isEmpty();
 
     // A number reserved or drawn before counts as issued only when its document was.
-    if (const auto registro = numero > 0 ? registroEmitido(loja, numero) : std::nullopt) {
+    if (const auto registro = nfce_emitida(loja, numero)) {
         if (vendaAntiga) {
             ui.alerta(QStringLiteral("Já foi emitida NFCe para esta receita !"));
             return DesfechoNfce::NaoEmitida;

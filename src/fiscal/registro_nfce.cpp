@@ -89,6 +89,20 @@ QByteArray nfe_proc(const QByteArray &nfe, const QByteArray &protNFe)
            "</nfeProc>";
 }
 
+std::optional<int> nfce_emitida(const Banco &loja, int nNF)
+{
+    if (nNF < 1)
+        return std::nullopt;
+    auto q = loja.consulta(QStringLiteral("SELECT numero FROM nfce WHERE nfce_numero = ? "
+                                          "AND (NFCe_Transmitida IS TRUE OR NFCE_Emitida_em_Contingencia IS TRUE) "
+                                          "AND NFCE_Numero_Inutilizado IS NOT TRUE AND NFCe_Denegada IS NOT TRUE "
+                                          "ORDER BY numero DESC"),
+                           {nNF});
+    if (q && q->next())
+        return q->value(0).toInt();
+    return std::nullopt;
+}
+
 std::optional<QString> numero_ocupado(const Banco &loja, int nNF, const QString &chave, qlonglong venda)
 {
     auto q = loja.consulta(QStringLiteral("SELECT nfce_chave, NFCE_Numero_da_Venda, NFCe_Transmitida, "

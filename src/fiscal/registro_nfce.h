@@ -29,6 +29,10 @@ QString pasta_xml_nfce(const QString &pastaDados);
 // another key, or one of another sale. Its key when it does.
 std::optional<QString> numero_ocupado(const Banco &loja, int nNF, const QString &chave, qlonglong venda);
 
+// The `nfce` row of number `nNF` when its document was issued: authorised
+// or offline, neither voided nor denied.
+std::optional<int> nfce_emitida(const Banco &loja, int nNF);
+
 // GravarNFCe: the document's rows written or rewritten in one transaction,
 // keyed by its number (`nfce`, its items `nfce1` and payments `nfce2`), and
 // its XML saved through the file routines in "<data folder>\xml\nfce":

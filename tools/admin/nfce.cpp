@@ -6,6 +6,7 @@
 #include "fiscal/autorizador_nfce.h"
 #include "fiscal/config_fiscal.h"
 #include "fiscal/emissao_nfce.h"
+#include "fiscal/registro_nfce.h"
 #include "fiscal/transmissao_nfce.h"
 #include "fiscal/webservices_nfce.h"
 #include "net/arquivos.h"
@@ -85,6 +86,11 @@ bool transmiteNfce(const QString &pasta, qlonglong venda, QString *relato, QStri
         if (erro)
             *erro = QStringLiteral("A venda %1 não foi encontrada.").arg(venda);
         return false;
+    }
+    // As at the counter: a sale whose NFC-e was issued is not issued again.
+    if (const auto registro = nfce_emitida(autorizador.dm().banco(), cabeca->value(1).toInt())) {
+        *relato = QStringLiteral("A NFC-e nº %1 da venda %2 já foi emitida.").arg(cabeca->value(1).toInt()).arg(venda);
+        return true;
     }
     const ResultadoTransmissao r =
         TransmitirNFCe(autorizador.ambiente(), venda, cabeca->value(0).toInt(), cabeca->value(1).toInt());
