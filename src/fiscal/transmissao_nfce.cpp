@@ -563,6 +563,11 @@ bool CanalHttps::alcancavel()
     return !host.isEmpty() && porta != 0 && internet_disponivel(host, porta);
 }
 
+bool InutilizarNumeroManual(const AmbienteTransmissao &ambiente, int n, const QString &justificativa, QString *erro)
+{
+    return InutilizarNumero(ambiente, n, erro, justificativa);
+}
+
 std::optional<QByteArray> CarregarDocumentoNFCe(const Banco &loja, ArquivosDados &arquivos, const QString &pastaDados,
                                                 int registro, QString *erro)
 {

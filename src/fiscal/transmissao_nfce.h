@@ -104,6 +104,11 @@ bool CancelarNFCe(const AmbienteTransmissao &ambiente, int registro, const QStri
 bool InutilizarNumero(const AmbienteTransmissao &ambiente, int n, QString *erro = nullptr,
                       const QString &justificativa = QStringLiteral("FALHA NO GERENCIAMENTO DA SEQUENCIA"));
 
+// InutilizarNumeroManual: the voiding asked for in the NFC-e manager, with
+// the justification the operator typed (15 to 255 characters). As
+// InutilizarNumero, and its result is the real outcome.
+bool InutilizarNumeroManual(const AmbienteTransmissao &ambiente, int n, const QString &justificativa, QString *erro = nullptr);
+
 // What the pending-documents routine did.
 struct ResumoPendencias {
     int transmitidas = 0, inutilizadas = 0, canceladas = 0;

@@ -13,6 +13,9 @@
 #include "net/arquivos.h"
 #include "net/servicos.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -168,6 +171,15 @@ TEST_P(TransmissaoSefaz, AutorizadaRespostaPerdidaEContingencia)
     EXPECT_EQ(inutilizadas->value(1).toInt(), 0);
     EXPECT_FALSE(InutilizarNumero(ambiente(), online.nfce->nNF, &erro));
     EXPECT_TRUE(erro.startsWith(QStringLiteral("241"))) << erro.toStdString();
+
+    // By hand, with the operator's reason: a short one is refused before anything is sent.
+    EXPECT_FALSE(InutilizarNumeroManual(ambiente(), 51, QStringLiteral("pulado"), &erro));
+    EXPECT_TRUE(erro.contains(QStringLiteral("15 a 255"))) << erro.toStdString();
+    EXPECT_TRUE(InutilizarNumeroManual(ambiente(), 51, QStringLiteral("Numero pulado por falha do sistema"), &erro))
+        << erro.toStdString();
+    const QJsonArray faixas = QJsonDocument::fromJson(sefaz.estado()).object().value(QStringLiteral("inutilizacoes")).toArray();
+    EXPECT_TRUE(std::any_of(faixas.begin(), faixas.end(),
+                            [](const QJsonValue &f) { return f.toObject().value(QStringLiteral("inicio")).toInt() == 51; }));
 }
 
 // The pending documents of the last days, settled in one run: an offline one
