@@ -217,6 +217,14 @@ inline void nfceNoBalcao(Execucao &e, const QString &pasta, SefazTeste &sefaz)
 
     // Five sales, five documents, each number once.
     EXPECT_EQ(valor(QStringLiteral("SELECT count(DISTINCT nfce_numero) FROM nfce WHERE NFCe_Transmitida IS TRUE")).toInt(), 5);
+
+    // Denied: the alert, and the denied document's own row marked; no other row.
+    sefaz.controla(QStringLiteral("/roteiro"), "autorizacao=110");
+    Roteiro denegada;
+    denegada.quando(QStringLiteral("frmalerta2"), tecla(Qt::Key_Return));
+    vendeUmCabo(e, teclas({Qt::Key_N}), &denegada);
+    EXPECT_TRUE(valor(QStringLiteral("SELECT NFCe_Denegada FROM nfce WHERE NFCE_Numero_da_Venda = 6")).toBool());
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM nfce WHERE NFCe_Denegada IS TRUE")).toInt(), 1);
 }
 
 } // namespace orvex::teste
