@@ -178,12 +178,20 @@ inline void nfceNoBalcao(Execucao &e, const QString &pasta, SefazTeste &sefaz)
     EXPECT_TRUE(transmitida(3));
     EXPECT_FALSE(e.janela.painelContingenciaVisivel());
 
-    // Automatic after the sale, with nothing typed.
-    ASSERT_TRUE(e.dm.local().executa(QStringLiteral("UPDATE path SET OX_Emitir_NFCe_Automatico = ?"), {true}));
+    // Automatic after the sale, with nothing typed; the second copy offered and printed.
+    ASSERT_TRUE(e.dm.local().executa(QStringLiteral("UPDATE path SET OX_Emitir_NFCe_Automatico = ?, nfce_segunda_via = ?"),
+                                     {true, true}));
     e.dm.relePath();
-    vendeUmCabo(e, escQuando([&] { return transmitida(4); }));
+    const int danfces = trabalhos(pasta, QStringLiteral("DANFCE"));
+    QString outraVia;
+    Roteiro via; // the question may come before the script sees the documents window
+    via.sempre(QStringLiteral("frmalerta"), guardaEResponde(&outraVia, Qt::Key_Return));
+    vendeUmCabo(e, escQuando([&] { return trabalhos(pasta, QStringLiteral("DANFCE")) >= danfces + 2; }), &via);
     EXPECT_TRUE(transmitida(4));
-    ASSERT_TRUE(e.dm.local().executa(QStringLiteral("UPDATE path SET OX_Emitir_NFCe_Automatico = ?"), {false}));
+    EXPECT_EQ(outraVia, QStringLiteral("Deseja imprimir outra via?"));
+    EXPECT_EQ(trabalhos(pasta, QStringLiteral("DANFCE")), danfces + 2);
+    ASSERT_TRUE(e.dm.local().executa(QStringLiteral("UPDATE path SET OX_Emitir_NFCe_Automatico = ?, nfce_segunda_via = ?"),
+                                     {false, false}));
     e.dm.relePath();
 
     // "I" for an older sale: refused when it has its NFC-e; otherwise emitted, its lines marked, the window closed.
