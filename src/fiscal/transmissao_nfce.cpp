@@ -108,6 +108,33 @@ void soltaNumero(const Banco &loja, qlonglong venda, int nNF)
                  {venda, nNF});
 }
 
+// The document last sent for this key of this sale when it got no final
+// answer (none at all, or a temporary refusal): nothing when it was never
+// sent, was answered with a rejection (then a new one is built), or its file
+// is gone.
+std::optional<QByteArray> semResposta(const AmbienteTransmissao &a, const NfceAssinada &nfce, qlonglong venda)
+{
+    const Banco &loja = a.emissao.loja;
+    auto q = loja.consulta(QStringLiteral("SELECT numero, arquivo_XML_nao_Enviado FROM nfce WHERE nfce_numero = ? AND "
+                                          "nfce_chave = ? AND NFCE_Numero_da_Venda = ? AND NFCe_Transmitida IS NOT TRUE"),
+                           {nfce.nNF, nfce.chave, venda});
+    if (!q || !q->next())
+        return std::nullopt;
+    const int registro = q->value(0).toInt();
+    const QString arquivo = q->value(1).toString();
+    auto ultimo = loja.consulta(QStringLiteral("SELECT cStat FROM nfce4 WHERE numero = ? ORDER BY data DESC, hora DESC"),
+                                {registro});
+    if (ultimo && ultimo->next()) {
+        const int cStat = ultimo->value(0).toInt();
+        if (cStat >= 200 && cStat < 1000 && cStat != 204)
+            return std::nullopt;
+    }
+    const auto texto = a.arquivos.recebe_texto(pasta_xml_nfce(a.pastaDados), arquivo);
+    if (!texto || !texto->contains(nfce.chave))
+        return std::nullopt;
+    return texto->toUtf8();
+}
+
 // The row of a document and its XML as it was recorded.
 struct Registro {
     int nNF = 0;
@@ -625,6 +652,10 @@ ResultadoTransmissao TransmitirNFCe(const AmbienteTransmissao &ambiente, qlonglo
         r.mensagem << erro;
         return r;
     }
+    // After a try that got no final answer the authoriser may already hold
+    // this key: the very document it may hold is sent again, not a new signature.
+    if (auto anterior = semResposta(ambiente, *nfce, venda))
+        nfce->xml = std::move(*anterior);
 
     // Six tries, a moment apart, before the authoriser counts as unreachable.
     bool alcancavel = false;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,10 +63,30 @@ TEST(NfceEmProcessos, MortoAQualquerInstanteNenhumaPerdidaNenhumaDuasVezes)
         p.waitForFinished(60000);
         return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     };
-    // Each sale's first try killed somewhere between the start and the answer,
-    // then tried again to the end, as the operator presses "N" again.
-    for (int v = 1; v <= vendas; ++v)
+    auto autorizadas = [&sefaz] {
+        return QJsonDocument::fromJson(sefaz.estado()).object().value(QStringLiteral("notas")).toArray().size();
+    };
+    // The worst instant, made certain for the first sales: the authoriser took
+    // the document, the answer never came, and the terminal died waiting.
+    constexpr int perdidas = 3;
+    sefaz.controla(QStringLiteral("/roteiro"), "autorizacao=derruba*;consulta=silencio*");
+    for (int v = 1; v <= perdidas; ++v) {
+        QProcess p;
+        p.start(admin, {QStringLiteral("nfce"), QStringLiteral("transmitir"), QStringLiteral("--terminal"), terminal,
+                        QStringLiteral("--venda"), QString::number(v)});
+        QElapsedTimer relogio;
+        relogio.start();
+        while (autorizadas() < v && relogio.elapsed() < 20000)
+            QThread::msleep(20);
+        p.kill();
+        p.waitForFinished();
+        ASSERT_EQ(autorizadas(), v);
+    }
+    sefaz.controla(QStringLiteral("/roteiro"));
+    // The other sales' first try killed anywhere between the start and the answer.
+    for (int v = perdidas + 1; v <= vendas; ++v)
         transmite(v, QRandomGenerator::global()->bounded(20, 400));
+    // Then each sale tried again to the end, as the operator presses "N" again.
     for (int v = 1; v <= vendas; ++v)
         EXPECT_TRUE(transmite(v, 0)) << v;
     QProcess pendentes;
@@ -89,6 +111,21 @@ TEST(NfceEmProcessos, MortoAQualquerInstanteNenhumaPerdidaNenhumaDuasVezes)
                                    "AND NFCE_Numero_Inutilizado IS NOT TRUE AND NFCe_Arquivada IS NOT TRUE"))
                   .toInt(),
               0);
+    // Each kept document is the one the authoriser signed off: its protocol's
+    // digest is the digest of the document kept with it.
+    auto docs = dm.banco().consulta(QStringLiteral("SELECT arquivo_XML_Enviado FROM nfce WHERE NFCe_Transmitida IS TRUE"));
+    while (docs && docs->next()) {
+        QFile f(raiz.filePath(QStringLiteral("dados/xml/nfce/") + docs->value(0).toString()));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        const QString xml = QString::fromUtf8(f.readAll());
+        auto entre = [&xml](const QString &elemento) {
+            const qsizetype i = xml.indexOf(u'<' + elemento + u'>');
+            return i < 0 ? QString() : xml.mid(i + elemento.size() + 2, xml.indexOf(u'<', i + 1) - i - elemento.size() - 2);
+        };
+        EXPECT_FALSE(entre(QStringLiteral("digVal")).isEmpty()) << f.fileName().toStdString();
+        EXPECT_EQ(entre(QStringLiteral("digVal")), entre(QStringLiteral("DigestValue"))) << f.fileName().toStdString();
+    }
+
     // Every document the authoriser holds is recorded with its own key, each number once.
     const QJsonArray notas = QJsonDocument::fromJson(sefaz.estado()).object().value(QStringLiteral("notas")).toArray();
     QSet<int> numeros;
