@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/email.h"
+
 #include <QString>
 
 #include <optional>
@@ -67,11 +69,6 @@ struct ConfigLoja;
 // ConfigurarEmail: the shop's mail account for sending documents. The sender
 // is the account's user, named by the shop's trade name; the PDF of a
 // document is written to `pastaPdf`. The password is a secret.
-struct ContaEmail {
-    QString host, usuario, senha, remetente, nomeRemetente, pastaPdf;
-    int porta = 0;
-    bool ssl = false, tls = false;
-};
 ContaEmail ConfigurarEmail(const ConfigFiscal &fiscal, const ConfigLoja &loja);
 
 } // namespace orvex
