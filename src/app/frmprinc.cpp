@@ -79,6 +79,8 @@ frmprinc::frmprinc(Terminal &terminal, ExtrasTela extras, QWidget *parent)
     setWindowTitle(QStringLiteral("Orvex"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     m_inicio = std::make_unique<InicioTerminal>(m_terminal, m_extras.turnos);
+    if (m_extras.passos)
+        m_inicio->defineOutrosPassos(m_extras.passos);
     if (!m_extras.seletor) {
         m_semSeletor = std::make_unique<SemSeletor>();
         m_extras.seletor = m_semSeletor.get();

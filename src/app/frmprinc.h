@@ -34,6 +34,8 @@ struct ExtrasTela {
     SeletorProdutos *seletor = nullptr;
     // The screens the commands open; none: only the checks run.
     JanelasVenda *janelas = nullptr;
+    // The start-up steps of other subsystems; none: only the sale screen's own.
+    PassosInicio *passos = nullptr;
 };
 
 // The sale screen: it runs the start-up, keeps the sale in progress and the

@@ -6,6 +6,8 @@
 #include "seletor_produtos.h"
 
 #include "cash/turnos.h"
+#include "payments/frmtefpaygo.h"
+#include "payments/tef_paygo.h"
 #include "sale/fim_venda.h"
 
 #include <functional>
@@ -25,14 +27,30 @@ public:
 
     frmprinc &janela() { return m_janela; }
     const Turnos &turnos() const { return m_turnos; }
-    // Card and PIX peers are set up by their own modules; until then none approves.
+    // The electronic peers: the TEF client settles kind 2; the others approve nothing yet.
     ProcessarPagamentoEletronico &eletronico() { return m_eletronico; }
     JanelasTerminal &janelas() { return m_janelas; }
+    TefPayGo &tef() { return m_tef; }
 
 private:
+    // The start-up steps of the payment subsystem.
+    class Passos final : public PassosInicio
+    {
+    public:
+        Passos(Terminal &terminal, TefPayGo &tef) : m_terminal(terminal), m_tef(tef) {}
+        void processaPendenciasTef() override;
+
+    private:
+        Terminal &m_terminal;
+        TefPayGo &m_tef;
+    };
+
     Turnos m_turnos;
     PastaDadosDoTerminal m_pastaDados;
     SeletorJanelas m_seletor;
+    TelaTefJanelas m_telaTef;
+    TefPayGo m_tef;
+    Passos m_passos;
     ProcessarPagamentoEletronico m_eletronico;
     JanelasTerminal m_janelas;
     frmprinc m_janela;
