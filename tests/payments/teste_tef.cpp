@@ -306,9 +306,37 @@ TEST_P(TefNoBanco, MenuECamposRespondidosPeloOperador)
     EXPECT_EQ(p.tipoIntegracao, 1);
 }
 
-// The terminal stops after an approval (the client's connection drops with
-// it); the next start settles the pending transaction by where its NSU is.
-TEST_P(TefNoBanco, PendenteNaPartidaConfirmadaSoComVendaQueARegistre)
+// Esc in a menu of the client cancels the operation: nothing is charged,
+// the window tells why and leaves with Esc.
+TEST_P(TefNoBanco, EscNoMenuNaoCobra)
+{
+    ASSERT_TRUE(sim.roteiro(objeto(R"({"pagamentos": [{"interacoes": [
+        {"menu": {"titulo": "TIPO DE CARTAO", "opcoes": ["CREDITO", "DEBITO"]}}]}]})")));
+    OperadorDeJanelas janelas;
+    janelas.quando(QStringLiteral("frmmenutefpaygo"), [](QDialog *j) { QTest::keyClick(j, Qt::Key_Escape); });
+    QString painel;
+    janelas.quando(
+        QStringLiteral("frmtefpaygo"),
+        [&](QDialog *j) {
+            painel = static_cast<frmtefpaygo *>(j)->painelMensagem()->text();
+            QTest::keyClick(j, Qt::Key_Escape);
+        },
+        [](QDialog *j) { return static_cast<frmtefpaygo *>(j)->botaoTentar()->isVisible(); });
+    LinhaPagamento p = cartao(10);
+    EXPECT_FALSE(tef->paga(p, {}, 0));
+    EXPECT_EQ(janelas.pendentes(), 0u);
+    EXPECT_EQ(painel, QStringLiteral("Aguardando processamento - Interativo com usuário..."));
+    EXPECT_TRUE(p.nsu.isEmpty());
+    EXPECT_TRUE(sim.transacoes().isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM tef")).toInt(), 0);
+}
+
+// The terminal dies after an approval, before the sale is closed (a real
+// process, killed); the next start settles the pending transaction by where
+// its NSU is: in a recorded sale or in the sale in progress it is confirmed,
+// nowhere it is undone. A confirmed card of the sale in progress is then
+// reversed when the operator leaves the payment window.
+TEST_P(TefNoBanco, TerminalMortoAntesDoFechamentoNaoCobraSemVenda)
 {
     enum Onde { VendaGravada, VendaEmCurso, Nenhum };
     struct Caso {
@@ -316,24 +344,38 @@ TEST_P(TefNoBanco, PendenteNaPartidaConfirmadaSoComVendaQueARegistre)
         const char *situacao;
     };
     const Caso casos[] = {{VendaGravada, "confirmada"}, {VendaEmCurso, "confirmada"}, {Nenhum, "desfeita"}};
+    eletronico.definePeer(EventoPagamento::Tef, nullptr);
+    tef.reset(); // the terminal of the test is not running
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.situacao);
-        LinhaPagamento p = cartao(10);
-        ASSERT_TRUE(tef->paga(p, {}, 0));
-        if (caso.onde == VendaGravada) {
-            executa(dm->banco(), QStringLiteral("INSERT INTO cupom2 (numero, NSU, valor) VALUES (900, ?, 10)"), {p.nsu});
-        } else if (caso.onde == VendaEmCurso) {
-            ASSERT_TRUE(venda->gravaPagamento(p));
-        }
-        eletronico.definePeer(EventoPagamento::Tef, nullptr);
-        tef.reset(); // killed: nothing confirmed, nothing undone
+        QProcess pagador;
+        pagador.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pagador"),
+                      {pasta.path(), caso.onde == VendaEmCurso ? QStringLiteral("aprova-e-grava") : QStringLiteral("aprova")});
+        ASSERT_TRUE(pagador.waitForFinished(30000));
+        ASSERT_EQ(pagador.exitCode(), 9) << pagador.readAllStandardError().toStdString();
+        const QString nsu = QString::fromUtf8(pagador.readAllStandardOutput()).trimmed();
+        ASSERT_FALSE(nsu.isEmpty());
+        EXPECT_EQ(sim.situacoes().last(), QStringLiteral("pendente"));
+        if (caso.onde == VendaGravada)
+            executa(dm->banco(), QStringLiteral("INSERT INTO cupom2 (numero, NSU, valor) VALUES (900, ?, 10)"), {nsu});
         operador.mensagens.clear();
 
         tef = std::make_unique<TefPayGo>(*terminal, tela);
+        eletronico.definePeer(EventoPagamento::Tef, tef.get());
         ASSERT_TRUE(tef->inicializa());
         EXPECT_EQ(sim.situacoes().last(), QString::fromLatin1(caso.situacao));
         EXPECT_EQ(operador.mensagens.size(), caso.onde == Nenhum ? 1 : 0);
-        ASSERT_TRUE(venda->limpaPagamentos());
+        if (caso.onde == VendaEmCurso) {
+            ASSERT_EQ(venda->pagamentos().size(), 1);
+            EXPECT_EQ(venda->pagamentos().at(0).nsu, nsu);
+            auto f = vendaDeCem(false);
+            operador.respostas.push_back(true);
+            EXPECT_TRUE(f->cancela());
+            EXPECT_EQ(sim.situacoes().last(), QStringLiteral("cancelada"));
+            ASSERT_TRUE(venda->limpa());
+        }
+        eletronico.definePeer(EventoPagamento::Tef, nullptr);
+        tef.reset();
     }
 }
 

@@ -1,0 +1,84 @@
+// Charges one card of 10,00 in a terminal's folder through its TEF client,
+// the way the payment window does, and dies before the sale is closed: the
+// tests of pending transactions look at what the next start does.
+//
+//     pagador PASTA aprova            dies once the card is approved
+//     pagador PASTA aprova-e-grava    dies once the approved row is in venda1
+#include "data/interacao.h"
+#include "data/relogio.h"
+#include "data/sessao.h"
+#include "payments/frmtefpaygo.h"
+#include "payments/tef_paygo.h"
+#include "print/spooler.h"
+#include "print/terminal.h"
+#include "sale/venda_em_curso.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace orvex;
+
+namespace {
+
+// Nobody answers: every message goes to standard error.
+class InteracaoSilenciosa final : public Interacao
+{
+public:
+    void bipe() override {}
+    bool alerta(const QString &mensagem, int, const QString &segunda) override
+    {
+        std::fprintf(stderr, "%s %s\n", qPrintable(mensagem), qPrintable(segunda));
+        return false;
+    }
+    bool alertaLista(const QString &mensagem, const QString &, const QStringList &, bool, int) override
+    {
+        return alerta(mensagem, 0, {});
+    }
+    void alertaTef(const QString &mensagem, int, int) override { alerta(mensagem, 0, {}); }
+    void mensagem(const QString &texto) override { alerta(texto, 0, {}); }
+    std::optional<Usuario> senha(int, Autenticador &) override { return std::nullopt; }
+    int escolhe(const QString &, const QStringList &) override { return -1; }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3)
+        return 64;
+    InteracaoSilenciosa interacao;
+    RelogioSistema relogio;
+    SpoolerCaptura impressos(args.at(1) + QStringLiteral("/impressos"));
+    QString erro;
+    const auto terminal = Terminal::abre({.pasta = args.at(1),
+                                          .nome = QStringLiteral("PAGADOR"),
+                                          .ip = QStringLiteral("127.0.0.1"),
+                                          .interacao = interacao,
+                                          .relogio = relogio,
+                                          .spooler = impressos},
+                                         &erro);
+    if (!terminal) {
+        std::fprintf(stderr, "%s\n", qPrintable(erro));
+        return 2;
+    }
+    TelaTefJanelas tela(interacao);
+    TefPayGo tef(*terminal, tela);
+    VendaEmCurso venda(*terminal);
+    LinhaPagamento p;
+    p.forma = QStringLiteral("CARTAO TEF");
+    p.evento = EventoPagamento::Tef;
+    p.valor = p.saldo = 10;
+    p.pgto = true;
+    p.venc = relogio.hoje();
+    if (!tef.paga(p, {}, 0))
+        return 3;
+    std::printf("%s\n", qPrintable(p.nsu));
+    std::fflush(stdout);
+    if (args.at(2) == u"aprova-e-grava" && !venda.gravaPagamento(p))
+        return 4;
+    std::_Exit(9); // killed: nothing closed, confirmed or undone
+}
