@@ -23,6 +23,7 @@
 #include "print/spooler.h"
 #include "sale/fechamento.h"
 #include "sale/fim_venda.h"
+#include "sale/frmfimg.h"
 
 #include "sale/fim_teste.h"
 
@@ -254,6 +255,50 @@ TEST_P(TefNoBanco, DoisCartoesOSegundoNegadoEAprovadoNaNovaTentativa)
         EXPECT_TRUE(comprovante(nsu + QStringLiteral("_via_do_estabelecimento.txt")).contains(QStringLiteral("VIA ESTABELECIMENTO"))) << nsu.toStdString();
         EXPECT_TRUE(comprovante(nsu + QStringLiteral("_via_do_cliente.txt")).contains(QStringLiteral("VIA CLIENTE")));
     }
+}
+
+// The same sale typed in the payment window: two cards by their letter,
+// F12, a decline retried with Enter; and Esc after an approval reverses it.
+TEST_P(TefNoBanco, NaJanelaDePagamento)
+{
+    ASSERT_TRUE(sim.roteiro(objeto(R"({"pagamentos": [{}, {"resultado": "recusa", "texto": "CARTAO VENCIDO"}]})")));
+    vendaDeCem();
+    const auto janela = [this](FechamentoVenda *f) {
+        PedidoFechamento pedido;
+        pedido.valorOperacao = 100;
+        auto j = std::make_unique<frmfimg>(*terminal, ExtrasFim{.venda = *venda, .dialogos = dialogos,
+                                                                 .eletronico = eletronico, .fechamento = f},
+                                           pedido);
+        j->show();
+        QApplication::processEvents();
+        return j;
+    };
+    auto j = janela(fechamento.get());
+    QLineEdit *pgto = j->campo("edtpgto");
+    pgto->selectAll();
+    QTest::keyClicks(pgto, QStringLiteral("60t"));
+    pgto->selectAll();
+    QTest::keyClicks(pgto, QStringLiteral("40t"));
+    OperadorDeJanelas janelas;
+    janelas.tentaDeNovo();
+    QTest::keyClick(j.get(), Qt::Key_F12);
+    EXPECT_EQ(j->result(), QDialog::Accepted) << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(sim.situacoes(), (QStringList{QStringLiteral("confirmada"), QStringLiteral("confirmada")}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom2 WHERE NSU IS NOT NULL")).toInt(), 2);
+
+    vendaDeCem(false);
+    auto k = janela(nullptr); // recorded nowhere: the approved card stays in the window
+    pgto = k->campo("edtpgto");
+    pgto->selectAll();
+    QTest::keyClicks(pgto, QStringLiteral("100t"));
+    QTest::keyClick(k.get(), Qt::Key_F12);
+    ASSERT_EQ(sim.situacoes().size(), 3);
+    operador.respostas.push_back(true);
+    QTest::keyClick(pgto, Qt::Key_Escape);
+    EXPECT_EQ(k->result(), QDialog::Rejected);
+    EXPECT_TRUE(operador.mensagens.contains(QStringLiteral("Existem Pagamentos TEF já efetuados! Deseja cancelar?")));
+    EXPECT_EQ(sim.situacoes().last(), QStringLiteral("desfeita"));
+    EXPECT_TRUE(venda->pagamentos().isEmpty());
 }
 
 TEST_P(TefNoBanco, MenuECamposRespondidosPeloOperador)
