@@ -4,6 +4,8 @@
 //
 //     pagador PASTA aprova            dies once the card is approved
 //     pagador PASTA aprova-e-grava    dies once the approved row is in venda1
+#include "support/interacao_silenciosa.h"
+
 #include "data/interacao.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
@@ -19,30 +21,8 @@
 #include <cstdlib>
 
 using namespace orvex;
+using orvex::teste::InteracaoSilenciosa;
 
-namespace {
-
-// Nobody answers: every message goes to standard error.
-class InteracaoSilenciosa final : public Interacao
-{
-public:
-    void bipe() override {}
-    bool alerta(const QString &mensagem, int, const QString &segunda) override
-    {
-        std::fprintf(stderr, "%s %s\n", qPrintable(mensagem), qPrintable(segunda));
-        return false;
-    }
-    bool alertaLista(const QString &mensagem, const QString &, const QStringList &, bool, int) override
-    {
-        return alerta(mensagem, 0, {});
-    }
-    void alertaTef(const QString &mensagem, int, int) override { alerta(mensagem, 0, {}); }
-    void mensagem(const QString &texto) override { alerta(texto, 0, {}); }
-    std::optional<Usuario> senha(int, Autenticador &) override { return std::nullopt; }
-    int escolhe(const QString &, const QStringList &) override { return -1; }
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {

@@ -101,8 +101,9 @@ protected:
         return f;
     }
 
-    // 100,00 on two cards, 60,00 and 40,00; the first OK will be refused at the second.
-    std::unique_ptr<FimDeVenda> doisCartoesOSegundoRecusado()
+    // 100,00 on two cards, 60,00 and 40,00, answered as given at the first
+    // OK; the closing refuses until a test lets it.
+    std::unique_ptr<FimDeVenda> doisCartoes(QList<bool> aprova)
     {
         fechamento.recusa = true;
         auto f = fim(100);
@@ -110,7 +111,7 @@ protected:
         f->entra(60);
         f->atalho(u'T');
         f->entra(40);
-        tef.aprova = {true, false};
+        tef.aprova = aprova;
         return f;
     }
 
@@ -512,7 +513,7 @@ TEST_P(FimNoBanco, FaltaDeEstoqueEFechamentoAutomatico)
 
 TEST_P(FimNoBanco, TefAprovadoNaoECobradoDuasVezes)
 {
-    auto f = doisCartoesOSegundoRecusado();
+    auto f = doisCartoes({true, false}); // the second card is refused
     EXPECT_FALSE(f->ok());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Não foi possível finalizar a transação com TEF ou PIX !"));
     EXPECT_EQ(tef.cobrados.size(), 2);
@@ -541,7 +542,7 @@ TEST_P(FimNoBanco, NumeroNfceReservadoVaiComOsCartoes)
 {
     ajusta(QStringLiteral("UPDATE path SET reserva_nfce_ptef = ?"), {true});
     executa(dm->banco(), QStringLiteral("UPDATE sistema SET numero_nfce = 77"));
-    auto f = doisCartoesOSegundoRecusado();
+    auto f = doisCartoes({true, false}); // the second card is refused
     EXPECT_FALSE(f->ok());
     EXPECT_EQ(cabecalhoGravado().nfceReservada, 78);
     EXPECT_TRUE(tef.confirmados.isEmpty());
@@ -599,13 +600,7 @@ TEST_P(FimNoBanco, OperacaoQueNaoSeGravaNaoCobraCartao)
 
 TEST_P(FimNoBanco, DesistirEstornaOsAprovados)
 {
-    fechamento.recusa = true;
-    auto f = fim(100);
-    f->atalho(u'T');
-    f->entra(60);
-    f->atalho(u'T');
-    f->entra(40);
-    tef.aprova = {true, true};
+    auto f = doisCartoes({true, true});
     f->ok(); // approved, but the sale was not recorded: the operator leaves
     // The operator says no: nothing is reversed.
     EXPECT_FALSE(f->cancela());

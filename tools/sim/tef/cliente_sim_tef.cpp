@@ -20,6 +20,15 @@ public:
     {
         connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
             m_buffer += m_socket.readAll();
+            for (const QJsonObject &msg : le_linhas(m_buffer)) {
+                // Acknowledgements end a wait at once, even inside a question.
+                if (msg.value(QStringLiteral("ev")).toString() == u"ok") {
+                    if (m_esperaAck > 0 && --m_esperaAck == 0 && m_lacoAck)
+                        m_lacoAck->quit();
+                    continue;
+                }
+                m_fila << msg;
+            }
             processa();
         });
         connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
@@ -51,6 +60,8 @@ public:
             m_socket.abort();
         }
         m_iniciou = false;
+        m_buffer.clear();
+        m_fila.clear();
         m_socket.connectToHost(host.isEmpty() ? QStringLiteral("127.0.0.1") : host, porta);
         envia({{QStringLiteral("op"), QStringLiteral("inicia")},
                {QStringLiteral("empresa"), config.codEmpresa},
@@ -123,10 +134,20 @@ public:
     void desfaz(const RespostaTef &t) override { liquida(QStringLiteral("desfaz"), t); }
 
 private:
+    // The host acknowledges a confirmation or an undo; the terminal goes on
+    // only once it did (or after a short wait), its interface alive meanwhile.
     void liquida(const QString &op, const RespostaTef &t)
     {
         envia({{QStringLiteral("op"), op}, {QStringLiteral("nsu"), t.nsu}, {QStringLiteral("finalizacao"), t.finalizacao}});
-        m_socket.flush();
+        ++m_esperaAck;
+        QEventLoop laco;
+        QTimer::singleShot(3000, &laco, &QEventLoop::quit);
+        connect(&m_socket, &QTcpSocket::disconnected, &laco, &QEventLoop::quit);
+        m_lacoAck = &laco;
+        if (m_esperaAck > 0 && m_socket.state() == QAbstractSocket::ConnectedState)
+            laco.exec();
+        m_lacoAck = nullptr;
+        m_esperaAck = 0;
     }
 
     void envia(const QJsonObject &o) { m_socket.write(linha_json(o)); }
@@ -184,13 +205,8 @@ private:
         if (m_tratando)
             return;
         m_tratando = true;
-        for (;;) {
-            const QList<QJsonObject> linhas = le_linhas(m_buffer);
-            if (linhas.isEmpty())
-                break;
-            for (const QJsonObject &msg : linhas)
-                trata(msg);
-        }
+        while (!m_fila.isEmpty())
+            trata(m_fila.takeFirst());
         m_tratando = false;
     }
 
@@ -242,6 +258,9 @@ private:
     EventosTef *m_eventos = nullptr;
     ConfigTef m_config;
     QByteArray m_buffer;
+    QList<QJsonObject> m_fila; // lines read, to be handled in order
+    int m_esperaAck = 0;
+    QEventLoop *m_lacoAck = nullptr;
     QTimer m_limite, m_tique;
     OperacaoTef m_operacao = OperacaoTef::Pagamento;
     bool m_inicializado = false, m_iniciou = false, m_emCurso = false, m_tratando = false;
