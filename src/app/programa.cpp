@@ -7,6 +7,18 @@
 
 namespace orvex {
 
+// With TEF on, the client starts with the terminal, so a card approved before
+// the terminal stopped is settled now: confirmed only when a sale holds it.
+void PassosTerminal::processaPendenciasTef()
+{
+    if (!m_terminal.path().booleano(QStringLiteral("paygotef")))
+        return;
+    if (QString erro; !m_tef.inicializa(&erro)) {
+        m_terminal.log().grava_log(QStringLiteral("TEF NÃO INICIALIZADO: ") + erro);
+        m_terminal.interacao().alerta(QStringLiteral("O TEF não foi inicializado !"), 0, erro);
+    }
+}
+
 ProgramaTerminal::ProgramaTerminal(Terminal &terminal, InteracaoJanelas &interacao,
                                    std::function<bool()> outraInstancia)
     : m_turnos(terminal.dm().banco(), terminal.relogio(), terminal.nome(), terminal.ip())
@@ -14,9 +26,11 @@ ProgramaTerminal::ProgramaTerminal(Terminal &terminal, InteracaoJanelas &interac
     , m_seletor(terminal, m_pastaDados)
     , m_telaTef(terminal.interacao())
     , m_tef(terminal, m_telaTef)
-    , m_passos(terminal, m_tef)
-    , m_janelas(terminal, m_eletronico,
-                [this](const QString &arquivo) { return m_pastaDados.leTexto(QStringLiteral("documentos"), arquivo); })
+    , m_janelas(
+          terminal, m_eletronico,
+          [this](const QString &arquivo) { return m_pastaDados.leTexto(QStringLiteral("documentos"), arquivo); },
+          [this] { return m_janela.estado().host_qesto_ws; })
+    , m_passos(m_janelas, terminal, m_tef)
     , m_janela(terminal, {.turnos = m_turnos,
                           .outraInstancia = std::move(outraInstancia),
                           .seletor = &m_seletor,
@@ -29,18 +43,6 @@ ProgramaTerminal::ProgramaTerminal(Terminal &terminal, InteracaoJanelas &interac
     m_seletor.defineJanela(&m_janela);
     m_janelas.defineJanela(&m_janela);
     m_telaTef.defineJanela(&m_janela);
-}
-
-// With TEF on, the client starts with the terminal, so a card approved before
-// the terminal stopped is settled now: confirmed only when a sale holds it.
-void ProgramaTerminal::Passos::processaPendenciasTef()
-{
-    if (!m_terminal.path().booleano(QStringLiteral("paygotef")))
-        return;
-    if (QString erro; !m_tef.inicializa(&erro)) {
-        m_terminal.log().grava_log(QStringLiteral("TEF NÃO INICIALIZADO: ") + erro);
-        m_terminal.interacao().alerta(QStringLiteral("O TEF não foi inicializado !"), 0, erro);
-    }
 }
 
 } // namespace orvex

@@ -17,6 +17,26 @@ namespace orvex {
 class InteracaoJanelas;
 class Terminal;
 
+// The start-up steps of the running terminal: the pending NFC-e, and the
+// card client with the transactions it still holds pending.
+class PassosTerminal final : public PassosInicio
+{
+public:
+    PassosTerminal(JanelasTerminal &janelas, Terminal &terminal, TefPayGo &tef)
+        : m_janelas(janelas)
+        , m_terminal(terminal)
+        , m_tef(tef)
+    {
+    }
+    void processaPendenciasNfce() override { m_janelas.nfce().processaPendencias(); }
+    void processaPendenciasTef() override;
+
+private:
+    JanelasTerminal &m_janelas;
+    Terminal &m_terminal;
+    TefPayGo &m_tef;
+};
+
 // The sale screen with everything it opens, wired once: the program and its
 // window tests build the same.
 class ProgramaTerminal
@@ -33,26 +53,14 @@ public:
     TefPayGo &tef() { return m_tef; }
 
 private:
-    // The start-up steps of the payment subsystem.
-    class Passos final : public PassosInicio
-    {
-    public:
-        Passos(Terminal &terminal, TefPayGo &tef) : m_terminal(terminal), m_tef(tef) {}
-        void processaPendenciasTef() override;
-
-    private:
-        Terminal &m_terminal;
-        TefPayGo &m_tef;
-    };
-
     Turnos m_turnos;
     PastaDadosDoTerminal m_pastaDados;
     SeletorJanelas m_seletor;
     TelaTefJanelas m_telaTef;
     TefPayGo m_tef;
-    Passos m_passos;
     ProcessarPagamentoEletronico m_eletronico;
     JanelasTerminal m_janelas;
+    PassosTerminal m_passos;
     frmprinc m_janela;
 };
 

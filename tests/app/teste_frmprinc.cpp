@@ -1,5 +1,6 @@
 // The sale screen's start-up, driven through its real dialogs with keystrokes.
 #include "execucao_terminal.h"
+#include "nfce_balcao.h"
 #include "venda_completa.h"
 #include "support/impressao.h"
 
@@ -517,6 +518,20 @@ TEST_F(TelaDeVenda, VendaCompletaComComprovante)
     });
     ASSERT_TRUE(e->janela.entrou());
     fazVendaCompleta(*e, terminal);
+}
+
+// The NFC-e from the documents window against the authoriser's stand-in, on the local shop database.
+TEST_F(TelaDeVenda, NfceNoBalcao)
+{
+    SefazTeste sefaz;
+    QString erro;
+    ASSERT_TRUE(sefaz.inicia(&erro)) << erro.toStdString();
+    auto e = entraAna([&sefaz](Dm &dm) {
+        EXPECT_NO_FATAL_FAILURE(preparaVendaCompleta(dm.banco(), dm.local()));
+        EXPECT_NO_FATAL_FAILURE(preparaNfceBalcao(dm.banco(), dm.local(), sefaz));
+    });
+    ASSERT_TRUE(e->janela.entrou());
+    nfceNoBalcao(*e, terminal, sefaz);
 }
 
 // One total everywhere for a sale of awkward lines, on the local shop database.

@@ -381,6 +381,7 @@ bool preencheLoja(const Banco &banco, const QDate &hoje, QString *erro)
               {QStringLiteral("NFCE_token"), QStringLiteral("DEMO0CSC0HOMOLOGACAO0000000000000000")},
               {QStringLiteral("NFCE_id_token"), QStringLiteral("000001")},
               {QStringLiteral("NFCE_Serie"), 1},
+              {QStringLiteral("NFCE_Emitir_Contingencia"), true},
               {QStringLiteral("NFCe_Servicos_forma"), 0},
               {QStringLiteral("NFCe_Despesas_forma"), 0},
               {QStringLiteral("NFCe_NCM_Servicos"), QStringLiteral("00000000")},
@@ -411,17 +412,19 @@ bool preencheTerminal(const Banco &local, QString *erro)
     // Settings that make sense together: change and exchange credit name real
     // payment methods, the receipt and DANFCe printers are the capture folder
     // ("captura" in the terminal's folder), the receipt printer's model is 1,
-    // graphic documents are shown on screen (a demo machine has no page printer).
+    // graphic documents are shown on screen (a demo machine has no page printer),
+    // and each sale's NFC-e is emitted as it closes.
     t.executa(QStringLiteral("UPDATE path SET id = ?, idpdv1 = ?, OX_formatroco = ?, OX_formatroca = ?, "
                              "OX_Nome_Impressora_80mm = ?, OX_Impressora_modelo = ?, OS_Nome_Impressora_80mm = ?, "
                              "OS_Impressora_modelo = ?, OX_formaoperacao = ?, OX_Habilitar_Range_Codigo_de_Barras = ?, "
                              "OX_Mostrar_Mensagem_Estoque_baixo = ?, OX_Imprimir_Cupom_Automatico = ?, "
                              "OX_Solicitar_Vendedor = ?, OX_Solicitar_Cliente = ?, alerta_aniver = ?, preview = ?, "
-                             "OX_termo_cupom80mm_1 = ?, OX_termo_cupom80mm_2 = ?, NFCE_Nome_impressora_padrao = ?"),
+                             "OX_termo_cupom80mm_1 = ?, OX_termo_cupom80mm_2 = ?, NFCE_Nome_impressora_padrao = ?, "
+                             "OX_Emitir_NFCe_Automatico = ?"),
               {QStringLiteral("CAIXA 01"), QStringLiteral("01"), QStringLiteral("DINHEIRO"), QStringLiteral("VALE TROCA"),
                impressoraCaptura, 1, impressoraCaptura, 1, 0, true, true, false, false, false, 1, true,
                QStringLiteral("Trocas em até 30 dias com este cupom."), QStringLiteral("Obrigado pela preferência!"),
-               impressoraCaptura});
+               impressoraCaptura, true});
     // Card payments through the TEF stand-in (scripts/demo starts orvex-sim-tef
     // on this port), reached by the client plug-in installed next to the programs.
     t.executa(QStringLiteral("UPDATE path SET paygotef = ?, paygo_biblioteca = ?, paygo_enderecoServidor = ?, "
@@ -454,8 +457,15 @@ bool certificadoDeHomologacao(const Conexao &conexaoLoja, const QString &termina
     d.senha = QString::fromLatin1(QByteArray::number(QRandomGenerator::system()->generate64(), 36));
     if (!QDir().mkpath(d.pasta) || !gera_certificado_teste(d, erro))
         return false;
-    return local.executa(QStringLiteral("UPDATE path SET tipo_certificado = 1, Pasta_arquivo_PFX = ?, Senha_Certificado_PFX = ?"),
-                         {QDir(d.pasta).absoluteFilePath(QStringLiteral("certificado.pfx")), d.senha}, erro);
+    // The authoriser is the local stand-in scripts/demo starts (orvex-sim-sefaz
+    // on its default port, its CA written to the demo's "sefaz" folder).
+    const QString sefaz = QDir(terminal).absoluteFilePath(QStringLiteral("../sefaz"));
+    return local.executa(QStringLiteral("UPDATE path SET tipo_certificado = 1, Pasta_arquivo_PFX = ?, Senha_Certificado_PFX = ?, "
+                                        "NFCe_URL_Base = ?, NFCe_CA_Autorizador = ?"),
+                         {QDir(d.pasta).absoluteFilePath(QStringLiteral("certificado.pfx")), d.senha,
+                          QStringLiteral("https://127.0.0.1:19443"),
+                          QDir::cleanPath(QDir(sefaz).absoluteFilePath(QStringLiteral("ac-sefaz.pem")))},
+                         erro);
 }
 
 } // namespace
