@@ -3,7 +3,6 @@
 #include "tef_plugin.h"
 
 #include "data/banco.h"
-#include "data/catalogo.h"
 #include "data/dm.h"
 #include "data/funcoes.h"
 #include "data/interacao.h"
@@ -152,12 +151,6 @@ bool TefPayGo::pronto()
     m_terminal.interacao().bipe();
     m_terminal.interacao().alerta(erro.isEmpty() ? naoConfigurado : erro);
     return false;
-}
-
-void TefPayGo::finaliza()
-{
-    if (m_cliente)
-        m_cliente->finaliza();
 }
 
 // --- the dispatcher's card rows -------------------------------------------------

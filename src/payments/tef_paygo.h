@@ -92,7 +92,6 @@ public:
     // here). False, with the reason, when TEF is off or cannot start.
     bool inicializa(QString *erro = nullptr);
     bool inicializado() const;
-    void finaliza();
 
     // The electronic peer of kind 2.
     bool paga(LinhaPagamento &linha, const QString &documento, int cliente) override;
@@ -108,7 +107,6 @@ public:
     void preparaRequisicao(RequisicaoPayGo &requisicao, ModoTef modo);
     // Starts (or retries) the operation of the mode on the request.
     void executaOperacao(RequisicaoPayGo &requisicao, ModoTef modo);
-    bool executado() const { return m_requisicao && m_requisicao->executado; }
     bool canceladoPeloOperador() const { return m_canceladoNaOperacao; }
     // Esc while the client works: the operation is asked to end.
     void cancelaPeloOperador();
