@@ -4,7 +4,7 @@
 //
 //     pagador PASTA aprova            dies once the card is approved
 //     pagador PASTA aprova-e-grava    dies once the approved row is in venda1
-#include "support/interacao_silenciosa.h"
+#include "support/terminal_ajudante.h"
 
 #include "data/interacao.h"
 #include "data/relogio.h"
@@ -21,7 +21,7 @@
 #include <cstdlib>
 
 using namespace orvex;
-using orvex::teste::InteracaoSilenciosa;
+using orvex::teste::TerminalAjudante;
 
 
 int main(int argc, char **argv)
@@ -30,21 +30,12 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() < 3)
         return 64;
-    InteracaoSilenciosa interacao;
-    RelogioSistema relogio;
-    SpoolerCaptura impressos(args.at(1) + QStringLiteral("/impressos"));
-    QString erro;
-    const auto terminal = Terminal::abre({.pasta = args.at(1),
-                                          .nome = QStringLiteral("PAGADOR"),
-                                          .ip = QStringLiteral("127.0.0.1"),
-                                          .interacao = interacao,
-                                          .relogio = relogio,
-                                          .spooler = impressos},
-                                         &erro);
-    if (!terminal) {
-        std::fprintf(stderr, "%s\n", qPrintable(erro));
+    TerminalAjudante ajudante(args.at(1), QStringLiteral("PAGADOR"));
+    if (!ajudante.terminal)
         return 2;
-    }
+    const auto &terminal = ajudante.terminal;
+    Interacao &interacao = ajudante.interacao;
+    const RelogioSistema &relogio = ajudante.relogio;
     TelaTefJanelas tela(interacao);
     TefPayGo tef(*terminal, tela);
     VendaEmCurso venda(*terminal);

@@ -4,7 +4,7 @@
 // The closing tests kill it at random instants and run several at once.
 //
 //     fechador PASTA VENDAS
-#include "support/interacao_silenciosa.h"
+#include "support/terminal_ajudante.h"
 
 #include "data/banco.h"
 #include "data/dm.h"
@@ -23,7 +23,7 @@
 #include <cstdio>
 
 using namespace orvex;
-using orvex::teste::InteracaoSilenciosa;
+using orvex::teste::TerminalAjudante;
 
 namespace {
 
@@ -60,21 +60,11 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() < 3)
         return 64;
-    InteracaoSilenciosa interacao;
-    RelogioSistema relogio;
-    SpoolerCaptura impressos(args.at(1) + QStringLiteral("/impressos"));
-    QString erro;
-    const auto terminal = Terminal::abre({.pasta = args.at(1),
-                                          .nome = QStringLiteral("FECHADOR"),
-                                          .ip = QStringLiteral("127.0.0.1"),
-                                          .interacao = interacao,
-                                          .relogio = relogio,
-                                          .spooler = impressos},
-                                         &erro);
-    if (!terminal) {
-        std::fprintf(stderr, "%s\n", qPrintable(erro));
+    TerminalAjudante ajudante(args.at(1), QStringLiteral("FECHADOR"));
+    if (!ajudante.terminal)
         return 2;
-    }
+    const auto &terminal = ajudante.terminal;
+    const RelogioSistema &relogio = ajudante.relogio;
     Dm &dm = terminal->dm();
     terminal->sessao().atendente = 1;
     Turno turno;
