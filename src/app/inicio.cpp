@@ -82,6 +82,7 @@ bool InicioTerminal::primeira_entrada(EstadoTerminal &estado, Turno &turno, Vend
 
     if (path.booleano(QStringLiteral("NFCE_Processar_Pendecias_Automaticamente")))
         m_passos->processaPendenciasNfce();
+    m_passos->processaPendenciasTef();
     m_terminal.dm().relePath();
     return true;
 }

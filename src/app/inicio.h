@@ -28,6 +28,8 @@ class PassosInicio
 public:
     virtual ~PassosInicio() = default;
     virtual void processaPendenciasNfce() {}
+    // The card client starts; the transactions it still holds pending are settled.
+    virtual void processaPendenciasTef() {}
     virtual void garanteCamposEtiqueta() {}
 };
 

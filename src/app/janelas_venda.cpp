@@ -7,6 +7,7 @@
 #include "print/terminal.h"
 #include "cash/frmsuprimento.h"
 #include "cash/movimentos_caixa.h"
+#include "payments/frmpos.h"
 #include "sale/fechamento.h"
 #include "sale/frmdadosvenda.h"
 #include "sale/frmdetalhes.h"
@@ -119,6 +120,10 @@ public:
     }
     bool selecionaCliente(const QString &texto) override { return m_comandos.selecionacliente(texto); }
     std::optional<Usuario> pesquisaFuncionario() override { return escolheFuncionario(m_terminal.dm().banco(), m_pai); }
+    std::optional<LinhaPagamento> dadosCartao(const QString &forma, double valor) override
+    {
+        return frmpos::digita(m_terminal.dm().banco(), m_terminal.interacao(), forma, valor, m_pai);
+    }
 
 private:
     ComandosVenda &m_comandos;

@@ -6,6 +6,8 @@
 #include "seletor_produtos.h"
 
 #include "cash/turnos.h"
+#include "payments/frmtefpaygo.h"
+#include "payments/tef_paygo.h"
 #include "sale/fim_venda.h"
 
 #include <functional>
@@ -15,15 +17,24 @@ namespace orvex {
 class InteracaoJanelas;
 class Terminal;
 
-// The start-up steps of the running terminal: the pending NFC-e.
+// The start-up steps of the running terminal: the pending NFC-e, and the
+// card client with the transactions it still holds pending.
 class PassosTerminal final : public PassosInicio
 {
 public:
-    explicit PassosTerminal(JanelasTerminal &janelas) : m_janelas(janelas) {}
+    PassosTerminal(JanelasTerminal &janelas, Terminal &terminal, TefPayGo &tef)
+        : m_janelas(janelas)
+        , m_terminal(terminal)
+        , m_tef(tef)
+    {
+    }
     void processaPendenciasNfce() override { m_janelas.nfce().processaPendencias(); }
+    void processaPendenciasTef() override;
 
 private:
     JanelasTerminal &m_janelas;
+    Terminal &m_terminal;
+    TefPayGo &m_tef;
 };
 
 // The sale screen with everything it opens, wired once: the program and its
@@ -36,14 +47,17 @@ public:
 
     frmprinc &janela() { return m_janela; }
     const Turnos &turnos() const { return m_turnos; }
-    // Card and PIX peers are set up by their own modules; until then none approves.
+    // The electronic peers: the TEF client settles kind 2; the others approve nothing yet.
     ProcessarPagamentoEletronico &eletronico() { return m_eletronico; }
     JanelasTerminal &janelas() { return m_janelas; }
+    TefPayGo &tef() { return m_tef; }
 
 private:
     Turnos m_turnos;
     PastaDadosDoTerminal m_pastaDados;
     SeletorJanelas m_seletor;
+    TelaTefJanelas m_telaTef;
+    TefPayGo m_tef;
     ProcessarPagamentoEletronico m_eletronico;
     JanelasTerminal m_janelas;
     PassosTerminal m_passos;

@@ -21,6 +21,9 @@ double dois(double v)
     return arredonda_abnt(v, 2);
 }
 
+// `tipo_integracao` of a card this terminal did not charge (the NFC-e's tpIntegra 2).
+constexpr int naoIntegrado = 2;
+
 } // namespace
 
 bool fecha_venda(ModoOperacao modo)
@@ -107,6 +110,12 @@ bool ProcessarPagamentoEletronico::cancela(const LinhaPagamento &linha)
 {
     PeerPagamento *p = peer(linha.evento);
     return p && p->cancela(linha);
+}
+
+void ProcessarPagamentoEletronico::confirma(const LinhaPagamento &linha)
+{
+    if (PeerPagamento *p = peer(linha.evento); p && eh_eletronico(linha.evento) && !linha.nsu.isEmpty())
+        p->confirma(linha);
 }
 
 FimDeVenda::FimDeVenda(Terminal &terminal, ExtrasFim extras, PedidoFechamento pedido)
@@ -249,6 +258,7 @@ FocoFim FimDeVenda::entra(double valor)
             encargo = dois(m_extras.dialogos.encargos(valor, forma->taxaEncargo));
         p.valor = dois(valor + encargo);
         m_t.encargos = dois(m_t.encargos + encargo);
+        p.tipoIntegracao = naoIntegrado;
         break;
     }
     case EventoPagamento::Digitavel: {
@@ -258,7 +268,10 @@ FocoFim FimDeVenda::entra(double valor)
         p.cnpjIntegradora = cartao->cnpjIntegradora;
         p.bandeiraCartao = cartao->bandeiraCartao;
         p.cAut = cartao->cAut;
-        p.tipoIntegracao = cartao->tipoIntegracao;
+        p.nomeProduto = cartao->nomeProduto;
+        // Typed in from a machine this terminal does not drive: not integrated,
+        // whichever kind of machine the operator named.
+        p.tipoIntegracao = naoIntegrado;
         break;
     }
     case EventoPagamento::Vale: {
@@ -633,13 +646,29 @@ bool FimDeVenda::limiteCredito()
 }
 
 // Every row is visited even after a failure; approved rows keep their NSU,
-// so a second OK never charges them again.
+// so a second OK never charges them again. With `reserva_nfce_ptef` the card
+// rows carry "NFCe-" and the NFC-e number reserved for the sale.
 bool FimDeVenda::liquidaEletronicos()
 {
     bool todos = true;
-    for (LinhaPagamento p : m_extras.venda.pagamentos()) {
+    const QList<LinhaPagamento> linhas = m_extras.venda.pagamentos();
+    QString documento;
+    const bool cartaoPendente = std::any_of(linhas.begin(), linhas.end(), [](const LinhaPagamento &p) {
+        return (p.evento == EventoPagamento::Tef || p.evento == EventoPagamento::Payer) && p.nsu.isEmpty();
+    });
+    if (cartaoPendente && m_terminal.path().booleano(QStringLiteral("reserva_nfce_ptef"))) {
+        QString erro;
+        const auto numero = m_extras.venda.reservaNfce(&erro);
+        if (!numero) {
+            m_terminal.interacao().alerta(QStringLiteral("Não foi possível reservar o número da NFC-e !"), 0, erro);
+            return false;
+        }
+        documento = QStringLiteral("NFCe-") + QString::number(*numero);
+    }
+    for (LinhaPagamento p : linhas) {
         const QString antes = p.nsu;
-        if (!m_extras.eletronico.processa(p, {}, m_cliente)) {
+        const bool cartao = p.evento == EventoPagamento::Tef || p.evento == EventoPagamento::Payer;
+        if (!m_extras.eletronico.processa(p, cartao ? documento : QString(), m_cliente)) {
             todos = false;
             continue;
         }
@@ -695,6 +724,8 @@ bool FimDeVenda::ok()
     const auto numero = m_extras.fechamento->fecha(m_pedido, m_t);
     if (!numero)
         return false;
+    for (const LinhaPagamento &p : m_extras.venda.pagamentos())
+        m_extras.eletronico.confirma(p);
     m_fechada = VendaFechada{*numero, m_t.total, m_t.pagamentos, std::max(0.0, dois(m_t.pagamentos - m_t.total))};
     if (!m_extras.venda.encerra(&erro))
         m_terminal.interacao().alerta(QStringLiteral("A venda %1 foi gravada, mas a venda em curso não foi limpa !").arg(*numero),

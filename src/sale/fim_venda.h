@@ -118,6 +118,10 @@ public:
     virtual bool paga(LinhaPagamento &linha, const QString &documento, int cliente) = 0;
     // Reverses an approved row; true when it was reversed.
     virtual bool cancela(const LinhaPagamento &linha) = 0;
+    // The sale holding the approved row is recorded: the charge is settled
+    // for good. Until then a peer may keep it pending, so a terminal that
+    // stops before the closing never leaves a card charged without a sale.
+    virtual void confirma(const LinhaPagamento &linha) { Q_UNUSED(linha); }
 };
 
 // ProcessarPagamentoEletronico: settles a payment row by its kind. Rows that
@@ -129,6 +133,7 @@ public:
     void definePeer(EventoPagamento evento, PeerPagamento *peer);
     bool processa(LinhaPagamento &linha, const QString &documento, int cliente);
     bool cancela(const LinhaPagamento &linha);
+    void confirma(const LinhaPagamento &linha);
 
 private:
     PeerPagamento *peer(EventoPagamento evento) const;

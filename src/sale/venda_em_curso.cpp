@@ -1,6 +1,7 @@
 #include "venda_em_curso.h"
 
 #include "data/banco.h"
+#include "data/contadores.h"
 #include "data/dm.h"
 #include "data/funcoes.h"
 #include "data/relogio.h"
@@ -134,7 +135,8 @@ void VendaEmCurso::gravaCabecalho(Transacao &t, const CabecalhoVenda &c)
                                           {QStringLiteral("bairroentrega"), c.bairroEntrega},
                                           {QStringLiteral("cidadeentrega"), c.cidadeEntrega},
                                           {QStringLiteral("obsentrega"), c.obsEntrega},
-                                          {QStringLiteral("fechamento"), c.fechamento}});
+                                          {QStringLiteral("fechamento"), c.fechamento},
+                                          {QStringLiteral("nro_nfce_definido"), c.nfceReservada}});
 }
 
 bool VendaEmCurso::defineCabecalho(const CabecalhoVenda &cabecalho, QString *erro)
@@ -149,7 +151,7 @@ void VendaEmCurso::restaura(const std::optional<Usuario> &operador)
                                              "codigo_vendedor, nome_vendedor, id1, id2, id3, id4, codigo_servico, "
                                              "descricao_servico, valor_servico, tele_entrega, data_entrega, "
                                              "hora_entrega, frete, enderecoentrega, bairroentrega, cidadeentrega, "
-                                             "obsentrega, fechamento FROM vendacab"));
+                                             "obsentrega, fechamento, nro_nfce_definido FROM vendacab"));
     if (q && q->next()) {
         c.cliente = q->value(0).toInt();
         c.nomeCliente = q->value(1).toString();
@@ -171,6 +173,7 @@ void VendaEmCurso::restaura(const std::optional<Usuario> &operador)
         c.cidadeEntrega = q->value(19).toString();
         c.obsEntrega = q->value(20).toString();
         c.fechamento = q->value(21).toString();
+        c.nfceReservada = q->value(22).toInt();
     }
     if (c.cliente != 0) {
         auto cliente = m_loja.consulta(QStringLiteral("SELECT nome FROM cliente WHERE codigo = ?"), {c.cliente});
@@ -445,6 +448,20 @@ bool VendaEmCurso::limpa(QString *erro)
 bool VendaEmCurso::limpa_venda(QString *erro)
 {
     return altera(esvazia, erro);
+}
+
+std::optional<int> VendaEmCurso::reservaNfce(QString *erro)
+{
+    if (m_cabecalho.nfceReservada > 0)
+        return m_cabecalho.nfceReservada;
+    const auto numero = proximo_numero_nfce(m_loja, true, erro);
+    if (!numero)
+        return std::nullopt;
+    CabecalhoVenda c = m_cabecalho;
+    c.nfceReservada = *numero;
+    if (!defineCabecalho(c, erro))
+        return std::nullopt;
+    return *numero;
 }
 
 bool VendaEmCurso::marcaFechamento(QString *erro)

@@ -44,6 +44,9 @@ struct CabecalhoVenda {
     // Marks the closing of this sale: written into the sale head in the
     // closing's own transaction, it tells a closed sale from one to close.
     QString fechamento;
+    // The NFC-e number reserved for the sale's card payments ("NFCe-" + it is
+    // their document), 0 when none was; kept until the sale is closed.
+    int nfceReservada = 0;
 
     // What a new sale starts with: the same attendant and seller, nothing else.
     void novaVenda();
@@ -122,6 +125,10 @@ public:
     bool limpa(QString *erro = nullptr);
     // limpa_venda: the lines, payments and instalments emptied, the header kept.
     bool limpa_venda(QString *erro = nullptr);
+
+    // The NFC-e number reserved for this sale: drawn from the NFC-e counter
+    // the first time and kept with the sale in progress, so a restart keeps it.
+    std::optional<int> reservaNfce(QString *erro = nullptr);
 
     // The closing's mark, written before the numbers are drawn.
     bool marcaFechamento(QString *erro = nullptr);

@@ -4,6 +4,8 @@
 // The closing tests kill it at random instants and run several at once.
 //
 //     fechador PASTA VENDAS
+#include "support/terminal_ajudante.h"
+
 #include "data/banco.h"
 #include "data/dm.h"
 #include "data/interacao.h"
@@ -21,28 +23,10 @@
 #include <cstdio>
 
 using namespace orvex;
+using orvex::teste::TerminalAjudante;
 
 namespace {
 
-// Nobody answers: every message goes to standard error.
-class InteracaoSilenciosa final : public Interacao
-{
-public:
-    void bipe() override {}
-    bool alerta(const QString &mensagem, int, const QString &segunda) override
-    {
-        std::fprintf(stderr, "%s %s\n", qPrintable(mensagem), qPrintable(segunda));
-        return false;
-    }
-    bool alertaLista(const QString &mensagem, const QString &, const QStringList &, bool, int) override
-    {
-        return alerta(mensagem, 0, {});
-    }
-    void alertaTef(const QString &mensagem, int, int) override { alerta(mensagem, 0, {}); }
-    void mensagem(const QString &texto) override { alerta(texto, 0, {}); }
-    std::optional<Usuario> senha(int, Autenticador &) override { return std::nullopt; }
-    int escolhe(const QString &, const QStringList &) override { return -1; }
-};
 
 // One sale: a unit of product 1 and two of product 2 at 10,00; 10,00 in cash
 // and 20,00 on the customer's account.
@@ -76,21 +60,11 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() < 3)
         return 64;
-    InteracaoSilenciosa interacao;
-    RelogioSistema relogio;
-    SpoolerCaptura impressos(args.at(1) + QStringLiteral("/impressos"));
-    QString erro;
-    const auto terminal = Terminal::abre({.pasta = args.at(1),
-                                          .nome = QStringLiteral("FECHADOR"),
-                                          .ip = QStringLiteral("127.0.0.1"),
-                                          .interacao = interacao,
-                                          .relogio = relogio,
-                                          .spooler = impressos},
-                                         &erro);
-    if (!terminal) {
-        std::fprintf(stderr, "%s\n", qPrintable(erro));
+    TerminalAjudante ajudante(args.at(1), QStringLiteral("FECHADOR"));
+    if (!ajudante.terminal)
         return 2;
-    }
+    const auto &terminal = ajudante.terminal;
+    const RelogioSistema &relogio = ajudante.relogio;
     Dm &dm = terminal->dm();
     terminal->sessao().atendente = 1;
     Turno turno;

@@ -53,6 +53,8 @@ public:
         return true;
     }
     std::optional<Usuario> pesquisaFuncionario() override { return std::nullopt; }
+    std::optional<LinhaPagamento> cartao; // the typed card's data, or left
+    std::optional<LinhaPagamento> dadosCartao(const QString &, double) override { return cartao; }
 
 private:
     void escolheCliente()

@@ -30,12 +30,13 @@ class PeerFalso final : public PeerPagamento
 public:
     QList<bool> aprova;   // answers for the charges, in order (none left: refused)
     QList<bool> estorna;  // answers for the reversals
-    QStringList cobrados, estornados;
+    QStringList cobrados, estornados, documentos, confirmados;
     int proximoNsu = 1;
 
-    bool paga(LinhaPagamento &linha, const QString &, int) override
+    bool paga(LinhaPagamento &linha, const QString &documento, int) override
     {
         cobrados << linha.forma;
+        documentos << documento;
         if (aprova.isEmpty() || !aprova.takeFirst())
             return false;
         linha.nsu = QStringLiteral("NSU%1").arg(proximoNsu++);
@@ -47,6 +48,7 @@ public:
         estornados << linha.nsu;
         return !estorna.isEmpty() && estorna.takeFirst();
     }
+    void confirma(const LinhaPagamento &linha) override { confirmados << linha.nsu; }
 };
 
 } // namespace
@@ -96,6 +98,20 @@ protected:
                                                         .fechamento = &fechamento},
                                               pedido);
         f->ativa();
+        return f;
+    }
+
+    // 100,00 on two cards, 60,00 and 40,00, answered as given at the first
+    // OK; the closing refuses until a test lets it.
+    std::unique_ptr<FimDeVenda> doisCartoes(QList<bool> aprova)
+    {
+        fechamento.recusa = true;
+        auto f = fim(100);
+        f->atalho(u'T');
+        f->entra(60);
+        f->atalho(u'T');
+        f->entra(40);
+        tef.aprova = aprova;
         return f;
     }
 
@@ -497,13 +513,7 @@ TEST_P(FimNoBanco, FaltaDeEstoqueEFechamentoAutomatico)
 
 TEST_P(FimNoBanco, TefAprovadoNaoECobradoDuasVezes)
 {
-    fechamento.recusa = true;
-    auto f = fim(100);
-    f->atalho(u'T');
-    f->entra(60);
-    f->atalho(u'T');
-    f->entra(40);
-    tef.aprova = {true, false}; // the second card is refused
+    auto f = doisCartoes({true, false}); // the second card is refused
     EXPECT_FALSE(f->ok());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Não foi possível finalizar a transação com TEF ou PIX !"));
     EXPECT_EQ(tef.cobrados.size(), 2);
@@ -525,6 +535,56 @@ TEST_P(FimNoBanco, TefAprovadoNaoECobradoDuasVezes)
     EXPECT_TRUE(semPeers.processa(dinheiro, {}, 1));
 }
 
+// The NFC-e number reserved for the card payments is drawn once per sale,
+// survives a restart with the sale in progress and goes with every card;
+// the cards are confirmed only once the sale was recorded.
+TEST_P(FimNoBanco, NumeroNfceReservadoVaiComOsCartoes)
+{
+    ajusta(QStringLiteral("UPDATE path SET reserva_nfce_ptef = ?"), {true});
+    executa(dm->banco(), QStringLiteral("UPDATE sistema SET numero_nfce = 77"));
+    auto f = doisCartoes({true, false}); // the second card is refused
+    EXPECT_FALSE(f->ok());
+    EXPECT_EQ(cabecalhoGravado().nfceReservada, 78);
+    EXPECT_TRUE(tef.confirmados.isEmpty());
+    tef.aprova = {true};
+    fechamento.recusa = false;
+    EXPECT_TRUE(f->ok());
+    EXPECT_EQ(tef.documentos, QStringList(3, QStringLiteral("NFCe-78")));
+    EXPECT_EQ(tef.confirmados, (QStringList{QStringLiteral("NSU1"), QStringLiteral("NSU2")}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT numero_nfce FROM sistema")).toInt(), 78);
+    EXPECT_EQ(cabecalhoGravado().nfceReservada, 0); // the next sale reserves its own
+}
+
+// A surcharged card and a typed card are recorded as not integrated (2),
+// with what the operator typed.
+TEST_P(FimNoBanco, CartoesNaoIntegrados)
+{
+    executa(dm->banco(), QStringLiteral("INSERT INTO formas (codigo, descricao, evento, atalho) VALUES "
+                                        "(7, 'CARTAO DIGITADO', 4, 'G')"));
+    auto f = fim(100);
+    f->atalho(u'p');
+    f->entra(40);
+    LinhaPagamento digitado;
+    digitado.cnpjIntegradora = QStringLiteral("01027058000191");
+    digitado.bandeiraCartao = 5;
+    digitado.nomeProduto = QStringLiteral("Elo");
+    digitado.cAut = QStringLiteral("123456");
+    digitado.tipoIntegracao = 1; // "F3 - POS" chosen
+    dialogos.cartao = digitado;
+    f->atalho(u'g');
+    f->entra(62);
+    const auto p = venda->pagamentos();
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_EQ(p[0].tipoIntegracao, 2);
+    EXPECT_EQ(p[1].evento, EventoPagamento::Digitavel);
+    EXPECT_EQ(p[1].tipoIntegracao, 2);
+    EXPECT_EQ(p[1].bandeiraCartao, 5);
+    EXPECT_EQ(p[1].cAut, QStringLiteral("123456"));
+    EXPECT_EQ(p[1].cnpjIntegradora, QStringLiteral("01027058000191"));
+    EXPECT_EQ(p[1].nomeProduto, QStringLiteral("Elo"));
+    EXPECT_TRUE(p[1].pgto);
+}
+
 TEST_P(FimNoBanco, OperacaoQueNaoSeGravaNaoCobraCartao)
 {
     fechamento.aceitaOperacao = false;
@@ -540,13 +600,7 @@ TEST_P(FimNoBanco, OperacaoQueNaoSeGravaNaoCobraCartao)
 
 TEST_P(FimNoBanco, DesistirEstornaOsAprovados)
 {
-    fechamento.recusa = true;
-    auto f = fim(100);
-    f->atalho(u'T');
-    f->entra(60);
-    f->atalho(u'T');
-    f->entra(40);
-    tef.aprova = {true, true};
+    auto f = doisCartoes({true, true});
     f->ok(); // approved, but the sale was not recorded: the operator leaves
     // The operator says no: nothing is reversed.
     EXPECT_FALSE(f->cancela());

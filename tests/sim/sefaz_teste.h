@@ -3,6 +3,7 @@
 // The real orvex-sim-sefaz, started for one test on free ports, and a client
 // that talks to it as a terminal does: SOAP 1.2 over TLS with the test e-CNPJ.
 #include "fiscal/certificado_teste.h"
+#include "support/processo_teste.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -68,32 +69,17 @@ public:
                              m_extra);
         static const QRegularExpression portas(QStringLiteral("sefaz=(\\d+) controle=(\\d+) ac=(\\S+)"));
         QString saida;
-        QElapsedTimer relogio;
-        relogio.start();
-        while (relogio.elapsed() < 20000 && m_processo.state() != QProcess::NotRunning) {
-            m_processo.waitForReadyRead(100);
-            saida += QString::fromUtf8(m_processo.readAllStandardOutput());
-            if (const auto m = portas.match(saida); m.hasMatch()) {
-                m_porta = quint16(m.captured(1).toUInt());
-                m_portaControle = quint16(m.captured(2).toUInt());
-                m_ac = m.captured(3);
-                return true;
-            }
+        if (const auto m = espera_anuncio(m_processo, portas, saida)) {
+            m_porta = quint16(m->captured(1).toUInt());
+            m_portaControle = quint16(m->captured(2).toUInt());
+            m_ac = m->captured(3);
+            return true;
         }
         if (erro)
             *erro = saida + QString::fromUtf8(m_processo.readAllStandardError());
         return false;
     }
-    void para()
-    {
-        if (m_processo.state() == QProcess::NotRunning)
-            return;
-        m_processo.terminate();
-        if (!m_processo.waitForFinished(5000)) {
-            m_processo.kill();
-            m_processo.waitForFinished();
-        }
-    }
+    void para() { para_processo(m_processo); }
 
     // A SOAP call to a service (its nfeDadosMsg namespace is the last part of the
     // service's namespace), with or without the client certificate.

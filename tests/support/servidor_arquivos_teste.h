@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processo_teste.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,31 +45,16 @@ public:
                                      QString::number(m_porta)} +
                              m_extra);
         static const QRegularExpression ouvindo(QStringLiteral("ouvindo em [0-9.]+:(\\d+)"));
-        QElapsedTimer relogio;
-        relogio.start();
-        while (relogio.elapsed() < 10000 && m_processo.state() != QProcess::NotRunning) {
-            m_processo.waitForReadyRead(100);
-            m_saida += QString::fromUtf8(m_processo.readAllStandardError());
-            if (const auto m = ouvindo.match(m_saida); m.hasMatch()) {
-                m_porta = quint16(m.captured(1).toUInt());
-                return true;
-            }
+        if (const auto m = espera_anuncio(m_processo, ouvindo, m_saida, true, 10000)) {
+            m_porta = quint16(m->captured(1).toUInt());
+            return true;
         }
         if (erro)
             *erro = m_saida + QString::fromUtf8(m_processo.readAllStandardError());
         para();
         return false;
     }
-    void para()
-    {
-        if (m_processo.state() == QProcess::NotRunning)
-            return;
-        m_processo.terminate();
-        if (!m_processo.waitForFinished(5000)) {
-            m_processo.kill();
-            m_processo.waitForFinished();
-        }
-    }
+    void para() { para_processo(m_processo); }
     // What the server logged so far.
     QString log()
     {

@@ -9,6 +9,7 @@
 #include "fiscal/certificado.h"
 #include "print/spooler.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QRandomGenerator>
@@ -327,6 +328,12 @@ bool preencheLoja(const Banco &banco, const QDate &hoje, QString *erro)
     for (const FormaPagamento &f : formasDaLoja())
         if (!f.inicial)
             insereForma(t, f);
+    // The acquirers the card stand-in names, for the NFC-e's card group.
+    t.insere(QStringLiteral("adquirentes"), {{QStringLiteral("descricao"), QStringLiteral("REDECARD")},
+                                             {QStringLiteral("rede_2"), QStringLiteral("REDE")},
+                                             {QStringLiteral("cnpj"), QStringLiteral("01425787000104")}});
+    t.insere(QStringLiteral("adquirentes"), {{QStringLiteral("descricao"), QStringLiteral("CIELO")},
+                                             {QStringLiteral("cnpj"), QStringLiteral("01027058000191")}});
 
     // Instalment plans: monthly ones (the quick buttons), one with a down
     // payment, one that asks for the first due date (day 32), and a plan by terms.
@@ -418,6 +425,12 @@ bool preencheTerminal(const Banco &local, QString *erro)
                impressoraCaptura, 1, impressoraCaptura, 1, 0, true, true, false, false, false, 1, true,
                QStringLiteral("Trocas em até 30 dias com este cupom."), QStringLiteral("Obrigado pela preferência!"),
                impressoraCaptura, true});
+    // Card payments through the TEF stand-in (scripts/demo starts orvex-sim-tef
+    // on this port), reached by the client plug-in installed next to the programs.
+    t.executa(QStringLiteral("UPDATE path SET paygotef = ?, paygo_biblioteca = ?, paygo_enderecoServidor = ?, "
+                             "reserva_nfce_ptef = ?"),
+              {true, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("liborvex-tef-sim.so")),
+               QStringLiteral("127.0.0.1:19070"), true});
     if (!t.commit()) {
         if (erro)
             *erro = QStringLiteral("Falha ao configurar o terminal de demonstração: %1").arg(t.erro());
