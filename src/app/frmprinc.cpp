@@ -346,6 +346,8 @@ void frmprinc::iniciar()
     // A sale recorded just before the terminal stopped is not sold twice.
     if (const auto gravada = m_venda->concluiGravada())
         m_terminal.interacao().alerta(QStringLiteral("A venda nº %1 já havia sido gravada.").arg(*gravada));
+    else if (m_extras.pagamentosPendentes)
+        m_extras.pagamentosPendentes();
     m_venda->defineCabecalho(m_venda->cabecalho());
     m_entrou = true;
     m_ativando = false;

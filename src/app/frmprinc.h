@@ -34,6 +34,9 @@ struct ExtrasTela {
     SeletorProdutos *seletor = nullptr;
     // The screens the commands open; none: only the checks run.
     JanelasVenda *janelas = nullptr;
+    // Once the operator is in: electronic payments of the sale in progress
+    // left unsettled when the terminal stopped.
+    std::function<void()> pagamentosPendentes;
 };
 
 // The sale screen: it runs the start-up, keeps the sale in progress and the

@@ -11,13 +11,18 @@ ProgramaTerminal::ProgramaTerminal(Terminal &terminal, InteracaoJanelas &interac
     : m_turnos(terminal.dm().banco(), terminal.relogio(), terminal.nome(), terminal.ip())
     , m_pastaDados(terminal.arquivos(), [&terminal] { return terminal.dm().pasta_dados(); })
     , m_seletor(terminal, m_pastaDados)
+    , m_pix(terminal)
     , m_janelas(terminal, m_eletronico,
                 [this](const QString &arquivo) { return m_pastaDados.leTexto(QStringLiteral("documentos"), arquivo); })
     , m_janela(terminal, {.turnos = m_turnos,
                           .outraInstancia = std::move(outraInstancia),
                           .seletor = &m_seletor,
-                          .janelas = &m_janelas})
+                          .janelas = &m_janelas,
+                          .pagamentosPendentes = [this] { m_pix.recupera(); }})
 {
+    m_eletronico.definePeer(EventoPagamento::Pix, &m_pix);
+    m_pix.defineVenda(&m_janela.venda());
+    m_pix.defineJanela(&m_janela);
     // The dialogs open over the sale screen.
     interacao.defineJanela(&m_janela);
     m_seletor.defineJanela(&m_janela);

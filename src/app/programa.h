@@ -6,6 +6,7 @@
 #include "seletor_produtos.h"
 
 #include "cash/turnos.h"
+#include "payments/pix_servico.h"
 #include "sale/fim_venda.h"
 
 #include <functional>
@@ -25,8 +26,9 @@ public:
 
     frmprinc &janela() { return m_janela; }
     const Turnos &turnos() const { return m_turnos; }
-    // Card and PIX peers are set up by their own modules; until then none approves.
+    // The electronic payment peers: PIX here; a kind without its peer approves nothing.
     ProcessarPagamentoEletronico &eletronico() { return m_eletronico; }
+    ServicoPix &pix() { return m_pix; }
     JanelasTerminal &janelas() { return m_janelas; }
 
 private:
@@ -34,6 +36,7 @@ private:
     PastaDadosDoTerminal m_pastaDados;
     SeletorJanelas m_seletor;
     ProcessarPagamentoEletronico m_eletronico;
+    ServicoPix m_pix;
     JanelasTerminal m_janelas;
     frmprinc m_janela;
 };

@@ -31,8 +31,9 @@ bool grava_pix(Terminal &terminal, const QString &txid, double valor, const QStr
                                         erro);
 }
 
-FluxoPix::FluxoPix(Pecas pecas, PedidoPix pedido)
+FluxoPix::FluxoPix(PecasPix pecas, VisorPix &visor, PedidoPix pedido)
     : m_pecas(pecas)
+    , m_visor(visor)
     , m_pedido(std::move(pedido))
 {
     m_contagem.setInterval(m_pecas.tempos.contagemMs);
@@ -43,8 +44,8 @@ FluxoPix::FluxoPix(Pecas pecas, PedidoPix pedido)
     connect(&m_consultaDevolucao, &QTimer::timeout, this, &FluxoPix::tickDevolucao);
 }
 
-FluxoPix::FluxoPix(Pecas pecas, const QString &e2e, double valor, const QString &forma)
-    : FluxoPix(pecas, PedidoPix{forma, valor, 0, {}})
+FluxoPix::FluxoPix(PecasPix pecas, VisorPix &visor, const QString &e2e, double valor, const QString &forma)
+    : FluxoPix(pecas, visor, PedidoPix{forma, valor, 0, {}})
 {
     m_cancelamento = true;
     m_devolucao.e2e = e2e;
@@ -58,7 +59,7 @@ int FluxoPix::expiracao() const
 
 void FluxoPix::ativa()
 {
-    m_pecas.visor.cabecalho(m_pedido.formaPagamento,
+    m_visor.cabecalho(m_pedido.formaPagamento,
                             QStringLiteral("R$ ") + formata_valor(m_pedido.requisicaoValor).trimmed());
     m_tempo = 0;
     if (m_cancelamento) {
@@ -79,13 +80,13 @@ void FluxoPix::mostraQr()
     const auto destino = DestinoQrPix(m_pecas.terminal.path().inteiro(QStringLiteral("pix_QRCode")));
     switch (destino) {
     case DestinoQrPix::Tela:
-        m_pecas.visor.qrcode(m_pedido.retorno.qrcode);
+        m_visor.qrcode(m_pedido.retorno.qrcode);
         break;
     case DestinoQrPix::PinPad:
         if (m_pecas.pinpad)
             m_pecas.pinpad->mostraQr(m_pedido.retorno.qrcode);
         else
-            m_pecas.visor.qrcode(m_pedido.retorno.qrcode);
+            m_visor.qrcode(m_pedido.retorno.qrcode);
         break;
     case DestinoQrPix::Impressora:
         m_pecas.terminal.impressao().ImprimirRelatorio(
@@ -100,7 +101,7 @@ void FluxoPix::mostraQr()
 void FluxoPix::tickContagem()
 {
     ++m_tempo;
-    m_pecas.visor.tempo(m_tempo);
+    m_visor.tempo(m_tempo);
     // An answer being awaited finishes first; the expiry then comes at the next tick.
     if (m_tempo <= expiracao() || m_ocupado)
         return;
@@ -128,8 +129,8 @@ void FluxoPix::tickConsulta()
     if (r.statusCobranca == StatusCobranca::Ativa && !r.emErro && r.qtdeConsultas <= maximoConsultasPix)
         m_consulta.start();
     if (r.qtdeConsultas > maximoConsultasPix) {
-        m_pecas.visor.mensagem(QStringLiteral("TEMPO EXCEDIDO: QUANDO PAGAMENTO EFETUADO, CLIQUE EM TENTAR NOVAMENTE"));
-        m_pecas.visor.botoes(true);
+        m_visor.mensagem(QStringLiteral("TEMPO EXCEDIDO: QUANDO PAGAMENTO EFETUADO, CLIQUE EM TENTAR NOVAMENTE"));
+        m_visor.botoes(true);
     }
 }
 
@@ -176,48 +177,48 @@ void FluxoPix::atualizaStatus(StatusCobranca s, StatusDevolucao d)
 {
     RespostaPix &r = m_cancelamento ? m_devolucao : m_pedido.retorno;
     if (r.emErro) {
-        m_pecas.visor.mensagem(QStringLiteral("ERRO AO CONSULTAR"));
-        m_pecas.visor.botoes(true);
+        m_visor.mensagem(QStringLiteral("ERRO AO CONSULTAR"));
+        m_visor.botoes(true);
         return;
     }
     r.statusCobranca = s;
     r.statusDevolucao = d;
     switch (d) {
     case StatusDevolucao::EmProcessamento:
-        m_pecas.visor.mensagem(QStringLiteral("DEVOLUÇAO PENDENTE"));
+        m_visor.mensagem(QStringLiteral("DEVOLUÇAO PENDENTE"));
         return;
     case StatusDevolucao::Devolvido:
-        m_pecas.visor.mensagem(QStringLiteral("PAGAMENTO DEVOLVIDO"));
+        m_visor.mensagem(QStringLiteral("PAGAMENTO DEVOLVIDO"));
         m_pecas.terminal.interacao().alertaTef(QStringLiteral("Pagamento Estornado com Sucesso"), 0, 5000);
         fecha();
         return;
     case StatusDevolucao::NaoRealizado:
-        m_pecas.visor.mensagem(QStringLiteral("DEVOLUÇÃO NÃO REALIZADA"));
-        m_pecas.visor.botoes(true);
+        m_visor.mensagem(QStringLiteral("DEVOLUÇÃO NÃO REALIZADA"));
+        m_visor.botoes(true);
         return;
     case StatusDevolucao::Nenhum:
         break;
     }
     switch (s) {
     case StatusCobranca::Ativa:
-        m_pecas.visor.mensagem(QStringLiteral("AGUARDANDO PAGAMENTO"));
+        m_visor.mensagem(QStringLiteral("AGUARDANDO PAGAMENTO"));
         break;
     case StatusCobranca::Concluida:
-        m_pecas.visor.mensagem(QStringLiteral("PAGAMENTO FINALIZADO"));
+        m_visor.mensagem(QStringLiteral("PAGAMENTO FINALIZADO"));
         r.statusTransaction = QStringLiteral("APPROVED");
         gravaPix();
         m_pecas.terminal.interacao().alertaTef(QStringLiteral("Pagamento Realizado"), 0, 5000);
         fecha();
         break;
     case StatusCobranca::RemovidaRecebedor:
-        m_pecas.visor.mensagem(QStringLiteral("PAGAMENTO CANCELADO"));
+        m_visor.mensagem(QStringLiteral("PAGAMENTO CANCELADO"));
         break;
     case StatusCobranca::RemovidaPsp:
-        m_pecas.visor.mensagem(QStringLiteral("CANCELADO PELO PSP"));
-        m_pecas.visor.botoes(true);
+        m_visor.mensagem(QStringLiteral("CANCELADO PELO PSP"));
+        m_visor.botoes(true);
         break;
     default:
-        m_pecas.visor.mensagem(QStringLiteral("COMUNICANDO..."));
+        m_visor.mensagem(QStringLiteral("COMUNICANDO..."));
         break;
     }
 }
@@ -333,7 +334,7 @@ void FluxoPix::tentarNovamente()
         return;
     if (!m_cancelamento) {
         m_pedido.retorno.emErro = false;
-        m_pecas.visor.mensagem(QStringLiteral("CONSULTANDO..."));
+        m_visor.mensagem(QStringLiteral("CONSULTANDO..."));
         m_contagem.start();
         m_consulta.start();
         return;
@@ -353,7 +354,7 @@ void FluxoPix::tentarNovamente()
     if (d.status == StatusDevolucao::Devolvido) {
         m_contagem.stop();
         m_devolucao.statusDevolucao = d.status;
-        m_pecas.visor.mensagem(QStringLiteral("DEVOLUÇÃO REALIZADA"));
+        m_visor.mensagem(QStringLiteral("DEVOLUÇÃO REALIZADA"));
         m_pecas.terminal.interacao().alertaTef(QStringLiteral("Pagamento Estornado com Sucesso"), 0, 5000);
         fecha();
     } else if (d.status == StatusDevolucao::EmProcessamento) {
@@ -407,7 +408,7 @@ void FluxoPix::fecha()
     m_consultaDevolucao.stop();
     if (m_pecas.pinpad && m_pecas.terminal.path().inteiro(QStringLiteral("pix_QRCode")) == int(DestinoQrPix::PinPad))
         m_pecas.pinpad->mostraLogo();
-    m_pecas.visor.fecha();
+    m_visor.fecha();
 }
 
 } // namespace orvex

@@ -70,6 +70,14 @@ struct TemposPix {
 // How many polls run before the window stops and offers to try again.
 constexpr int maximoConsultasPix = 36;
 
+// What the PIX window works with.
+struct PecasPix {
+    Terminal &terminal;
+    ClientePix &cliente;
+    TemposPix tempos = {};
+    PinPadPix *pinpad = nullptr;
+};
+
 // What the window runs: the countdown, the polls, cancellation and refund.
 // The flow talks to the provider and the operator; the window only shows
 // what it is told and passes Esc and Enter on.
@@ -77,17 +85,10 @@ class FluxoPix : public QObject
 {
     Q_OBJECT
 public:
-    struct Pecas {
-        Terminal &terminal;
-        ClientePix &cliente;
-        VisorPix &visor;
-        TemposPix tempos;
-        PinPadPix *pinpad = nullptr;
-    };
     // A payment of the charge already created in pedido.retorno.
-    FluxoPix(Pecas pecas, PedidoPix pedido);
+    FluxoPix(PecasPix pecas, VisorPix &visor, PedidoPix pedido);
     // A refund of the PIX `e2e` for `valor`.
-    FluxoPix(Pecas pecas, const QString &e2e, double valor, const QString &forma);
+    FluxoPix(PecasPix pecas, VisorPix &visor, const QString &e2e, double valor, const QString &forma);
 
     // The first activation.
     void ativa();
@@ -96,6 +97,8 @@ public:
 
     bool cancelamento() const { return m_cancelamento; }
     bool fechado() const { return m_fechado; }
+    // Waiting for the provider (or the pause after a request): keys wait too.
+    bool ocupado() const { return m_ocupado; }
     const PedidoPix &pedido() const { return m_pedido; }
     const RespostaPix &devolucao() const { return m_devolucao; }
 
@@ -115,7 +118,8 @@ private:
     void encerraSemPagamento();
     int expiracao() const;
 
-    Pecas m_pecas;
+    PecasPix m_pecas;
+    VisorPix &m_visor;
     PedidoPix m_pedido;
     RespostaPix m_devolucao;
     double m_valorDevolucao = 0;
