@@ -431,7 +431,7 @@ bool certificadoDeHomologacao(const Conexao &conexaoLoja, const QString &termina
     Banco loja(esquemaLoja());
     if (!loja.abre(conexaoLoja, false, erro))
         return false;
-    auto q = loja.consulta(QStringLiteral("SELECT cnpj, razao FROM sistema"), {}, erro);
+    auto q = loja.consulta(QStringLiteral("SELECT cnpj, razao, cidade FROM sistema"), {}, erro);
     if (!q || !q->next())
         return false;
     DadosCertificadoTeste d;
@@ -441,8 +441,21 @@ bool certificadoDeHomologacao(const Conexao &conexaoLoja, const QString &termina
     d.senha = QString::fromLatin1(QByteArray::number(QRandomGenerator::system()->generate64(), 36));
     if (!QDir().mkpath(d.pasta) || !gera_certificado_teste(d, erro))
         return false;
+    const QString pfx = QDir(d.pasta).absoluteFilePath(QStringLiteral("certificado.pfx"));
+    // PIX through the provider's stand-in (orvex-sim-pix on its default port,
+    // started by scripts/demo), with the same certificate for mutual TLS. The
+    // stand-in writes the CA the terminal trusts it by into pix/.
     return local.executa(QStringLiteral("UPDATE path SET tipo_certificado = 1, Pasta_arquivo_PFX = ?, Senha_Certificado_PFX = ?"),
-                         {QDir(d.pasta).absoluteFilePath(QStringLiteral("certificado.pfx")), d.senha}, erro);
+                         {pfx, d.senha}, erro) &&
+           local.executa(QStringLiteral("UPDATE path SET pix_psp_atual = 1, pix_URL_Base = ?, pix_URL_Token = ?, "
+                                        "pix_CA_PSP = ?, Pix_PSPBB_Chave = ?, pix_PSPBB_ClienteID = ?, "
+                                        "pix_PSPBB_ClientSecret = ?, pix_PSPBB_arq_PFX = ?, pix_PSPBB_Senha = ?, "
+                                        "pix_nomerecebedor = ?, pix_cidade = ?, pix_timeout_cobranca = ?, "
+                                        "pix_QRCode = ?, pix_TimeOut = ?"),
+                         {QStringLiteral("https://127.0.0.1:19453/api/v2"), QStringLiteral("https://127.0.0.1:19453/oauth/token"),
+                          QDir(terminal).absoluteFilePath(QStringLiteral("pix/ac-pix.pem")), d.cnpj, QStringLiteral("orvex"),
+                          QStringLiteral("segredo"), pfx, d.senha, d.razaoSocial, q->value(2).toString(), 300, 0, 30},
+                         erro);
 }
 
 } // namespace
