@@ -80,6 +80,16 @@ std::optional<QJsonObject> objeto(const QByteArray &corpo, ProblemaPix *problema
     return std::nullopt;
 }
 
+// A PEM given as a file name or, as some providers' settings keep it, as the text itself.
+QByteArray pem(const QString &arquivoOuTexto)
+{
+    const QString t = arquivoOuTexto.trimmed();
+    if (t.startsWith(QStringLiteral("-----BEGIN")))
+        return t.toUtf8();
+    QFile f(t);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 bool falha(ProblemaPix *problema, const QString &titulo, const QString &detalhe = {})
 {
     if (problema) {
@@ -194,15 +204,15 @@ bool ClientePix::prepara(ProblemaPix *problema)
         ssl.setPrivateKey(chave);
         ssl.setLocalCertificateChain(QList<QSslCertificate>{certificado} + cadeia);
     } else if (!m_config.arqCert.trimmed().isEmpty()) {
-        const QString arqChave = m_config.arqChave.trimmed().isEmpty() ? m_config.arqCert : m_config.arqChave;
-        const auto cadeia = QSslCertificate::fromPath(m_config.arqCert.trimmed(), QSsl::Pem);
-        QFile f(arqChave.trimmed());
-        const QByteArray pem = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        QSslKey chave(pem, QSsl::Rsa, QSsl::Pem);
+        const QByteArray certificado = pem(m_config.arqCert);
+        const QByteArray chavePem = m_config.arqChave.trimmed().isEmpty() ? certificado : pem(m_config.arqChave);
+        const auto cadeia = QSslCertificate::fromData(certificado, QSsl::Pem);
+        QSslKey chave(chavePem, QSsl::Rsa, QSsl::Pem);
         if (chave.isNull())
-            chave = QSslKey(pem, QSsl::Ec, QSsl::Pem);
+            chave = QSslKey(chavePem, QSsl::Ec, QSsl::Pem);
         if (cadeia.isEmpty() || chave.isNull())
-            return falha(problema, QStringLiteral("Certificado do PIX ilegível: %1").arg(m_config.arqCert));
+            return falha(problema, QStringLiteral("Certificado do PIX ilegível: %1")
+                                       .arg(certificado.startsWith("-----") ? QStringLiteral("PEM") : m_config.arqCert));
         ssl.setPrivateKey(chave);
         ssl.setLocalCertificateChain(cadeia);
     }

@@ -85,7 +85,8 @@ struct ConfigPix {
     QString urlToken; // the OAuth2 token address
     QString clientId, clientSecret; // secrets: never logged nor shown
     // The client certificate: a PKCS#12 file with its password, or a PEM
-    // certificate and a PEM key (both may live in one file).
+    // certificate and a PEM key (both may live in one file; either may be
+    // the PEM text itself).
     QString arqPfx, senhaPfx, arqCert, arqChave;
     QString caPsp; // PEM bundle the provider's certificate must chain to; empty: the system's
     QList<QPair<QString, QString>> consultaExtra; // keys every call carries in its query (a developer key)

@@ -31,11 +31,14 @@ const PerfilPsp perfis[] = {
     {.provedor = ProvedorPix::Banrisul, .nome = QStringLiteral("Banrisul"), .padrao = true, .chave = QStringLiteral("Pix_PSPBanri_Chave"), .clientId = QStringLiteral("Pix_PSPBanri_ClientID"), .clientSecret = QStringLiteral("Pix_PSPBanri_ClientSecret"), .pfx = QStringLiteral("Pix_PSPBanri_ArqPFX"), .senhaPfx = QStringLiteral("Pix_PSPBanri_SenhaPFX")},
 };
 
-// A file name relative to the working folder, as the settings keep them.
+// A file name relative to the working folder, as the settings keep them
+// (a PEM kept as text in the setting stays as it is).
 QString arquivo(const QString &nome, const QString &pasta)
 {
     const QString n = nome.trimmed();
-    return n.isEmpty() ? n : QDir(pasta).absoluteFilePath(QDir::fromNativeSeparators(n));
+    if (n.isEmpty() || n.startsWith(QStringLiteral("-----BEGIN")))
+        return n;
+    return QDir(pasta).absoluteFilePath(QDir::fromNativeSeparators(n));
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "payments/pix_servico.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
@@ -251,6 +253,68 @@ TEST_P(PixNoCaixa, ExpiradaERemovidaOuPagaNoUltimoInstante)
     EXPECT_TRUE(operador.mensagens.contains(QStringLiteral("Pagamento Realizado")));
     EXPECT_EQ(linhaPix().nsu, txid);
     EXPECT_EQ(linhasPix(txid), 1);
+}
+
+TEST_P(PixNoCaixa, QrImpressoTempoExcedidoETentarNovamente)
+{
+    // The QR goes to the receipt printer (the capture folder) and not to the screen.
+    ajusta(QStringLiteral("UPDATE path SET pix_QRCode = 2, OX_Nome_Impressora_80mm = 'recibos', OX_Impressora_modelo = 1"));
+    servico = std::make_unique<ServicoPix>(*terminal, TemposPix{1000, 5, 40, 40});
+    servico->defineVenda(venda.get());
+    eletronico.definePeer(EventoPagamento::Pix, servico.get());
+    ASSERT_EQ(sim.controla(QStringLiteral("/roteiro"), "paga=nunca"), 200);
+    fechamento.recusa = true;
+    auto f = fim();
+    QString txid, qr;
+    Passos operador_;
+    // After the last poll the window stops and offers to try again; the
+    // customer pays, Enter reads the charge once more and it closes paid.
+    operador_.quando(
+        [] {
+            return pronta(QStringLiteral("TEMPO EXCEDIDO: QUANDO PAGAMENTO EFETUADO, CLIQUE EM TENTAR NOVAMENTE")) &&
+                   janelaPix()->botaoTentar()->isVisible();
+        },
+        [&] {
+            frmpix *j = janelaPix();
+            EXPECT_TRUE(j->imagemQr()->pixmap().isNull());
+            qr = j->fluxo().pedido().retorno.qrcode;
+            txid = linhaPix().pixTxid;
+            EXPECT_EQ(sim.cobranca(txid).value(u"consultas").toInt(), maximoConsultasPix + 1);
+            EXPECT_EQ(sim.controla(QStringLiteral("/paga/") + txid), 200);
+            QTest::keyClick(j, Qt::Key_Return);
+        });
+    EXPECT_FALSE(f->ok());
+    EXPECT_TRUE(operador_.cumpridos());
+    EXPECT_EQ(fechamento.fechados.size(), 1);
+    EXPECT_EQ(linhaPix().nsu, txid);
+    EXPECT_EQ(sim.cobranca(txid).value(u"consultas").toInt(), maximoConsultasPix + 2);
+    QByteArray impresso;
+    for (const QFileInfo &arquivo : QDir(captura.pasta()).entryInfoList(QDir::Files)) {
+        QFile f_(arquivo.absoluteFilePath());
+        if (f_.open(QIODevice::ReadOnly))
+            impresso += f_.readAll();
+    }
+    EXPECT_FALSE(qr.isEmpty());
+    EXPECT_TRUE(impresso.contains(qr.toLatin1()));
+}
+
+TEST_P(PixNoCaixa, RemovidaPeloProvedorFicaSemPagamento)
+{
+    ASSERT_EQ(sim.controla(QStringLiteral("/roteiro"), "paga=nunca;remove=1"), 200);
+    fechamento.recusa = true;
+    auto f = fim();
+    Passos operador_;
+    operador_.quando([] { return pronta(QStringLiteral("CANCELADO PELO PSP")); }, [&] {
+        EXPECT_TRUE(janelaPix()->botaoTentar()->isVisible());
+        QTest::keyClick(janelaPix(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(f->ok());
+    EXPECT_TRUE(operador_.cumpridos());
+    EXPECT_TRUE(fechamento.fechados.isEmpty());
+    EXPECT_FALSE(operador.mensagens.contains(QStringLiteral("Deseja realmente Cancelar a Cobrança?")));
+    const LinhaPagamento p = linhaPix();
+    EXPECT_TRUE(p.nsu.isEmpty());
+    EXPECT_TRUE(p.pixTxid.isEmpty());
 }
 
 TEST_P(PixNoCaixa, PagoEAbandonadoEDevolvidoExato)

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 
 using namespace orvex;
@@ -194,6 +197,41 @@ TEST_F(PixComSimulador, CredenciaisErradasSemCertificadoELento)
     ClientePix lento(impaciente);
     EXPECT_FALSE(lento.consultaCobranca(novo_txid(), nullptr, &p));
     EXPECT_EQ(p.http, 0);
+}
+
+TEST_F(PixComSimulador, CertificadoPemEmArquivosOuNoProprioTexto)
+{
+    // The test e-CNPJ as PEM: the certificate and its key, as files and as the settings' text.
+    QFile pfx(certificado_teste().pfx);
+    ASSERT_TRUE(pfx.open(QIODevice::ReadOnly));
+    QSslKey chave;
+    QSslCertificate certificado;
+    ASSERT_TRUE(QSslCertificate::importPkcs12(&pfx, &chave, &certificado, nullptr, certificado_teste().senha.toUtf8()));
+    QTemporaryDir pasta;
+    const QString arqCert = pasta.filePath(QStringLiteral("cert.pem")), arqChave = pasta.filePath(QStringLiteral("chave.pem"));
+    for (const auto &[arquivo, dados] : {std::pair{arqCert, certificado.toPem()}, std::pair{arqChave, chave.toPem()}}) {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dados);
+    }
+    struct Caso {
+        const char *nome;
+        QString cert, chave;
+    };
+    const Caso casos[] = {
+        {"arquivos", arqCert, arqChave},
+        {"texto", QString::fromLatin1(certificado.toPem()), QString::fromLatin1(chave.toPem())},
+    };
+    for (const Caso &c : casos) {
+        ConfigPix config = sim.config();
+        config.arqPfx.clear();
+        config.arqCert = c.cert;
+        config.arqChave = c.chave;
+        ClientePix cliente(config);
+        CobrancaPix cob;
+        ProblemaPix p;
+        EXPECT_TRUE(cliente.criaCobranca(novo_txid(), pedido(3), &cob, &p)) << c.nome << p.descricao().toStdString();
+    }
 }
 
 TEST_F(PixComSimulador, LogSemCredenciais)

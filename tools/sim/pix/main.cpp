@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <optional>
+
 using namespace orvex::sim;
 
 int main(int argc, char **argv)
@@ -49,10 +51,14 @@ int main(int argc, char **argv)
         erros << "falta --ac-clientes" << Qt::endl;
         return 2;
     }
-    QTemporaryDir temporaria;
-    config.pastaCertificados = args.isSet(QStringLiteral("pasta-certificados"))
-                                   ? args.value(QStringLiteral("pasta-certificados"))
-                                   : temporaria.path();
+    // A folder of its own only when none is given: a stopped stand-in leaves nothing behind.
+    std::optional<QTemporaryDir> temporaria;
+    if (args.isSet(QStringLiteral("pasta-certificados"))) {
+        config.pastaCertificados = args.value(QStringLiteral("pasta-certificados"));
+    } else {
+        temporaria.emplace();
+        config.pastaCertificados = temporaria->path();
+    }
     config.clientId = args.value(QStringLiteral("client-id"));
     config.clientSecret = args.value(QStringLiteral("client-secret"));
     config.validadeTokenS = args.value(QStringLiteral("validade-token")).toInt();
