@@ -79,6 +79,8 @@ frmprinc::frmprinc(Terminal &terminal, ExtrasTela extras, QWidget *parent)
     setWindowTitle(QStringLiteral("Orvex"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     m_inicio = std::make_unique<InicioTerminal>(m_terminal, m_extras.turnos);
+    if (m_extras.passos)
+        m_inicio->defineOutrosPassos(m_extras.passos);
     if (!m_extras.seletor) {
         m_semSeletor = std::make_unique<SemSeletor>();
         m_extras.seletor = m_semSeletor.get();
@@ -136,7 +138,7 @@ void frmprinc::montaTela()
     m_pnContingencias->setStyleSheet(QStringLiteral("background: red; color: white; font-weight: bold; padding: 6px;"));
     m_pnContingencias->setFocusPolicy(Qt::NoFocus);
     m_pnContingencias->hide();
-    connect(m_pnContingencias, &QPushButton::clicked, m_pnContingencias, &QWidget::hide);
+    connect(m_pnContingencias, &QPushButton::clicked, this, &frmprinc::resolveContingencias);
     faixa->addWidget(m_cabecalhoImagem);
     faixa->addWidget(m_titulo, 1);
     faixa->addWidget(m_pnContingencias);
@@ -875,6 +877,15 @@ bool frmprinc::teclaDeComando(QKeyEvent *tecla, Lugar lugar)
 bool frmprinc::painelContingenciaVisivel() const
 {
     return !m_pnContingencias->isHidden();
+}
+
+// The panel's click: the pending documents settled, the panel back only if some remain.
+void frmprinc::resolveContingencias()
+{
+    m_pnContingencias->hide();
+    if (m_extras.passos)
+        m_extras.passos->processaPendenciasNfce();
+    verifica_contingencias();
 }
 
 void frmprinc::verifica_contingencias()

@@ -34,6 +34,9 @@ struct ExtrasTela {
     SeletorProdutos *seletor = nullptr;
     // The screens the commands open; none: only the checks run.
     JanelasVenda *janelas = nullptr;
+    // The start-up steps of other subsystems (the pending NFC-e, also run by
+    // the red contingency panel); none: they are skipped.
+    PassosInicio *passos = nullptr;
     // Once the operator is in: electronic payments of the sale in progress
     // left unsettled when the terminal stopped.
     std::function<void()> pagamentosPendentes;
@@ -69,6 +72,8 @@ public:
 
     // After each attempt to finish a sale: shows the red panel when needed.
     void verifica_contingencias();
+    // The red panel's click.
+    void resolveContingencias();
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;

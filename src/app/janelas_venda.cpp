@@ -15,6 +15,7 @@
 #include "sale/frmfimvenda.h"
 #include "sale/frmpgtovale.h"
 #include "sale/frmtaxa.h"
+#include "fiscal/frmcpfcupom.h"
 #include "ui/frmbuscacli.h"
 #include "ui/frmbuscafunc.h"
 #include "ui/frmbuscaforma.h"
@@ -29,12 +30,41 @@
 
 namespace orvex {
 
-JanelasTerminal::JanelasTerminal(Terminal &terminal, ProcessarPagamentoEletronico &eletronico, LeDocumento documentos)
+JanelasTerminal::JanelasTerminal(Terminal &terminal, ProcessarPagamentoEletronico &eletronico, LeDocumento documentos,
+                                 HostServicos hostServicos)
     : m_terminal(terminal)
     , m_eletronico(eletronico)
     , m_documentos(std::move(documentos))
     , m_grafica(terminal.path(), terminal.dm().pastaTrabalho(), m_visualizacao, terminal.interacao())
+    , m_hostServicos(std::move(hostServicos))
+    , m_nfce(terminal, {.grafica = m_grafica,
+                        .servicos = [this] { return servicos(); },
+                        .documentoConsumidor = [this](const QString &atual) -> std::optional<QString> {
+                            const auto resposta = frmcpfcupom::pergunta(
+                                m_terminal.interacao(), atual,
+                                [this] {
+                                    return frmbuscacli::escolhe(
+                                        m_terminal, [this](int codigo) { return documento(arquivo_obscli(codigo)); }, 0, {},
+                                        m_janela);
+                                },
+                                m_janela);
+                            return resposta ? std::optional(resposta->documento) : std::nullopt;
+                        }})
 {
+}
+
+JanelasTerminal::~JanelasTerminal() = default;
+
+ServicosFabricante *JanelasTerminal::servicos()
+{
+    const QString host = m_hostServicos ? m_hostServicos() : QString();
+    if (host.isEmpty())
+        return nullptr;
+    if (!m_servicos || host != m_hostDosServicos) {
+        m_servicos = std::make_unique<ServicosFabricante>(configServicos(m_terminal.path(), host), m_terminal.relogio());
+        m_hostDosServicos = host;
+    }
+    return m_servicos.get();
 }
 
 namespace {
@@ -99,11 +129,14 @@ private:
 
 } // namespace
 
-ExtrasDocumentos JanelasTerminal::extrasDocumentos() const
+ExtrasDocumentos JanelasTerminal::extrasDocumentos()
 {
     return {.grafica = &m_grafica,
             .termo = [this] { return documento(QStringLiteral("termo.txt")).value_or(QString()); },
-            .programaNfe = [this](const QString &ini) { return abreProgramaNfe(ini); }};
+            .programaNfe = [this](const QString &ini) { return abreProgramaNfe(ini); },
+            .nfce = [this](qlonglong venda, bool vendaAntiga, bool abreGaveta) {
+                return m_nfce.emite(venda, vendaAntiga, abreGaveta);
+            }};
 }
 
 // The separate NF-e program is installed next to the terminal's.

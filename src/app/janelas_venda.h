@@ -2,6 +2,8 @@
 
 #include "comandos_venda.h"
 
+#include "fiscal/nfce_balcao.h"
+#include "net/servicos.h"
 #include "print/visualizacao_janela.h"
 #include "sale/documentos_venda.h"
 #include "sale/fim_venda.h"
@@ -25,7 +27,12 @@ public:
     // commitment term); nothing when it could not be read.
     using LeDocumento = std::function<std::optional<QString>(const QString &arquivo)>;
 
-    JanelasTerminal(Terminal &terminal, ProcessarPagamentoEletronico &eletronico, LeDocumento documentos = {});
+    // The host of the maker's services, as the start-up found it.
+    using HostServicos = std::function<QString()>;
+
+    JanelasTerminal(Terminal &terminal, ProcessarPagamentoEletronico &eletronico, LeDocumento documentos = {},
+                    HostServicos hostServicos = {});
+    ~JanelasTerminal() override;
     void defineJanela(QWidget *janela) { m_janela = janela; }
 
     std::optional<int> pesquisaCliente(int atual) override;
@@ -36,17 +43,25 @@ public:
     void suprimento(ComandosVenda &comandos) override;
 
     // What the documents of a stored sale are produced with on this terminal.
-    ExtrasDocumentos extrasDocumentos() const;
+    ExtrasDocumentos extrasDocumentos();
+    // The counter's NFC-e: the documents window's, the start-up's and the red panel's.
+    NfceBalcao &nfce() { return m_nfce; }
 
 private:
     std::optional<QString> documento(const QString &arquivo) const;
     bool abreProgramaNfe(const QString &ini) const;
+    // The maker's services; none while the start-up found no host for them.
+    ServicosFabricante *servicos();
 
     Terminal &m_terminal;
     ProcessarPagamentoEletronico &m_eletronico;
     LeDocumento m_documentos;
     VisualizacaoJanela m_visualizacao;
     mutable ImpressaoGrafica m_grafica;
+    HostServicos m_hostServicos;
+    std::unique_ptr<ServicosFabricante> m_servicos;
+    QString m_hostDosServicos;
+    NfceBalcao m_nfce;
     QWidget *m_janela = nullptr;
 };
 

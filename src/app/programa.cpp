@@ -12,12 +12,16 @@ ProgramaTerminal::ProgramaTerminal(Terminal &terminal, InteracaoJanelas &interac
     , m_pastaDados(terminal.arquivos(), [&terminal] { return terminal.dm().pasta_dados(); })
     , m_seletor(terminal, m_pastaDados)
     , m_pix(terminal)
-    , m_janelas(terminal, m_eletronico,
-                [this](const QString &arquivo) { return m_pastaDados.leTexto(QStringLiteral("documentos"), arquivo); })
+    , m_janelas(
+          terminal, m_eletronico,
+          [this](const QString &arquivo) { return m_pastaDados.leTexto(QStringLiteral("documentos"), arquivo); },
+          [this] { return m_janela.estado().host_qesto_ws; })
+    , m_passos(m_janelas)
     , m_janela(terminal, {.turnos = m_turnos,
                           .outraInstancia = std::move(outraInstancia),
                           .seletor = &m_seletor,
                           .janelas = &m_janelas,
+                          .passos = &m_passos,
                           .pagamentosPendentes = [this] { m_pix.recupera(); }})
 {
     m_eletronico.definePeer(EventoPagamento::Pix, &m_pix);

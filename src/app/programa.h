@@ -16,6 +16,17 @@ namespace orvex {
 class InteracaoJanelas;
 class Terminal;
 
+// The start-up steps of the running terminal: the pending NFC-e.
+class PassosTerminal final : public PassosInicio
+{
+public:
+    explicit PassosTerminal(JanelasTerminal &janelas) : m_janelas(janelas) {}
+    void processaPendenciasNfce() override { m_janelas.nfce().processaPendencias(); }
+
+private:
+    JanelasTerminal &m_janelas;
+};
+
 // The sale screen with everything it opens, wired once: the program and its
 // window tests build the same.
 class ProgramaTerminal
@@ -38,6 +49,7 @@ private:
     ProcessarPagamentoEletronico m_eletronico;
     ServicoPix m_pix;
     JanelasTerminal m_janelas;
+    PassosTerminal m_passos;
     frmprinc m_janela;
 };
 

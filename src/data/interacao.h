@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace orvex {
@@ -46,6 +47,14 @@ public:
     virtual std::optional<Usuario> senha(int permissao, Autenticador &autenticador) = 0;
     // Choose one of the options; -1 when left.
     virtual int escolhe(const QString &titulo, const QStringList &opcoes) = 0;
+    // A long operation (the tax authority, a payment peer, the mail) run while
+    // a wait window shows `texto`: the screen keeps painting and the keys wait.
+    // Without a screen it simply runs.
+    virtual void aguarda(const QString &texto, const std::function<void()> &operacao)
+    {
+        Q_UNUSED(texto);
+        operacao();
+    }
 };
 
 } // namespace orvex

@@ -177,13 +177,11 @@ std::optional<NfceAssinada> GerarNFCe(const AmbienteEmissao &ambiente, qlonglong
 
     // The QR code and the consultation address of the state, outside the signed part.
     // The shop's own copy of the address table, when it keeps one, wins over the built-in one.
-    const QString arquivoTabela = QDir(ambiente.pastaTrabalho).filePath(QStringLiteral("nfce-webservices.tsv"));
-    std::optional<TabelaWebservices> propria;
-    if (QFileInfo::exists(arquivoTabela) && !(propria = TabelaWebservices::deArquivo(arquivoTabela, erro)))
+    const auto tabela = TabelaWebservices::doTerminal(ambiente.pastaTrabalho, erro);
+    if (!tabela)
         return std::nullopt;
-    const TabelaWebservices &tabela = propria ? *propria : TabelaWebservices::embutida();
-    const auto urlQr = tabela.endereco(gerada->uf, gerada->tpAmb, QStringLiteral("NfeConsultaQR"));
-    const auto urlChave = tabela.endereco(gerada->uf, gerada->tpAmb, QStringLiteral("urlChave"));
+    const auto urlQr = tabela->endereco(gerada->uf, gerada->tpAmb, QStringLiteral("NfeConsultaQR"));
+    const auto urlChave = tabela->endereco(gerada->uf, gerada->tpAmb, QStringLiteral("urlChave"));
     if (!urlQr || !urlChave)
         return recusa(erro, QStringLiteral("Não há endereço de consulta da NFC-e para a UF %1.").arg(gerada->uf));
     if (config->NFCE_token.isEmpty() || config->NFCE_id_token.isEmpty())

@@ -83,6 +83,43 @@ QString pasta_xml_nfce(const QString &pastaDados)
     return pastaDados + QStringLiteral("\\xml\\nfce");
 }
 
+QByteArray nfe_proc(const QByteArray &nfe, const QByteArray &protNFe)
+{
+    return QByteArrayLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") + nfe + protNFe +
+           "</nfeProc>";
+}
+
+std::optional<int> nfce_emitida(const Banco &loja, int nNF)
+{
+    if (nNF < 1)
+        return std::nullopt;
+    auto q = loja.consulta(QStringLiteral("SELECT numero FROM nfce WHERE nfce_numero = ? "
+                                          "AND (NFCe_Transmitida IS TRUE OR NFCE_Emitida_em_Contingencia IS TRUE) "
+                                          "AND NFCE_Numero_Inutilizado IS NOT TRUE AND NFCe_Denegada IS NOT TRUE "
+                                          "ORDER BY numero DESC"),
+                           {nNF});
+    if (q && q->next())
+        return q->value(0).toInt();
+    return std::nullopt;
+}
+
+std::optional<QString> numero_ocupado(const Banco &loja, int nNF, const QString &chave, qlonglong venda)
+{
+    auto q = loja.consulta(QStringLiteral("SELECT nfce_chave, NFCE_Numero_da_Venda, NFCe_Transmitida, "
+                                          "NFCE_Emitida_em_Contingencia, nfce_cancelada, NFCE_Numero_Inutilizado "
+                                          "FROM nfce WHERE nfce_numero = ?"),
+                           {nNF});
+    while (q && q->next()) {
+        const QString outra = q->value(0).toString();
+        if (outra == chave)
+            continue;
+        const bool emitida = q->value(2).toBool() || q->value(3).toBool() || q->value(4).toBool() || q->value(5).toBool();
+        if (emitida || q->value(1).toLongLong() != venda)
+            return outra.isEmpty() ? QStringLiteral("(sem chave)") : outra;
+    }
+    return std::nullopt;
+}
+
 std::optional<int> GravarNFCe(const Banco &loja, ArquivosDados &arquivos, const QString &pastaDados, const NfceAssinada &nfce,
                               qlonglong venda, int cliente, const std::optional<ProtocoloNfce> &protocolo, QString *erro)
 {
@@ -91,13 +128,12 @@ std::optional<int> GravarNFCe(const Banco &loja, ArquivosDados &arquivos, const 
             *erro = mensagem;
         return std::nullopt;
     };
+    // Another document's number is never taken over, nor its files.
+    if (const auto outra = numero_ocupado(loja, nfce.nNF, nfce.chave, venda))
+        return falha(QStringLiteral("O número %1 já pertence à NFC-e de chave %2.").arg(nfce.nNF).arg(*outra));
     const QString naoEnviado = QStringLiteral("nfce-%1.xml").arg(nfce.nNF);
     const QString enviado = protocolo ? nfce.chave + QStringLiteral(".xml") : naoEnviado;
-    // The authorised document is kept as the nfeProc: the document as sent and its protocol.
-    const QByteArray conteudo =
-        protocolo ? QByteArrayLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") + nfce.xml +
-                        protocolo->protNFe + "</nfeProc>"
-                  : nfce.xml;
+    const QByteArray conteudo = protocolo ? nfe_proc(nfce.xml, protocolo->protNFe) : nfce.xml;
     if (!arquivos.envia_texto(QString::fromUtf8(conteudo), pasta_xml_nfce(pastaDados), enviado))
         return falha(QStringLiteral("Não foi possível gravar o XML da NFC-e %1 na pasta de dados.").arg(nfce.nNF));
 

@@ -11,7 +11,11 @@
 #include "data/contadores.h"
 #include "data/relogio.h"
 #include "net/arquivos.h"
+#include "net/servicos.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTcpSocket>
@@ -81,6 +85,29 @@ bool denegado(int cStat)
     return cStat == 110 || cStat == 301 || cStat == 302;
 }
 
+// The maker's archive gets a copy of each authorised document, sent from
+// the working folder's "temp" and removed after; the authorisation stands
+// whether or not the archive took it.
+void arquiva(const AmbienteTransmissao &a, const QString &chave, const QByteArray &proc)
+{
+    if (!a.servicos)
+        return;
+    const QString copia =
+        QDir(a.emissao.pastaTrabalho).filePath(QStringLiteral("temp/nfce_") + chave + QStringLiteral(".xml"));
+    QDir().mkpath(QFileInfo(copia).absolutePath());
+    if (!grava_atomico(copia, proc))
+        return;
+    a.servicos->envia_servico(a.servicos->endereco_servicos(), a.servicos->chave_servico(), copia);
+    QFile::remove(copia);
+}
+
+// The sale lets its number go: its next emission draws a new one.
+void soltaNumero(const Banco &loja, qlonglong venda, int nNF)
+{
+    loja.executa(QStringLiteral("UPDATE cupom SET nfce_numero = NULL, nfce_cnf = NULL WHERE numero = ? AND nfce_numero = ?"),
+                 {venda, nNF});
+}
+
 // The row of a document and its XML as it was recorded.
 struct Registro {
     int nNF = 0;
@@ -116,13 +143,13 @@ bool registraAutorizada(const AmbienteTransmissao &a, int registro, const Regist
                         const QByteArray &protNFe, QString *erro)
 {
     const QString arquivo = r.chave + QStringLiteral(".xml");
-    const QByteArray proc = QByteArrayLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") +
-                            r.xml + protNFe + "</nfeProc>";
+    const QByteArray proc = nfe_proc(r.xml, protNFe);
     if (!a.arquivos.envia_texto(QString::fromUtf8(proc), pasta_xml_nfce(a.pastaDados), arquivo)) {
         if (erro)
             *erro = QStringLiteral("Não foi possível gravar %1 na pasta de dados.").arg(arquivo);
         return false;
     }
+    arquiva(a, r.chave, proc);
     return a.emissao.loja.executa(QStringLiteral("UPDATE nfce SET arquivo_XML_Enviado = ?, NFCe_Transmitida = ?, "
                                                  "NFCE_protocolo = ? WHERE numero = ?"),
                                   {arquivo, true, nProt, registro}, erro);
@@ -536,6 +563,33 @@ bool CanalHttps::alcancavel()
     return !host.isEmpty() && porta != 0 && internet_disponivel(host, porta);
 }
 
+bool InutilizarNumeroManual(const AmbienteTransmissao &ambiente, int n, const QString &justificativa, QString *erro)
+{
+    return InutilizarNumero(ambiente, n, erro, justificativa);
+}
+
+std::optional<QByteArray> CarregarDocumentoNFCe(const Banco &loja, ArquivosDados &arquivos, const QString &pastaDados,
+                                                int registro, QString *erro)
+{
+    auto q = loja.consulta(QStringLiteral("SELECT arquivo_XML_Enviado, arquivo_XML_nao_Enviado, nfce_numero FROM nfce "
+                                          "WHERE numero = ?"),
+                           {registro}, erro);
+    if (!q)
+        return std::nullopt;
+    if (!q->next()) {
+        recusa(erro, QStringLiteral("A NFC-e de registro %1 não foi encontrada.").arg(registro));
+        return std::nullopt;
+    }
+    const QString enviado = q->value(0).toString().trimmed();
+    const QString arquivo = enviado.isEmpty() ? q->value(1).toString().trimmed() : enviado;
+    const auto texto = arquivo.isEmpty() ? std::nullopt : arquivos.recebe_texto(pasta_xml_nfce(pastaDados), arquivo);
+    if (!texto || texto->isEmpty()) {
+        recusa(erro, QStringLiteral("O XML da NFC-e %1 não foi encontrado na pasta de dados.").arg(q->value(2).toInt()));
+        return std::nullopt;
+    }
+    return texto->toUtf8();
+}
+
 QByteArray envi_nfe(const QByteArray &nfe, qlonglong idLote)
 {
     return QByteArrayLiteral("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>") +
@@ -556,6 +610,16 @@ ResultadoTransmissao TransmitirNFCe(const AmbienteTransmissao &ambiente, qlonglo
     QString erro;
     bool schema = false;
     auto nfce = GerarNFCe(emissao, venda, numero, std::nullopt, &erro, &schema);
+    if (nfce) {
+        if (const auto outra = numero_ocupado(loja, nfce->nNF, nfce->chave, venda)) {
+            // The number the sale held belongs to another document: it is let go and a new one drawn.
+            r.mensagem << QStringLiteral("O número %1 já pertencia à NFC-e de chave %2: emitida com um novo número.")
+                              .arg(nfce->nNF)
+                              .arg(*outra);
+            soltaNumero(loja, venda, nfce->nNF);
+            nfce = GerarNFCe(emissao, venda, 0, std::nullopt, &erro, &schema);
+        }
+    }
     if (!nfce) {
         r.retorno = schema ? RetornoTransmissao::ErroSchema : RetornoTransmissao::ErroGeracao;
         r.mensagem << erro;
@@ -606,10 +670,11 @@ ResultadoTransmissao TransmitirNFCe(const AmbienteTransmissao &ambiente, qlonglo
         return r;
     }
 
-    // Asks the authoriser what became of the key: the outcome of a send
-    // whose answer was lost, or of a duplicate.
-    auto consulta = [&]() -> std::optional<Leitura> {
-        const RespostaSefaz resposta = ambiente.canal.chama(ServicoSefaz::ConsultaProtocolo, cons_sit_nfe(nfce->chave, nfce->tpAmb));
+    // Asks the authoriser what became of a key (this document's by default):
+    // the outcome of a send whose answer was lost, or of a duplicate.
+    auto consulta = [&](const QString &chave = {}) -> std::optional<Leitura> {
+        const RespostaSefaz resposta = ambiente.canal.chama(
+            ServicoSefaz::ConsultaProtocolo, cons_sit_nfe(chave.isEmpty() ? nfce->chave : chave, nfce->tpAmb));
         if (!resposta.chegou || resposta.retorno.isEmpty())
             return std::nullopt;
         const Leitura l = le(resposta.retorno);
@@ -621,7 +686,8 @@ ResultadoTransmissao TransmitirNFCe(const AmbienteTransmissao &ambiente, qlonglo
         r.cStat = 100;
         r.xMotivo = l.xMotivoProtocolo;
         r.nProt = l.nProt;
-        grava(ProtocoloNfce{l.nProt, l.protNFe});
+        if (grava(ProtocoloNfce{l.nProt, l.protNFe}))
+            arquiva(ambiente, nfce->chave, nfe_proc(nfce->xml, l.protNFe));
         r.nfce = nfce;
     };
 
@@ -657,6 +723,29 @@ ResultadoTransmissao TransmitirNFCe(const AmbienteTransmissao &ambiente, qlonglo
                 autoriza(*c);
                 return r;
             }
+        }
+        if (cStat == 539) {
+            // The authoriser holds this number under another key: what that key is decides.
+            static const QRegularExpression citada(QStringLiteral("chNFe:\\s*(\\d{44})"));
+            const QString outra = citada.match(xMotivo).captured(1);
+            const auto c = outra.isEmpty() ? std::nullopt : consulta(outra);
+            if (outra.mid(35, 8) == nfce->cNF && c && autorizado(c->cStat)) {
+                // This sale's own earlier try, authorised: the sale is covered and keeps its number.
+                r.mensagem << QStringLiteral("A NFC-e nº %1 desta venda já foi autorizada com a chave %2 (protocolo %3): "
+                                             "resolva pelo gerenciador de NFC-e.")
+                                  .arg(nfce->nNF)
+                                  .arg(outra, c->nProt);
+            } else {
+                // Another document's number: never used again; this try is put aside.
+                soltaNumero(loja, venda, nfce->nNF);
+                loja.executa(QStringLiteral("UPDATE nfce SET NFCe_Arquivada = ? WHERE numero = ?"), {true, r.registro});
+                r.mensagem << QStringLiteral("O número %1 já foi usado pela chave %2: a próxima emissão usará um novo número.")
+                                  .arg(nfce->nNF)
+                                  .arg(outra);
+            }
+            r.retorno = RetornoTransmissao::Rejeitada;
+            r.nfce = nfce;
+            return r;
         }
         if (denegado(cStat)) {
             r.retorno = RetornoTransmissao::Denegada;

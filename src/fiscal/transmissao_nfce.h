@@ -8,6 +8,8 @@
 namespace orvex {
 
 class ArquivosDados;
+class Banco;
+class ServicosFabricante;
 
 // How a transmission ended (`TRetorno_NFe_Sefaz.retorno`).
 enum class RetornoTransmissao {
@@ -65,6 +67,8 @@ struct AmbienteTransmissao {
     QString pastaDados;
     CanalSefaz &canal;
     int retentativas = 3; // from confnf.xml
+    // The maker's archive, which receives every authorised document; none: not sent.
+    ServicosFabricante *servicos = nullptr;
 };
 
 // TransmitirNFCe: builds the sale's NFC-e and sends it. Authorised, denied
@@ -100,6 +104,11 @@ bool CancelarNFCe(const AmbienteTransmissao &ambiente, int registro, const QStri
 bool InutilizarNumero(const AmbienteTransmissao &ambiente, int n, QString *erro = nullptr,
                       const QString &justificativa = QStringLiteral("FALHA NO GERENCIAMENTO DA SEQUENCIA"));
 
+// InutilizarNumeroManual: the voiding asked for in the NFC-e manager, with
+// the justification the operator typed (15 to 255 characters). As
+// InutilizarNumero, and its result is the real outcome.
+bool InutilizarNumeroManual(const AmbienteTransmissao &ambiente, int n, const QString &justificativa, QString *erro = nullptr);
+
 // What the pending-documents routine did.
 struct ResumoPendencias {
     int transmitidas = 0, inutilizadas = 0, canceladas = 0;
@@ -114,6 +123,11 @@ struct ResumoPendencias {
 // its sale, and cancelled only when that sale is already covered by another
 // authorised NFC-e; unknown to the authoriser, its number is voided.
 ResumoPendencias ProcessarPendenciasNFCe(const AmbienteTransmissao &ambiente, const QString &motivoCancelamento);
+
+// CarregarDocumentoNFCe: the XML kept for the `nfce` row `registro`: the
+// authorised nfeProc when there is one, else the document as it was signed.
+std::optional<QByteArray> CarregarDocumentoNFCe(const Banco &loja, ArquivosDados &arquivos, const QString &pastaDados,
+                                                int registro, QString *erro = nullptr);
 
 // The enviNFe batch of one document, answered at once (indSinc 1).
 QByteArray envi_nfe(const QByteArray &nfe, qlonglong idLote);

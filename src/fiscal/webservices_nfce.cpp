@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 
 namespace orvex {
@@ -65,6 +66,12 @@ std::optional<TabelaWebservices> TabelaWebservices::deArquivo(const QString &arq
         return std::nullopt;
     }
     return deTexto(f.readAll(), erro);
+}
+
+std::optional<TabelaWebservices> TabelaWebservices::doTerminal(const QString &pastaTrabalho, QString *erro)
+{
+    const QString arquivo = QDir(pastaTrabalho).filePath(QStringLiteral("nfce-webservices.tsv"));
+    return QFileInfo::exists(arquivo) ? deArquivo(arquivo, erro) : embutida();
 }
 
 const TabelaWebservices &TabelaWebservices::embutida()

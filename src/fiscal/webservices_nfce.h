@@ -24,6 +24,9 @@ public:
     // A table kept by the shop, for when an authoriser moves before the program is updated.
     static std::optional<TabelaWebservices> deArquivo(const QString &arquivo, QString *erro);
     static std::optional<TabelaWebservices> deTexto(const QByteArray &tsv, QString *erro);
+    // The table a terminal works with: the shop's own "nfce-webservices.tsv"
+    // in its working folder when there is one, else the compiled-in table.
+    static std::optional<TabelaWebservices> doTerminal(const QString &pastaTrabalho, QString *erro);
 
     // Nothing for an unknown state, environment or service, or a model other than 65.
     std::optional<QString> endereco(const QString &uf, int tpAmb, const QString &servico, int modelo = 65) const;

@@ -87,13 +87,21 @@ void DocumentosVenda::abreGavetaComOPrimeiro()
     m_gavetaPendente = true;
 }
 
+namespace {
+
+bool tomouDinheiro(const VendaGravada &venda)
+{
+    return std::any_of(venda.pagamentos.begin(), venda.pagamentos.end(),
+                       [](const PagamentoGravado &p) { return p.evento == EventoPagamento::Caixa; });
+}
+
+} // namespace
+
 // The first document printed after a sale that took cash opens the drawer;
 // every later one, and every reprint, leaves it shut.
 bool DocumentosVenda::imprimeTexto(const VendaGravada &venda, const QStringList &linhas, bool cabecalho)
 {
-    const bool dinheiro = std::any_of(venda.pagamentos.begin(), venda.pagamentos.end(),
-                                      [](const PagamentoGravado &p) { return p.evento == EventoPagamento::Caixa; });
-    const Gaveta gaveta = m_gavetaPendente && dinheiro ? Gaveta::Abre : Gaveta::Fechada;
+    const Gaveta gaveta = m_gavetaPendente && tomouDinheiro(venda) ? Gaveta::Abre : Gaveta::Fechada;
     if (!m_terminal.impressao().imprime_documento(linhas, cabecalho, gaveta))
         return false;
     m_gavetaPendente = false;
@@ -281,6 +289,19 @@ bool DocumentosVenda::editaEnderecoEntrega()
     if (!ok)
         m_terminal.interacao().alerta(QStringLiteral("O endereço de entrega não foi gravado: %1").arg(erro));
     return ok;
+}
+
+DesfechoNfce DocumentosVenda::nfce(bool vendaAntiga)
+{
+    if (!m_extras.nfce)
+        return DesfechoNfce::NaoEmitida;
+    const auto v = venda();
+    if (!v)
+        return DesfechoNfce::NaoEmitida;
+    const DesfechoNfce desfecho = m_extras.nfce(m_venda, vendaAntiga, m_gavetaPendente && tomouDinheiro(*v));
+    if (desfecho == DesfechoNfce::Emitida)
+        m_gavetaPendente = false;
+    return desfecho;
 }
 
 bool DocumentosVenda::resetaNfce()

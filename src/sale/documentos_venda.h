@@ -18,6 +18,13 @@ struct EmailDocumento {
     int cliente = 0;    // whose address is proposed
 };
 
+// How the sale's NFC-e ended at the documents window.
+enum class DesfechoNfce {
+    NaoEmitida, // refused, failed or left: "N" stays usable
+    Emitida,    // authorised or issued offline, and printed
+    Reimpressa, // it already existed and was printed again
+};
+
 // What the documents of a stored sale need besides the terminal.
 struct ExtrasDocumentos {
     ImpressaoGrafica *grafica = nullptr; // none: the graphic documents cannot be printed
@@ -29,6 +36,10 @@ struct ExtrasDocumentos {
     std::function<std::optional<QStringList>(const QStringList &atual)> editaEndereco = {};
     // The e-mail window; none: the terminal sends no e-mail.
     std::function<bool(const EmailDocumento &)> enviaEmail = {};
+    // The sale's NFC-e: emitted, or printed again when it exists; `vendaAntiga`
+    // for an older sale ("I"), whose lines are then marked; `abreGaveta` kicks
+    // the drawer with the DANFCe. None: this terminal issues no NFC-e here.
+    std::function<DesfechoNfce(qlonglong venda, bool vendaAntiga, bool abreGaveta)> nfce = {};
 };
 
 // The documents of one stored sale, each read again from the shop's tables
@@ -56,6 +67,9 @@ public:
     bool notaFiscal();
     // "P - Editar endereço de entrega": the stored delivery address, corrected.
     bool editaEnderecoEntrega();
+    // "N - NFC-e - Nota a consumidor" ("I" for an older sale). The first
+    // document after a sale that took cash opens the drawer with it.
+    DesfechoNfce nfce(bool vendaAntiga);
     // Frees the sale's NFC-e number (permission 246, confirmed).
     bool resetaNfce();
     // Right after the sale: the next document printed opens the drawer, once,

@@ -43,9 +43,9 @@ frmfimvenda::frmfimvenda(Terminal &terminal, ExtrasDocumentos extras, qlonglong 
     setObjectName(QStringLiteral("frmfimvenda"));
     setWindowTitle(QStringLiteral("Venda finalizada"));
     auto *layout = new QVBoxLayout(this);
-    auto *titulo = novoTitulo(QStringLiteral("RECEITA REALIZADA"));
-    titulo->setObjectName(QStringLiteral("lbtitulo"));
-    layout->addWidget(titulo);
+    m_titulo = novoTitulo(QStringLiteral("RECEITA REALIZADA"));
+    m_titulo->setObjectName(QStringLiteral("lbtitulo"));
+    layout->addWidget(m_titulo);
     layout->addWidget(new QLabel(QStringLiteral("Receita Nro. ") + zeros_esquerda(venda, 6)));
     if (pagamento) {
         auto *painel = new QGridLayout;
@@ -87,6 +87,7 @@ frmfimvenda::frmfimvenda(Terminal &terminal, ExtrasDocumentos extras, qlonglong 
         {"J - Guia de entrega 80mm", texto(&DocumentosVenda::guia)},
         {"K - Vale compras 80mm", texto(&DocumentosVenda::vale)},
         {"L - Vale compras gráfico", grafico(Vale)},
+        {"N - NFC-e - Nota a consumidor", [this](DocumentosVenda &) { return emiteNfce(false); }},
         {"O - Guia de Entrega gráfico", grafico(GuiaEntrega)},
         {"P - Editar endereço de entrega", texto(&DocumentosVenda::editaEnderecoEntrega)},
         {"Q - Ticket retirada", texto(&DocumentosVenda::ticket)},
@@ -97,8 +98,8 @@ frmfimvenda::frmfimvenda(Terminal &terminal, ExtrasDocumentos extras, qlonglong 
     auto *grade = new QGridLayout;
     int n = 0;
     for (const auto &[caption, documento] : documentos) {
-        // E-mail only where the terminal can send it.
-        if (caption[0] == 'X' && !m_documentos.extras().enviaEmail)
+        // E-mail and the NFC-e only where the terminal can do them.
+        if ((caption[0] == 'X' && !m_documentos.extras().enviaEmail) || (caption[0] == 'N' && !m_documentos.extras().nfce))
             continue;
         const QString rotulo = QString::fromUtf8(caption);
         auto *botao = novoBotao(rotulo);
@@ -106,6 +107,8 @@ frmfimvenda::frmfimvenda(Terminal &terminal, ExtrasDocumentos extras, qlonglong 
         connect(botao, &QPushButton::clicked, this, [this, documento = documento] { produz(documento); });
         if (rotulo.mid(1, 3) == u" - ")
             m_botoes.insert(Qt::Key_A + (rotulo.at(0).unicode() - u'A'), botao);
+        if (caption[0] == 'N')
+            m_nfce = botao;
         grade->addWidget(botao, n / 2, n % 2);
         ++n;
     }
@@ -134,12 +137,37 @@ void frmfimvenda::showEvent(QShowEvent *evento)
     if (!m_operandoVenda || m_imprimiu)
         return;
     m_imprimiu = true;
-    if (m_terminal.path().booleano(QStringLiteral("OX_Imprimir_Cupom_Automatico")))
-        QTimer::singleShot(0, this, [this] {
+    const bool comprovante = m_terminal.path().booleano(QStringLiteral("OX_Imprimir_Cupom_Automatico"));
+    const bool nfce = m_documentos.extras().nfce && m_terminal.path().booleano(QStringLiteral("OX_Emitir_NFCe_Automatico"));
+    if (comprovante || nfce)
+        QTimer::singleShot(0, this, [this, comprovante, nfce] {
             m_processando = true;
-            m_documentos.comprovante();
+            if (comprovante)
+                m_documentos.comprovante();
+            if (nfce)
+                emiteNfce(false);
             m_processando = false;
         });
+}
+
+bool frmfimvenda::emiteNfce(bool vendaAntiga)
+{
+    if (m_nfceEmitida) {
+        m_terminal.interacao().alerta(QStringLiteral("A NFCe deste movimento já foi emitida !"));
+        return false;
+    }
+    if (m_nfce)
+        m_nfce->setEnabled(false);
+    m_titulo->setText(QStringLiteral("Processando NFCe..."));
+    m_titulo->setStyleSheet(QStringLiteral("color: red;"));
+    const DesfechoNfce desfecho = m_documentos.nfce(vendaAntiga);
+    m_titulo->setText(QStringLiteral("RECEITA REALIZADA"));
+    m_titulo->setStyleSheet(QString());
+    // A failed emission leaves "N" usable.
+    m_nfceEmitida = desfecho != DesfechoNfce::NaoEmitida;
+    if (m_nfce)
+        m_nfce->setEnabled(!m_nfceEmitida);
+    return m_nfceEmitida;
 }
 
 void frmfimvenda::produz(const std::function<bool(DocumentosVenda &)> &documento)
@@ -166,6 +194,21 @@ void frmfimvenda::keyPressEvent(QKeyEvent *evento)
     if (m_processando) {
         m_terminal.interacao().mensagem(
             QStringLiteral("Tenha paciência. Sua solicitação está sendo processada !"));
+        return;
+    }
+    // "N" answers even when its button is spent; "I" has no button and closes the window after.
+    if (evento->key() == Qt::Key_N && m_nfce) {
+        produz([this](DocumentosVenda &) { return emiteNfce(false); });
+        return;
+    }
+    if (evento->key() == Qt::Key_I && m_documentos.extras().nfce) {
+        if (!m_processando) {
+            m_processando = true;
+            const bool emitida = emiteNfce(true);
+            m_processando = false;
+            if (emitida)
+                accept();
+        }
         return;
     }
     if (QPushButton *botao = m_botoes.value(evento->key())) {

@@ -43,13 +43,18 @@ protected:
 private:
     // Runs one document; the window waits for it, then closes when the terminal asks for it.
     void produz(const std::function<bool(DocumentosVenda &)> &documento);
+    // "N" (and "I" for an older sale): once per showing, while the title says so in red.
+    bool emiteNfce(bool vendaAntiga);
 
     Terminal &m_terminal;
     DocumentosVenda m_documentos;
     bool m_operandoVenda;
     bool m_imprimiu = false;
     bool m_processando = false;
+    bool m_nfceEmitida = false;
+    QLabel *m_titulo = nullptr;
     QPushButton *m_fim = nullptr;
+    QPushButton *m_nfce = nullptr;
     QHash<int, QPushButton *> m_botoes; // the documents by their keys
 };
 

@@ -164,4 +164,34 @@ void frmalertatef::passa()
     m_ok->setText(QStringLiteral("OK (%1)").arg(m_restante));
 }
 
+frmespera::frmespera(const QString &texto, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmespera"));
+    setWindowTitle(QStringLiteral("Aguarde"));
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    auto *layout = new QVBoxLayout(this);
+    QLabel *aviso = rotulo(texto, 14, true);
+    aviso->setStyleSheet(QStringLiteral("color: red;"));
+    layout->addWidget(aviso);
+    setMinimumWidth(420);
+    setModal(true);
+}
+
+void frmespera::termina()
+{
+    m_terminada = true;
+    done(Accepted);
+}
+
+void frmespera::keyPressEvent(QKeyEvent *evento)
+{
+    evento->accept();
+}
+
+void frmespera::closeEvent(QCloseEvent *evento)
+{
+    if (!m_terminada)
+        evento->ignore();
+}
+
 } // namespace orvex

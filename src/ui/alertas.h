@@ -60,4 +60,23 @@ private:
     int m_restante;
 };
 
+// The wait window of a long operation: the text in red, no button; the
+// operator's keys wait, Esc included, until the operation closes it.
+class frmespera : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmespera(const QString &texto, QWidget *parent = nullptr);
+    // Closes the window once the operation is over.
+    void termina();
+
+protected:
+    void keyPressEvent(QKeyEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
+    void reject() override {}
+
+private:
+    bool m_terminada = false;
+};
+
 } // namespace orvex

@@ -47,6 +47,16 @@ void InteracaoJanelas::mensagem(const QString &texto)
     caixa.exec();
 }
 
+void InteracaoJanelas::aguarda(const QString &texto, const std::function<void()> &operacao)
+{
+    // The operation's own local event loops keep the window painted.
+    frmespera espera(texto, m_janela);
+    espera.show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    operacao();
+    espera.termina();
+}
+
 std::optional<Usuario> InteracaoJanelas::senha(int permissao, Autenticador &autenticador)
 {
     frmsenha dlg(permissao, autenticador, *this, m_janela);

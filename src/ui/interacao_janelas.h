@@ -22,6 +22,7 @@ public:
     void mensagem(const QString &texto) override;
     std::optional<Usuario> senha(int permissao, Autenticador &autenticador) override;
     int escolhe(const QString &titulo, const QStringList &opcoes) override;
+    void aguarda(const QString &texto, const std::function<void()> &operacao) override;
 
 private:
     QWidget *m_janela;

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -38,12 +39,30 @@ class Roteiro
 public:
     using Acao = std::function<void(QWidget *)>;
     void quando(const QString &dialogo, Acao acao) { m_passos.push_back({dialogo, std::move(acao)}); }
+    // A dialog answered whenever it opens, outside the order of the steps.
+    void sempre(const QString &dialogo, Acao acao) { m_sempre.insert(dialogo, std::move(acao)); }
+    // A dialog that may come and go between the steps (a wait window) without being one.
+    void ignora(const QString &dialogo) { m_ignorados << dialogo; }
+    // The steps of `outro` after these.
+    void segue(Roteiro &outro)
+    {
+        for (auto &passo : outro.m_passos)
+            m_passos.push_back(std::move(passo));
+        outro.m_passos.clear();
+        m_ignorados << outro.m_ignorados;
+        m_sempre.insert(outro.m_sempre);
+    }
     void comeca()
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget *w = QApplication::activeModalWidget();
-            if (!w || w == m_ultimo)
+            if (!w || w == m_ultimo || m_ignorados.contains(w->objectName()))
                 return;
+            if ((m_passos.empty() || w->objectName() != m_passos.front().first) && m_sempre.contains(w->objectName())) {
+                m_ultimo = w;
+                m_sempre.value(w->objectName())(w);
+                return;
+            }
             if (m_passos.empty() || w->objectName() != m_passos.front().first) {
                 if (w != m_inesperado) {
                     m_inesperado = w;
@@ -65,6 +84,8 @@ public:
 
 private:
     std::deque<std::pair<QString, Acao>> m_passos;
+    QStringList m_ignorados;
+    QHash<QString, Acao> m_sempre;
     QTimer m_timer;
     QWidget *m_ultimo = nullptr;
     QWidget *m_inesperado = nullptr;

@@ -1,5 +1,6 @@
 // The sale screen's start-up, driven through its real dialogs with keystrokes.
 #include "execucao_terminal.h"
+#include "nfce_balcao.h"
 #include "venda_completa.h"
 #include "support/impressao.h"
 
@@ -517,6 +518,54 @@ TEST_F(TelaDeVenda, VendaCompletaComComprovante)
     });
     ASSERT_TRUE(e->janela.entrou());
     fazVendaCompleta(*e, terminal);
+}
+
+// The NFC-e from the documents window against the authoriser's stand-in, on the local shop database.
+TEST_F(TelaDeVenda, NfceNoBalcao)
+{
+    SefazTeste sefaz;
+    QString erro;
+    ASSERT_TRUE(sefaz.inicia(&erro)) << erro.toStdString();
+    auto e = entraAna([&sefaz](Dm &dm) {
+        EXPECT_NO_FATAL_FAILURE(preparaVendaCompleta(dm.banco(), dm.local()));
+        EXPECT_NO_FATAL_FAILURE(preparaNfceBalcao(dm.banco(), dm.local(), sefaz));
+    });
+    ASSERT_TRUE(e->janela.entrou());
+    nfceNoBalcao(*e, terminal, sefaz);
+}
+
+// A document left offline is sent at the next start when the terminal asks for it.
+TEST_F(TelaDeVenda, PendenciasDaNfceNaEntrada)
+{
+    SefazTeste sefaz;
+    QString erro;
+    ASSERT_TRUE(sefaz.inicia(&erro)) << erro.toStdString();
+    sefaz.controla(QStringLiteral("/fora"));
+    {
+        auto e = entraAna([&sefaz](Dm &dm) {
+            EXPECT_NO_FATAL_FAILURE(preparaVendaCompleta(dm.banco(), dm.local()));
+            EXPECT_NO_FATAL_FAILURE(preparaNfceBalcao(dm.banco(), dm.local(), sefaz));
+        });
+        ASSERT_TRUE(e->janela.entrou());
+        vendeUmCabo(*e, teclas({Qt::Key_N}));
+        EXPECT_TRUE(e->janela.painelContingenciaVisivel());
+    }
+    sefaz.controla(QStringLiteral("/volta"));
+    {
+        Dm dm(terminal);
+        ASSERT_TRUE(dm.abre(&erro));
+        ASSERT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET NFCE_Processar_Pendecias_Automaticamente = ?"), {true}));
+    }
+    Roteiro volta; // the shift is still open
+    volta.ignora(QStringLiteral("frmespera"));
+    volta.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
+    auto e = executa(volta);
+    ASSERT_TRUE(e->janela.entrou());
+    auto q = e->dm.banco().consulta(QStringLiteral("SELECT NFCe_Transmitida, NFCE_Emitida_em_Contingencia FROM nfce"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_TRUE(q->value(0).toBool());
+    EXPECT_TRUE(q->value(1).toBool());
+    EXPECT_FALSE(q->next());
 }
 
 // One total everywhere for a sale of awkward lines, on the local shop database.

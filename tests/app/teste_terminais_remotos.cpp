@@ -2,6 +2,7 @@
 // orvex-fileserver. Both start, pass the checks and read each other's files
 // through the server; with the server stopped a terminal says so and ends.
 #include "execucao_terminal.h"
+#include "nfce_balcao.h"
 #include "venda_completa.h"
 #include "support/bancos_teste.h"
 #include "support/servidor_arquivos_teste.h"
@@ -146,6 +147,20 @@ TEST_F(TerminaisRemotos, VendaCompletaComComprovante)
     auto e = entraAna(preparaVendaCompleta);
     ASSERT_TRUE(e && e->janela.entrou());
     fazVendaCompleta(*e, pastas[0]);
+}
+
+// The NFC-e at the counter, here on PostgreSQL in remote mode: the XML files go through the file server.
+TEST_F(TerminaisRemotos, NfceNoBalcao)
+{
+    SefazTeste sefaz;
+    QString erro;
+    ASSERT_TRUE(sefaz.inicia(&erro)) << erro.toStdString();
+    auto e = entraAna([&sefaz](const Banco &loja, const Banco &local) {
+        preparaVendaCompleta(loja, local);
+        preparaNfceBalcao(loja, local, sefaz);
+    });
+    ASSERT_TRUE(e && e->janela.entrou());
+    nfceNoBalcao(*e, pastas[0], sefaz);
 }
 
 // The sale of awkward lines, here on PostgreSQL in remote mode.

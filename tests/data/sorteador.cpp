@@ -1,7 +1,8 @@
-// Draws numbers from a counter and prints them, one per line; run as two
-// processes at once by the counter test.
-//   sorteador N arquivo.db            (SQLite)
-//   sorteador N host porta banco usuario   (PostgreSQL; password in ORVEX_TEST_PG_PASSWORD)
+// Draws numbers from a counter (the sales' sequence, "cupom", or the NFC-e
+// numbers, "nfce") and prints them, one per line; run as two processes at
+// once by the counter test.
+//   sorteador CONTADOR N arquivo.db            (SQLite)
+//   sorteador CONTADOR N host porta banco usuario   (PostgreSQL; password in ORVEX_TEST_PG_PASSWORD)
 #include "data/banco.h"
 #include "data/contadores.h"
 
@@ -16,17 +17,18 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 3)
+    if (args.size() < 4)
         return 2;
+    const bool nfce = args.at(1) == u"nfce";
     Conexao c;
-    if (args.size() == 3) {
-        c.arquivo = args.at(2);
+    if (args.size() == 4) {
+        c.arquivo = args.at(3);
     } else {
         c.motor = Motor::PostgreSQL;
-        c.host = args.at(2);
-        c.porta = args.at(3).toInt();
-        c.banco = args.at(4);
-        c.usuario = args.at(5);
+        c.host = args.at(3);
+        c.porta = args.at(4).toInt();
+        c.banco = args.at(5);
+        c.usuario = args.at(6);
         c.senha = QProcessEnvironment::systemEnvironment().value(QStringLiteral("ORVEX_TEST_PG_PASSWORD"));
     }
     Banco banco(esquemaLoja());
@@ -35,9 +37,9 @@ int main(int argc, char **argv)
         fprintf(stderr, "%s\n", qPrintable(erro));
         return 1;
     }
-    const int n = args.at(1).toInt();
+    const int n = args.at(2).toInt();
     for (int i = 0; i < n; ++i) {
-        const auto numero = proximo_sequencial(banco, Contador::CUPOM, &erro);
+        const auto numero = nfce ? proximo_numero_nfce(banco, true, &erro) : proximo_sequencial(banco, Contador::CUPOM, &erro);
         if (!numero) {
             fprintf(stderr, "%s\n", qPrintable(erro));
             return 1;

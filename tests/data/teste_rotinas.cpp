@@ -80,31 +80,39 @@ TEST_P(Rotinas, AcertaSequenciaisSoSobeOsContadores)
     EXPECT_EQ(proximo_sequencial(*banco, Contador::CUPOM), 17);
 }
 
+// Two terminals drawing at once never get the same number: the sales'
+// sequence and the NFC-e numbers alike.
 TEST_P(Rotinas, DoisProcessosSorteiamNumerosDistintos)
 {
     const QString sorteador = QCoreApplication::applicationDirPath() + QStringLiteral("/sorteador");
-    QStringList args{QStringLiteral("500")};
-    const Conexao &c = descartavel->conexao();
-    if (c.motor == Motor::SQLite)
-        args << c.arquivo;
-    else
-        args << c.host << QString::number(c.porta) << c.banco << c.usuario;
-    QProcess a, b;
-    a.start(sorteador, args);
-    b.start(sorteador, args);
-    ASSERT_TRUE(a.waitForFinished(120000) && b.waitForFinished(120000));
-    ASSERT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
-    ASSERT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
-    QSet<int> numeros;
-    int total = 0;
-    for (QProcess *p : {&a, &b})
-        for (const QByteArray &linha : p->readAllStandardOutput().split('\n'))
-            if (!linha.isEmpty()) {
-                numeros.insert(linha.toInt());
-                ++total;
-            }
-    EXPECT_EQ(total, 1000);
-    EXPECT_EQ(numeros.size(), 1000);
+    const std::pair<QString, int> contadores[] = {{QStringLiteral("cupom"), 500}, {QStringLiteral("nfce"), 200}};
+    for (const auto &[contador, cada] : contadores) {
+        QStringList args{contador, QString::number(cada)};
+        const Conexao &c = descartavel->conexao();
+        if (c.motor == Motor::SQLite)
+            args << c.arquivo;
+        else
+            args << c.host << QString::number(c.porta) << c.banco << c.usuario;
+        QProcess a, b;
+        a.start(sorteador, args);
+        b.start(sorteador, args);
+        ASSERT_TRUE(a.waitForFinished(120000) && b.waitForFinished(120000));
+        ASSERT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
+        ASSERT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+        QSet<int> numeros;
+        int total = 0;
+        for (QProcess *p : {&a, &b})
+            for (const QByteArray &linha : p->readAllStandardOutput().split('\n'))
+                if (!linha.isEmpty()) {
+                    numeros.insert(linha.toInt());
+                    ++total;
+                }
+        EXPECT_EQ(total, 2 * cada) << contador.toStdString();
+        EXPECT_EQ(numeros.size(), 2 * cada) << contador.toStdString();
+        EXPECT_EQ(*std::max_element(numeros.begin(), numeros.end()) - *std::min_element(numeros.begin(), numeros.end()),
+                  2 * cada - 1)
+            << contador.toStdString() << ": sem lacunas";
+    }
     EXPECT_EQ(valor(QStringLiteral("SELECT CUPOM_Numero_sequencial FROM sistema")).toInt(), 1000);
 }
 

@@ -1,6 +1,7 @@
 // TransmitirNFCe over the wire: the real SOAP client, with the test e-CNPJ
 // over mutual TLS, against the authoriser's stand-in.
 #include "loja_fiscal.h"
+#include "sim/fabricante/simulador_fabricante.h"
 #include "sim/sefaz_teste.h"
 
 #include "data/contadores.h"
@@ -10,7 +11,11 @@
 #include "fiscal/transmissao_nfce.h"
 #include "fiscal/webservices_nfce.h"
 #include "net/arquivos.h"
+#include "net/servicos.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -58,16 +63,22 @@ protected:
         config.local = true;
         config.pastaTrabalho = pasta.path();
         arquivos = std::make_unique<ArquivosDados>(config);
+
+        // The maker's archive, which receives every authorised document.
+        ASSERT_TRUE(arquivo.inicia(0, 0, 0));
+        ConfigServicos s;
+        s.host_qesto_ws = QStringLiteral("127.0.0.1");
+        s.portaServicos = arquivo.porta(sim::SimuladorFabricante::Servico::Servicos);
+        s.chaveParceiro = sim::SimuladorFabricante::Config().chaveParceiro;
+        s.chaveServicos = sim::SimuladorFabricante::Config().chaveServicos;
+        servicos = std::make_unique<ServicosFabricante>(s, relogio);
     }
-    ResultadoTransmissao transmite(qlonglong venda)
-    {
-        const AmbienteTransmissao ambiente{{*banco, path, pasta.path(), relogio}, *arquivos, pasta.filePath(QStringLiteral("dados")),
-                                           *canal, 3};
-        return TransmitirNFCe(ambiente, venda, 1, 0);
-    }
+    ResultadoTransmissao transmite(qlonglong venda) { return TransmitirNFCe(ambiente(), venda, 1, 0); }
     AmbienteTransmissao ambiente()
     {
-        return {{*banco, path, pasta.path(), relogio}, *arquivos, pasta.filePath(QStringLiteral("dados")), *canal, 3};
+        AmbienteTransmissao a{{*banco, path, pasta.path(), relogio}, *arquivos, pasta.filePath(QStringLiteral("dados")), *canal, 3};
+        a.servicos = servicos.get();
+        return a;
     }
     bool retransmite(int registro, QString *erro) { return TransmitirContingencia(ambiente(), registro, erro); }
 
@@ -78,6 +89,8 @@ protected:
     std::unique_ptr<ClienteSefaz> cliente;
     std::unique_ptr<CanalHttps> canal;
     std::unique_ptr<ArquivosDados> arquivos;
+    sim::SimuladorFabricante arquivo{{}};
+    std::unique_ptr<ServicosFabricante> servicos;
 };
 
 TEST_P(TransmissaoSefaz, AutorizadaRespostaPerdidaEContingencia)
@@ -109,6 +122,18 @@ TEST_P(TransmissaoSefaz, AutorizadaRespostaPerdidaEContingencia)
     ASSERT_TRUE(q && q->next());
     EXPECT_EQ(q->value(0).toInt(), 3) << "um documento por venda, nenhum duas vezes";
     EXPECT_EQ(q->value(1).toInt(), 3);
+
+    // Each authorised document reached the maker's archive once, with its protocol; no copy is left behind.
+    const QByteArrayList enviados = arquivo.envios();
+    ASSERT_EQ(enviados.size(), 3);
+    for (const ResultadoTransmissao *r : {&online, &perdida})
+        EXPECT_EQ(std::count_if(enviados.begin(), enviados.end(),
+                                [r](const QByteArray &x) {
+                                    return x.startsWith("<nfeProc") && x.contains(r->nfce->chave.toLatin1()) &&
+                                           x.contains("<protNFe");
+                                }),
+                  1);
+    EXPECT_TRUE(QDir(pasta.filePath(QStringLiteral("temp"))).entryList({QStringLiteral("nfce_*")}, QDir::Files).isEmpty());
 
     // Cancelled by its event; a second request finds the event already there.
     const QString motivo = QStringLiteral("Cliente desistiu da compra no caixa");
@@ -146,6 +171,15 @@ TEST_P(TransmissaoSefaz, AutorizadaRespostaPerdidaEContingencia)
     EXPECT_EQ(inutilizadas->value(1).toInt(), 0);
     EXPECT_FALSE(InutilizarNumero(ambiente(), online.nfce->nNF, &erro));
     EXPECT_TRUE(erro.startsWith(QStringLiteral("241"))) << erro.toStdString();
+
+    // By hand, with the operator's reason: a short one is refused before anything is sent.
+    EXPECT_FALSE(InutilizarNumeroManual(ambiente(), 51, QStringLiteral("pulado"), &erro));
+    EXPECT_TRUE(erro.contains(QStringLiteral("15 a 255"))) << erro.toStdString();
+    EXPECT_TRUE(InutilizarNumeroManual(ambiente(), 51, QStringLiteral("Numero pulado por falha do sistema"), &erro))
+        << erro.toStdString();
+    const QJsonArray faixas = QJsonDocument::fromJson(sefaz.estado()).object().value(QStringLiteral("inutilizacoes")).toArray();
+    EXPECT_TRUE(std::any_of(faixas.begin(), faixas.end(),
+                            [](const QJsonValue &f) { return f.toObject().value(QStringLiteral("inicio")).toInt() == 51; }));
 }
 
 // The pending documents of the last days, settled in one run: an offline one
@@ -190,6 +224,46 @@ TEST_P(TransmissaoSefaz, PendenciasResolvidasDeUmaVez)
     auto vinculada = banco->consulta(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero = 2"));
     ASSERT_TRUE(vinculada && vinculada->next());
     EXPECT_EQ(vinculada->value(0).toInt(), enviada->nNF);
+}
+
+// A number that belongs to another document is never used again: taken in
+// the shop's records, the sale draws a new one at once; known only to the
+// authoriser (539), the key it names is asked for and the sale lets it go.
+TEST_P(TransmissaoSefaz, NumeroDeOutroDocumentoNuncaReusado)
+{
+    auto valor = [this](const QString &sql, const QVariantList &valores = {}) {
+        auto q = banco->consulta(sql, valores);
+        return q && q->next() ? q->value(0) : QVariant();
+    };
+    venda(1, 1, 0, {{1, 1, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 10.91}});
+    const ResultadoTransmissao primeira = transmite(1);
+    ASSERT_EQ(primeira.retorno, RetornoTransmissao::Autorizada) << primeira.mensagem.join(u' ').toStdString();
+    const int n = primeira.nfce->nNF;
+
+    venda(2, 1, 0, {{2, 1, 10, 0}}, {{QStringLiteral("DINHEIRO"), 10}});
+    executa(QStringLiteral("UPDATE cupom SET nfce_numero = ?, nfce_cnf = '11111111' WHERE numero = 2"), {n});
+    const ResultadoTransmissao segunda = TransmitirNFCe(ambiente(), 2, 1, n);
+    ASSERT_EQ(segunda.retorno, RetornoTransmissao::Autorizada) << segunda.mensagem.join(u' ').toStdString();
+    EXPECT_NE(segunda.nfce->nNF, n);
+    EXPECT_TRUE(segunda.mensagem.join(u' ').contains(primeira.nfce->chave));
+    EXPECT_EQ(valor(QStringLiteral("SELECT nfce_chave FROM nfce WHERE nfce_numero = ?"), {n}).toString(), primeira.nfce->chave)
+        << "o registro da outra NFC-e ficou intacto";
+
+    // The shop's records lost the first row; only the authoriser knows the number.
+    executa(QStringLiteral("DELETE FROM nfce WHERE nfce_numero = ?"), {n});
+    venda(3, 1, 0, {{3, 1, 29.15, 0}}, {{QStringLiteral("DINHEIRO"), 29.15}});
+    executa(QStringLiteral("UPDATE cupom SET nfce_numero = ?, nfce_cnf = '22222222' WHERE numero = 3"), {n});
+    const ResultadoTransmissao duplicada = TransmitirNFCe(ambiente(), 3, 1, n);
+    EXPECT_EQ(duplicada.retorno, RetornoTransmissao::Rejeitada);
+    EXPECT_EQ(duplicada.cStat, 539);
+    EXPECT_TRUE(duplicada.mensagem.join(u' ').contains(primeira.nfce->chave)) << duplicada.mensagem.join(u' ').toStdString();
+    EXPECT_TRUE(valor(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero = 3")).isNull());
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM nfce4 WHERE obs = 'CONSULTA NFCe SEM PROTOCOLO' AND cStat = 100"))
+                  .toInt(),
+              1);
+    const ResultadoTransmissao depois = transmite(3);
+    ASSERT_EQ(depois.retorno, RetornoTransmissao::Autorizada) << depois.mensagem.join(u' ').toStdString();
+    EXPECT_NE(depois.nfce->nNF, n);
 }
 
 ORVEX_NOS_DOIS_MOTORES(TransmissaoSefaz);

@@ -41,7 +41,12 @@ struct RespostaSimulador {
 class SefazTeste
 {
 public:
-    explicit SefazTeste(QStringList extra = {}) : m_extra(std::move(extra)) {}
+    // `acClientes`: the CA client certificates must chain to (the test certificate's by default).
+    explicit SefazTeste(QStringList extra = {}, QString acClientes = {})
+        : m_extra(std::move(extra))
+        , m_acClientes(std::move(acClientes))
+    {
+    }
     ~SefazTeste() { para(); }
 
     QString pasta() const { return m_pasta.path(); }
@@ -57,7 +62,8 @@ public:
         }
         m_processo.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvex-sim-sefaz"),
                          QStringList{QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--porta-controle"),
-                                     QStringLiteral("0"), QStringLiteral("--ac-clientes"), certificado_teste().ac,
+                                     QStringLiteral("0"), QStringLiteral("--ac-clientes"),
+                                     m_acClientes.isEmpty() ? certificado_teste().ac : m_acClientes,
                                      QStringLiteral("--pasta-certificados"), m_pasta.path()} +
                              m_extra);
         static const QRegularExpression portas(QStringLiteral("sefaz=(\\d+) controle=(\\d+) ac=(\\S+)"));
@@ -117,6 +123,12 @@ public:
         return espera(m_rede.post(req, corpo));
     }
 
+    // What the stand-in holds: authorised documents, events and voided numbers (JSON).
+    QByteArray estado()
+    {
+        return espera(m_rede.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/estado").arg(m_portaControle))))).corpo;
+    }
+
 private:
     QSslConfiguration tls(bool comCertificado) const
     {
@@ -148,6 +160,7 @@ private:
     }
 
     QStringList m_extra;
+    QString m_acClientes;
     QTemporaryDir m_pasta;
     QProcess m_processo;
     quint16 m_porta = 0;

@@ -20,6 +20,7 @@ public:
     std::deque<std::optional<QPair<QString, QString>>> senhas; // login and password typed, or left
     std::deque<int> escolhas;
     QList<int> permissoesPedidas;
+    QStringList esperas; // the texts of the wait windows
 
     void bipe() override { ++bipes; }
     bool alerta(const QString &mensagem, int modo, const QString &) override
@@ -34,6 +35,11 @@ public:
     }
     void alertaTef(const QString &mensagem, int, int) override { mensagens << mensagem; }
     void mensagem(const QString &texto) override { mensagens << texto; }
+    void aguarda(const QString &texto, const std::function<void()> &operacao) override
+    {
+        esperas << texto;
+        operacao();
+    }
     std::optional<Usuario> senha(int permissao, Autenticador &autenticador) override
     {
         permissoesPedidas << permissao;

@@ -374,6 +374,7 @@ bool preencheLoja(const Banco &banco, const QDate &hoje, QString *erro)
               {QStringLiteral("NFCE_token"), QStringLiteral("DEMO0CSC0HOMOLOGACAO0000000000000000")},
               {QStringLiteral("NFCE_id_token"), QStringLiteral("000001")},
               {QStringLiteral("NFCE_Serie"), 1},
+              {QStringLiteral("NFCE_Emitir_Contingencia"), true},
               {QStringLiteral("NFCe_Servicos_forma"), 0},
               {QStringLiteral("NFCe_Despesas_forma"), 0},
               {QStringLiteral("NFCe_NCM_Servicos"), QStringLiteral("00000000")},
@@ -404,17 +405,19 @@ bool preencheTerminal(const Banco &local, QString *erro)
     // Settings that make sense together: change and exchange credit name real
     // payment methods, the receipt and DANFCe printers are the capture folder
     // ("captura" in the terminal's folder), the receipt printer's model is 1,
-    // graphic documents are shown on screen (a demo machine has no page printer).
+    // graphic documents are shown on screen (a demo machine has no page printer),
+    // and each sale's NFC-e is emitted as it closes.
     t.executa(QStringLiteral("UPDATE path SET id = ?, idpdv1 = ?, OX_formatroco = ?, OX_formatroca = ?, "
                              "OX_Nome_Impressora_80mm = ?, OX_Impressora_modelo = ?, OS_Nome_Impressora_80mm = ?, "
                              "OS_Impressora_modelo = ?, OX_formaoperacao = ?, OX_Habilitar_Range_Codigo_de_Barras = ?, "
                              "OX_Mostrar_Mensagem_Estoque_baixo = ?, OX_Imprimir_Cupom_Automatico = ?, "
                              "OX_Solicitar_Vendedor = ?, OX_Solicitar_Cliente = ?, alerta_aniver = ?, preview = ?, "
-                             "OX_termo_cupom80mm_1 = ?, OX_termo_cupom80mm_2 = ?, NFCE_Nome_impressora_padrao = ?"),
+                             "OX_termo_cupom80mm_1 = ?, OX_termo_cupom80mm_2 = ?, NFCE_Nome_impressora_padrao = ?, "
+                             "OX_Emitir_NFCe_Automatico = ?"),
               {QStringLiteral("CAIXA 01"), QStringLiteral("01"), QStringLiteral("DINHEIRO"), QStringLiteral("VALE TROCA"),
                impressoraCaptura, 1, impressoraCaptura, 1, 0, true, true, false, false, false, 1, true,
                QStringLiteral("Trocas em até 30 dias com este cupom."), QStringLiteral("Obrigado pela preferência!"),
-               impressoraCaptura});
+               impressoraCaptura, true});
     if (!t.commit()) {
         if (erro)
             *erro = QStringLiteral("Falha ao configurar o terminal de demonstração: %1").arg(t.erro());
@@ -441,20 +444,28 @@ bool certificadoDeHomologacao(const Conexao &conexaoLoja, const QString &termina
     d.senha = QString::fromLatin1(QByteArray::number(QRandomGenerator::system()->generate64(), 36));
     if (!QDir().mkpath(d.pasta) || !gera_certificado_teste(d, erro))
         return false;
-    const QString pfx = QDir(d.pasta).absoluteFilePath(QStringLiteral("certificado.pfx"));
-    // PIX through the provider's stand-in (orvex-sim-pix on its default port,
-    // started by scripts/demo), with the same certificate for mutual TLS. The
-    // stand-in writes the CA the terminal trusts it by into pix/.
-    return local.executa(QStringLiteral("UPDATE path SET tipo_certificado = 1, Pasta_arquivo_PFX = ?, Senha_Certificado_PFX = ?"),
-                         {pfx, d.senha}, erro) &&
+    // The authoriser is the local stand-in scripts/demo starts (orvex-sim-sefaz
+    // on its default port, its CA written to the demo's "sefaz" folder).
+    const QString sefaz = QDir(terminal).absoluteFilePath(QStringLiteral("../sefaz"));
+    return local.executa(QStringLiteral("UPDATE path SET tipo_certificado = 1, Pasta_arquivo_PFX = ?, Senha_Certificado_PFX = ?, "
+                                        "NFCe_URL_Base = ?, NFCe_CA_Autorizador = ?"),
+                         {QDir(d.pasta).absoluteFilePath(QStringLiteral("certificado.pfx")), d.senha,
+                          QStringLiteral("https://127.0.0.1:19443"),
+                          QDir::cleanPath(QDir(sefaz).absoluteFilePath(QStringLiteral("ac-sefaz.pem")))},
+                         erro) &&
+           // PIX through the provider's stand-in (orvex-sim-pix on its default
+           // port, its CA written to the demo's "pix" folder), with the same
+           // certificate for mutual TLS.
            local.executa(QStringLiteral("UPDATE path SET pix_psp_atual = 1, pix_URL_Base = ?, pix_URL_Token = ?, "
                                         "pix_CA_PSP = ?, Pix_PSPBB_Chave = ?, pix_PSPBB_ClienteID = ?, "
                                         "pix_PSPBB_ClientSecret = ?, pix_PSPBB_arq_PFX = ?, pix_PSPBB_Senha = ?, "
                                         "pix_nomerecebedor = ?, pix_cidade = ?, pix_timeout_cobranca = ?, "
                                         "pix_QRCode = ?, pix_TimeOut = ?"),
                          {QStringLiteral("https://127.0.0.1:19453/api/v2"), QStringLiteral("https://127.0.0.1:19453/oauth/token"),
-                          QDir(terminal).absoluteFilePath(QStringLiteral("pix/ac-pix.pem")), d.cnpj, QStringLiteral("orvex"),
-                          QStringLiteral("segredo"), pfx, d.senha, d.razaoSocial, q->value(2).toString(), 300, 0, 30},
+                          QDir::cleanPath(QDir(terminal).absoluteFilePath(QStringLiteral("../pix/ac-pix.pem"))), d.cnpj,
+                          QStringLiteral("orvex"), QStringLiteral("segredo"),
+                          QDir(d.pasta).absoluteFilePath(QStringLiteral("certificado.pfx")), d.senha, d.razaoSocial,
+                          q->value(2).toString(), 300, 0, 30},
                          erro);
 }
 

@@ -3,8 +3,10 @@
 #include "data/config_loja.h"
 #include "data/dm.h"
 #include "data/relogio.h"
+#include "fiscal/autorizador_nfce.h"
 #include "fiscal/config_fiscal.h"
 #include "fiscal/emissao_nfce.h"
+#include "fiscal/registro_nfce.h"
 #include "fiscal/transmissao_nfce.h"
 #include "fiscal/webservices_nfce.h"
 #include "net/arquivos.h"
@@ -43,54 +45,30 @@ bool geraNfce(const QString &pasta, qlonglong venda, const QString &saida, QStri
 
 namespace {
 
-// A terminal's way to the authoriser, as its settings describe it, opened
-// once for one command.
+// A terminal's way to the authoriser, opened once for one command.
 class AutorizadorDoTerminal
 {
 public:
-    explicit AutorizadorDoTerminal(const QString &pasta) : m_pasta(QDir(pasta).absolutePath()), m_dm(pasta) {}
+    explicit AutorizadorDoTerminal(const QString &pasta) : m_pasta(pasta), m_dm(pasta) {}
 
     bool abre(QString *erro)
     {
         if (!m_dm.abre(erro))
             return false;
-        const ConfigTerminal &path = m_dm.path();
-        m_fiscal = ConfigFiscal::le(m_dm.banco(), erro);
-        const auto loja = ConfigLoja::le(m_dm.banco(), erro);
-        if (!m_fiscal || !loja)
-            return false;
-        const auto certificado = certificado_do_terminal(path, m_fiscal->serie, erro);
-        if (!certificado)
-            return false;
-        m_ajustes = AjustesWebServices::carrega(m_pasta);
-        ConfigSefaz config;
-        config.uf = loja->dados.uf.trimmed().toUpper();
-        config.tpAmb = m_fiscal->tpAmb();
-        config.urlBase = path.texto(QStringLiteral("NFCe_URL_Base"));
-        config.caAutorizador = path.texto(QStringLiteral("NFCe_CA_Autorizador"));
-        config.tempoLimiteMs = m_ajustes.TimeOut;
-        m_cliente = std::make_unique<ClienteSefaz>(config, certificado, TabelaWebservices::embutida());
-        m_canal = std::make_unique<CanalHttps>(*m_cliente, path.texto(QStringLiteral("NFCe_Teste_Conexao")));
-        m_arquivos = std::make_unique<ArquivosDados>(configArquivos(path, m_pasta));
-        return true;
+        m_arquivos = std::make_unique<ArquivosDados>(configArquivos(m_dm.path(), m_pasta));
+        m_autorizador = std::make_unique<AutorizadorNfce>(m_dm, m_pasta, *m_arquivos, m_relogio);
+        return m_autorizador->abre(erro);
     }
-    AmbienteTransmissao ambiente()
-    {
-        return {{m_dm.banco(), m_dm.path(), m_pasta, m_relogio}, *m_arquivos, m_dm.pasta_dados(), *m_canal,
-                m_ajustes.retentativas};
-    }
+    AmbienteTransmissao ambiente() const { return m_autorizador->ambiente(); }
     Dm &dm() { return m_dm; }
-    const ConfigFiscal &fiscal() const { return *m_fiscal; }
+    const ConfigFiscal &fiscal() const { return m_autorizador->fiscal(); }
 
 private:
     QString m_pasta;
     Dm m_dm;
     RelogioSistema m_relogio;
-    std::optional<ConfigFiscal> m_fiscal;
-    AjustesWebServices m_ajustes;
-    std::unique_ptr<ClienteSefaz> m_cliente;
-    std::unique_ptr<CanalHttps> m_canal;
     std::unique_ptr<ArquivosDados> m_arquivos;
+    std::unique_ptr<AutorizadorNfce> m_autorizador;
 };
 
 } // namespace
@@ -108,6 +86,11 @@ bool transmiteNfce(const QString &pasta, qlonglong venda, QString *relato, QStri
         if (erro)
             *erro = QStringLiteral("A venda %1 não foi encontrada.").arg(venda);
         return false;
+    }
+    // As at the counter: a sale whose NFC-e was issued is not issued again.
+    if (const auto registro = nfce_emitida(autorizador.dm().banco(), cabeca->value(1).toInt())) {
+        *relato = QStringLiteral("A NFC-e nº %1 da venda %2 já foi emitida.").arg(cabeca->value(1).toInt()).arg(venda);
+        return true;
     }
     const ResultadoTransmissao r =
         TransmitirNFCe(autorizador.ambiente(), venda, cabeca->value(0).toInt(), cabeca->value(1).toInt());
