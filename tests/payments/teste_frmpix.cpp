@@ -317,6 +317,39 @@ TEST_P(PixNoCaixa, RemovidaPeloProvedorFicaSemPagamento)
     EXPECT_TRUE(p.pixTxid.isEmpty());
 }
 
+TEST_P(PixNoCaixa, FalhasDoProvedorNaCriacaoENaConsulta)
+{
+    fechamento.recusa = true;
+    // The provider refuses the charge: its problem as it came, no window, nothing pending.
+    ASSERT_EQ(sim.controla(QStringLiteral("/roteiro"), "falha=cria:503"), 200);
+    auto f = fim();
+    EXPECT_FALSE(f->ok());
+    EXPECT_TRUE(std::any_of(operador.mensagens.begin(), operador.mensagens.end(),
+                            [](const QString &m) { return m.contains(QStringLiteral("ServicoIndisponivel")); }));
+    EXPECT_TRUE(linhaPix().pixTxid.isEmpty());
+    EXPECT_TRUE(sim.estado().value(u"cobrancas").toArray().isEmpty());
+
+    // A poll fails: polling stops on "ERRO AO CONSULTAR"; Enter starts it again.
+    operador.mensagens.clear();
+    ASSERT_EQ(sim.controla(QStringLiteral("/roteiro"), "paga=nunca;falha=consulta:500"), 200);
+    QString txid;
+    Passos operador_;
+    operador_
+        .quando([] { return pronta(QStringLiteral("ERRO AO CONSULTAR")) && janelaPix()->botaoTentar()->isVisible(); },
+                [&] {
+                    txid = linhaPix().pixTxid;
+                    EXPECT_TRUE(std::any_of(operador.mensagens.begin(), operador.mensagens.end(), [](const QString &m) {
+                        return m.startsWith(QStringLiteral("Erro ao consultar cobrança\r\n"));
+                    }));
+                    EXPECT_EQ(sim.controla(QStringLiteral("/paga/") + txid), 200);
+                    QTest::keyClick(janelaPix(), Qt::Key_Return);
+                });
+    EXPECT_FALSE(f->ok());
+    EXPECT_TRUE(operador_.cumpridos());
+    EXPECT_EQ(fechamento.fechados.size(), 1);
+    EXPECT_EQ(linhaPix().nsu, txid);
+}
+
 TEST_P(PixNoCaixa, PagoEAbandonadoEDevolvidoExato)
 {
     ASSERT_EQ(sim.controla(QStringLiteral("/roteiro"), "paga=0;devolucao=1"), 200);
