@@ -348,6 +348,8 @@ void frmprinc::iniciar()
     // A sale recorded just before the terminal stopped is not sold twice.
     if (const auto gravada = m_venda->concluiGravada())
         m_terminal.interacao().alerta(QStringLiteral("A venda nº %1 já havia sido gravada.").arg(*gravada));
+    else if (m_extras.passos)
+        m_extras.passos->recuperaPagamentosPix();
     m_venda->defineCabecalho(m_venda->cabecalho());
     m_entrou = true;
     m_ativando = false;

@@ -30,6 +30,9 @@ public:
     virtual void processaPendenciasNfce() {}
     // The card client starts; the transactions it still holds pending are settled.
     virtual void processaPendenciasTef() {}
+    // Once the operator is in and the sale in progress is back: PIX charges
+    // of that sale paid while the terminal was stopped.
+    virtual void recuperaPagamentosPix() {}
     virtual void garanteCamposEtiqueta() {}
 };
 

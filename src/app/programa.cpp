@@ -26,11 +26,12 @@ ProgramaTerminal::ProgramaTerminal(Terminal &terminal, InteracaoJanelas &interac
     , m_seletor(terminal, m_pastaDados)
     , m_telaTef(terminal.interacao())
     , m_tef(terminal, m_telaTef)
+    , m_pix(terminal)
     , m_janelas(
           terminal, m_eletronico,
           [this](const QString &arquivo) { return m_pastaDados.leTexto(QStringLiteral("documentos"), arquivo); },
           [this] { return m_janela.estado().host_qesto_ws; })
-    , m_passos(m_janelas, terminal, m_tef)
+    , m_passos(m_janelas, terminal, m_tef, m_pix)
     , m_janela(terminal, {.turnos = m_turnos,
                           .outraInstancia = std::move(outraInstancia),
                           .seletor = &m_seletor,
@@ -38,6 +39,9 @@ ProgramaTerminal::ProgramaTerminal(Terminal &terminal, InteracaoJanelas &interac
                           .passos = &m_passos})
 {
     m_eletronico.definePeer(EventoPagamento::Tef, &m_tef);
+    m_eletronico.definePeer(EventoPagamento::Pix, &m_pix);
+    m_pix.defineVenda(&m_janela.venda());
+    m_pix.defineJanela(&m_janela);
     // The dialogs open over the sale screen.
     interacao.defineJanela(&m_janela);
     m_seletor.defineJanela(&m_janela);

@@ -8,6 +8,7 @@
 #include "cash/turnos.h"
 #include "payments/frmtefpaygo.h"
 #include "payments/tef_paygo.h"
+#include "payments/pix_servico.h"
 #include "sale/fim_venda.h"
 
 #include <functional>
@@ -17,24 +18,28 @@ namespace orvex {
 class InteracaoJanelas;
 class Terminal;
 
-// The start-up steps of the running terminal: the pending NFC-e, and the
-// card client with the transactions it still holds pending.
+// The start-up steps of the running terminal: the pending NFC-e, the card
+// client with the transactions it still holds pending, and the PIX charges
+// paid while it was stopped.
 class PassosTerminal final : public PassosInicio
 {
 public:
-    PassosTerminal(JanelasTerminal &janelas, Terminal &terminal, TefPayGo &tef)
+    PassosTerminal(JanelasTerminal &janelas, Terminal &terminal, TefPayGo &tef, ServicoPix &pix)
         : m_janelas(janelas)
         , m_terminal(terminal)
         , m_tef(tef)
+        , m_pix(pix)
     {
     }
     void processaPendenciasNfce() override { m_janelas.nfce().processaPendencias(); }
     void processaPendenciasTef() override;
+    void recuperaPagamentosPix() override { m_pix.recupera(); }
 
 private:
     JanelasTerminal &m_janelas;
     Terminal &m_terminal;
     TefPayGo &m_tef;
+    ServicoPix &m_pix;
 };
 
 // The sale screen with everything it opens, wired once: the program and its
@@ -47,8 +52,9 @@ public:
 
     frmprinc &janela() { return m_janela; }
     const Turnos &turnos() const { return m_turnos; }
-    // The electronic peers: the TEF client settles kind 2; the others approve nothing yet.
+    // The electronic payment peers: the TEF client settles kind 2, PIX kind 9; a kind without its peer approves nothing.
     ProcessarPagamentoEletronico &eletronico() { return m_eletronico; }
+    ServicoPix &pix() { return m_pix; }
     JanelasTerminal &janelas() { return m_janelas; }
     TefPayGo &tef() { return m_tef; }
 
@@ -59,6 +65,7 @@ private:
     TelaTefJanelas m_telaTef;
     TefPayGo m_tef;
     ProcessarPagamentoEletronico m_eletronico;
+    ServicoPix m_pix;
     JanelasTerminal m_janelas;
     PassosTerminal m_passos;
     frmprinc m_janela;

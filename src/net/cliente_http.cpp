@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -53,6 +54,20 @@ RespostaHttp ClienteHttp::get(const QUrl &url, const CabecalhosHttp &cabecalhos,
     return espera(m_rede->get(pedido(url, cabecalhos)), destino, limite);
 }
 
+RespostaHttp ClienteHttp::envia(const QByteArray &metodo, const QUrl &url, const QByteArray &corpo,
+                                const QByteArray &tipo, const CabecalhosHttp &cabecalhos)
+{
+    QNetworkRequest r = pedido(url, cabecalhos);
+    if (!tipo.isEmpty())
+        r.setHeader(QNetworkRequest::ContentTypeHeader, tipo);
+    return espera(m_rede->sendCustomRequest(r, metodo, corpo), nullptr, -1);
+}
+
+void ClienteHttp::defineProxy(const QNetworkProxy &proxy)
+{
+    m_rede->setProxy(proxy);
+}
+
 void ClienteHttp::defineSsl(const QSslConfiguration &ssl)
 {
     m_ssl = ssl;
@@ -99,8 +114,9 @@ RespostaHttp ClienteHttp::espera(QNetworkReply *resposta, QIODevice *destino, qi
     RespostaHttp r;
     const QVariant codigo = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const auto erro = resposta->error();
-    // An answer cut short counts as no answer: its body is not the whole.
-    const bool inteira = erro == QNetworkReply::NoError ||
+    // An answer cut short counts as no answer: its body is not the whole. A
+    // refusal (400 comes as ProtocolInvalidOperationError) is an answer.
+    const bool inteira = erro == QNetworkReply::NoError || erro == QNetworkReply::ProtocolInvalidOperationError ||
                          (erro >= QNetworkReply::ContentAccessDenied && erro <= QNetworkReply::UnknownContentError) ||
                          (erro >= QNetworkReply::InternalServerError && erro <= QNetworkReply::UnknownServerError);
     const QVariant tamanho = resposta->header(QNetworkRequest::ContentLengthHeader);

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QIODevice;
+class QNetworkProxy;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -40,6 +41,9 @@ public:
     // when there is none); more than `limite` bytes abort it.
     RespostaHttp get(const QUrl &url, const CabecalhosHttp &cabecalhos = {}, QIODevice *destino = nullptr,
                      qint64 limite = -1);
+    // Any other method (PUT, PATCH…) with a body, answered in memory.
+    RespostaHttp envia(const QByteArray &metodo, const QUrl &url, const QByteArray &corpo, const QByteArray &tipo,
+                       const CabecalhosHttp &cabecalhos = {});
 
     // Restarts the silence count of the request being waited for: the other
     // end is busy on our behalf (the file server fetching what we upload).
@@ -48,6 +52,8 @@ public:
     // The TLS of every later request: the client's certificate and the
     // authorities its peer is checked against.
     void defineSsl(const QSslConfiguration &ssl);
+    // The proxy every later request goes through.
+    void defineProxy(const QNetworkProxy &proxy);
 
 private:
     QNetworkRequest pedido(const QUrl &url, const CabecalhosHttp &cabecalhos) const;

@@ -33,6 +33,7 @@ struct LinhaPagamento {
     std::optional<int> bandeiraCartao; // the card brand; none without card data (VISA is 0)
     int tipoIntegracao = 0;
     QString rede, nsu, nomeProduto, cAut, cnpjIntegradora, e2e;
+    QString pixTxid; // the PIX charge asked for, kept from its creation until it is settled or removed
 
     // Every column with its field: reading and writing a payment go through this list.
     template <class L, class F>
@@ -59,6 +60,7 @@ struct LinhaPagamento {
         f("cAut", p.cAut, Gravacao::VazioNulo);
         f("cnpj_integradora", p.cnpjIntegradora, Gravacao::VazioNulo);
         f("e2e", p.e2e, Gravacao::VazioNulo);
+        f("pix_txid", p.pixTxid, Gravacao::VazioNulo);
     }
 };
 

@@ -447,7 +447,7 @@ bool certificadoDeHomologacao(const Conexao &conexaoLoja, const QString &termina
     Banco loja(esquemaLoja());
     if (!loja.abre(conexaoLoja, false, erro))
         return false;
-    auto q = loja.consulta(QStringLiteral("SELECT cnpj, razao FROM sistema"), {}, erro);
+    auto q = loja.consulta(QStringLiteral("SELECT cnpj, razao, cidade FROM sistema"), {}, erro);
     if (!q || !q->next())
         return false;
     DadosCertificadoTeste d;
@@ -465,6 +465,20 @@ bool certificadoDeHomologacao(const Conexao &conexaoLoja, const QString &termina
                          {QDir(d.pasta).absoluteFilePath(QStringLiteral("certificado.pfx")), d.senha,
                           QStringLiteral("https://127.0.0.1:19443"),
                           QDir::cleanPath(QDir(sefaz).absoluteFilePath(QStringLiteral("ac-sefaz.pem")))},
+                         erro) &&
+           // PIX through the provider's stand-in (orvex-sim-pix on its default
+           // port, its CA written to the demo's "pix" folder), with the same
+           // certificate for mutual TLS.
+           local.executa(QStringLiteral("UPDATE path SET pix_psp_atual = 1, pix_URL_Base = ?, pix_URL_Token = ?, "
+                                        "pix_CA_PSP = ?, Pix_PSPBB_Chave = ?, pix_PSPBB_ClienteID = ?, "
+                                        "pix_PSPBB_ClientSecret = ?, pix_PSPBB_arq_PFX = ?, pix_PSPBB_Senha = ?, "
+                                        "pix_nomerecebedor = ?, pix_cidade = ?, pix_timeout_cobranca = ?, "
+                                        "pix_QRCode = ?, pix_TimeOut = ?"),
+                         {QStringLiteral("https://127.0.0.1:19453/api/v2"), QStringLiteral("https://127.0.0.1:19453/oauth/token"),
+                          QDir::cleanPath(QDir(terminal).absoluteFilePath(QStringLiteral("../pix/ac-pix.pem"))), d.cnpj,
+                          QStringLiteral("orvex"), QStringLiteral("segredo"),
+                          QDir(d.pasta).absoluteFilePath(QStringLiteral("certificado.pfx")), d.senha, d.razaoSocial,
+                          q->value(2).toString(), 300, 0, 30},
                          erro);
 }
 

@@ -1,6 +1,6 @@
 #include "simulador_smtp.h"
 
-#include "sim/sefaz/certificados_tls.h"
+#include "certificados_tls.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -11,9 +11,10 @@ struct CertificadosTls {
     QString chave;       // its private key (PEM, unencrypted, readable by the owner only)
 };
 
-// Makes a self-signed "Orvex SEFAZ de Teste AC" and a server certificate it
+// Makes a self-signed "Orvex <SERVICO> de Teste AC" and a server certificate it
 // signs for 127.0.0.1 and localhost (RSA 2048, SHA-256, serverAuth), written
-// into `pasta` as ac-sefaz.pem, servidor.pem and servidor-chave.pem.
-bool gera_certificados_tls(const QString &pasta, CertificadosTls *arquivos, QString *erro);
+// into `pasta` as ac-<servico>.pem, servidor.pem and servidor-chave.pem.
+bool gera_certificados_tls(const QString &pasta, CertificadosTls *arquivos, QString *erro,
+                           const QString &servico = QStringLiteral("sefaz"));
 
 } // namespace orvex::sim

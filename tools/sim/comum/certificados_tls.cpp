@@ -91,7 +91,7 @@ bool gravaChave(const QString &arquivo, EVP_PKEY *chave)
 
 } // namespace
 
-bool gera_certificados_tls(const QString &pasta, CertificadosTls *arquivos, QString *erro)
+bool gera_certificados_tls(const QString &pasta, CertificadosTls *arquivos, QString *erro, const QString &servico)
 {
     const auto falha = [erro](const QString &porque) {
         if (erro)
@@ -104,12 +104,13 @@ bool gera_certificados_tls(const QString &pasta, CertificadosTls *arquivos, QStr
     Chave chaveServidor(EVP_RSA_gen(2048));
     if (!chaveAc || !chaveServidor)
         return falha(QStringLiteral("não foi possível gerar as chaves RSA"));
-    X509Ptr ac = certificado(chaveAc.get(), "Orvex SEFAZ de Teste AC", 1, nullptr, chaveAc.get());
+    const QByteArray nomeAc = "Orvex " + servico.toUpper().toUtf8() + " de Teste AC";
+    X509Ptr ac = certificado(chaveAc.get(), nomeAc.constData(), 1, nullptr, chaveAc.get());
     X509Ptr servidor = ac ? certificado(chaveServidor.get(), "127.0.0.1", 2, ac.get(), chaveAc.get()) : X509Ptr();
     if (!servidor)
         return falha(QStringLiteral("não foi possível gerar os certificados"));
     const QDir dir(pasta);
-    CertificadosTls a{dir.absoluteFilePath(QStringLiteral("ac-sefaz.pem")),
+    CertificadosTls a{dir.absoluteFilePath(QStringLiteral("ac-") + servico.toLower() + QStringLiteral(".pem")),
                       dir.absoluteFilePath(QStringLiteral("servidor.pem")),
                       dir.absoluteFilePath(QStringLiteral("servidor-chave.pem"))};
     if (!gravaCertificado(a.ac, ac.get()) || !gravaCertificado(a.certificado, servidor.get()) ||
