@@ -1,5 +1,11 @@
 #include "certificados_tls.h"
 
+#include <QSslCertificate>
+
+#include <QSslSocket>
+
+#include <QSslKey>
+
 #include <QDir>
 #include <QFile>
 
@@ -118,6 +124,34 @@ bool gera_certificados_tls(const QString &pasta, CertificadosTls *arquivos, QStr
         return falha(QStringLiteral("não foi possível gravar os certificados em %1").arg(pasta));
     *arquivos = a;
     return true;
+}
+
+std::optional<QSslConfiguration> tls_do_servidor(const CertificadosTls &arquivos, const QString &acClientes, QString *erro)
+{
+    auto falha = [erro](const QString &porque) -> std::optional<QSslConfiguration> {
+        if (erro)
+            *erro = porque;
+        return std::nullopt;
+    };
+    const QList<QSslCertificate> cadeia = QSslCertificate::fromPath(arquivos.certificado);
+    QFile arquivoChave(arquivos.chave);
+    const QSslKey chave(arquivoChave.open(QIODevice::ReadOnly) ? arquivoChave.readAll() : QByteArray(), QSsl::Rsa);
+    if (cadeia.isEmpty() || chave.isNull())
+        return falha(QStringLiteral("certificado ou chave do servidor ilegível"));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain(cadeia);
+    tls.setPrivateKey(chave);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    if (acClientes.isEmpty()) {
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        return tls;
+    }
+    const QList<QSslCertificate> acs = QSslCertificate::fromPath(acClientes);
+    if (acs.isEmpty())
+        return falha(QStringLiteral("nenhuma AC de clientes em %1").arg(acClientes));
+    tls.setCaCertificates(acs);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer); // no client certificate, no connection
+    return tls;
 }
 
 } // namespace orvex::sim

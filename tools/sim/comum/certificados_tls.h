@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QSslConfiguration>
 #include <QString>
+
+#include <optional>
 
 namespace orvex::sim {
 
@@ -16,5 +19,10 @@ struct CertificadosTls {
 // into `pasta` as ac-<servico>.pem, servidor.pem and servidor-chave.pem.
 bool gera_certificados_tls(const QString &pasta, CertificadosTls *arquivos, QString *erro,
                            const QString &servico = QStringLiteral("sefaz"));
+
+// The server side of a stand-in's TLS (1.2 or later) with that certificate
+// and key; when `acClientes` names a CA file, a client must present a
+// certificate it signed. Nothing, with the reason, when a file is unreadable.
+std::optional<QSslConfiguration> tls_do_servidor(const CertificadosTls &arquivos, const QString &acClientes, QString *erro);
 
 } // namespace orvex::sim

@@ -128,21 +128,9 @@ bool SimuladorPix::inicia(quint16 porta, quint16 portaControle, QString *erro)
     if (!gera_certificados_tls(m_config.pastaCertificados, &arquivos, erro, QStringLiteral("pix")))
         return false;
     m_ac = arquivos.ac;
-    const QList<QSslCertificate> cadeia = QSslCertificate::fromPath(arquivos.certificado);
-    QFile arquivoChave(arquivos.chave);
-    const QSslKey chave(arquivoChave.open(QIODevice::ReadOnly) ? arquivoChave.readAll() : QByteArray(), QSsl::Rsa);
-    const QList<QSslCertificate> acs = QSslCertificate::fromPath(m_config.acClientes);
-    if (cadeia.isEmpty() || chave.isNull() || acs.isEmpty()) {
-        if (erro)
-            *erro = QStringLiteral("certificados ilegíveis (servidor, chave ou AC de clientes)");
+    const auto tls = tls_do_servidor(arquivos, m_config.acClientes, erro);
+    if (!tls)
         return false;
-    }
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificateChain(cadeia);
-    tls.setPrivateKey(chave);
-    tls.setCaCertificates(acs);
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer); // no client certificate, no connection
-    tls.setProtocol(QSsl::TlsV1_2OrLater);
 
     LimitesHttp limites;
     limites.tempoMs = 10 * 60 * 1000;
@@ -150,7 +138,7 @@ bool SimuladorPix::inicia(quint16 porta, quint16 portaControle, QString *erro)
                                            [this](const RequisicaoHttp &req, ServidorHttp::Responde responde) {
                                                atende(req, responde);
                                            });
-    m_api->defineTls(tls);
+    m_api->defineTls(*tls);
     if (!m_api->escuta(m_config.endereco, porta, erro))
         return false;
     m_controle = std::make_unique<ServidorHttp>(LimitesHttp{}, [this](const RequisicaoHttp &req,

@@ -94,11 +94,6 @@ SimuladorSefaz::~SimuladorSefaz() = default;
 
 bool SimuladorSefaz::inicia(quint16 porta, quint16 portaControle, QString *erro)
 {
-    const auto falha = [erro](const QString &porque) {
-        if (erro)
-            *erro = porque;
-        return false;
-    };
     if (!m_autorizador.carrega(erro))
         return false;
 
@@ -111,27 +106,15 @@ bool SimuladorSefaz::inicia(quint16 porta, quint16 portaControle, QString *erro)
         // A certificate given by the caller: it is what its clients trust (or its CA, which they know).
         m_ac = arquivos.certificado;
     }
-    const QList<QSslCertificate> cadeia = QSslCertificate::fromPath(arquivos.certificado);
-    QFile arquivoChave(arquivos.chave);
-    const QSslKey chave(arquivoChave.open(QIODevice::ReadOnly) ? arquivoChave.readAll() : QByteArray(), QSsl::Rsa);
-    if (cadeia.isEmpty() || chave.isNull())
-        return falha(QStringLiteral("certificado ou chave do servidor ilegível"));
-    const QList<QSslCertificate> acs = QSslCertificate::fromPath(m_config.acClientes);
-    if (acs.isEmpty())
-        return falha(QStringLiteral("nenhuma AC de clientes em %1").arg(m_config.acClientes));
-
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificateChain(cadeia);
-    tls.setPrivateKey(chave);
-    tls.setCaCertificates(acs);
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer); // no client certificate, no connection
-    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    const auto tls = tls_do_servidor(arquivos, m_config.acClientes, erro);
+    if (!tls)
+        return false;
 
     LimitesHttp limites;
     limites.tempoMs = esperaMaximaMs;
     m_soap = std::make_unique<ServidorHttp>(
         limites, [this](const RequisicaoHttp &req, ServidorHttp::Responde responde) { atendeSoap(req, responde); });
-    m_soap->defineTls(tls);
+    m_soap->defineTls(*tls);
     if (!m_soap->escuta(m_config.endereco, porta, erro))
         return false;
     m_porta = m_soap->porta();

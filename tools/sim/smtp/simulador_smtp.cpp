@@ -15,15 +15,14 @@ SimuladorSmtp::SimuladorSmtp(Config config, QObject *parent) : QTcpServer(parent
 bool SimuladorSmtp::inicia(quint16 porta, QString *erro)
 {
     CertificadosTls arquivos;
-    if (!gera_certificados_tls(m_config.pastaCertificados, &arquivos, erro))
+    if (!gera_certificados_tls(m_config.pastaCertificados, &arquivos, erro, QStringLiteral("smtp")))
         return false;
     m_ac = arquivos.ac;
-    QFile chave(arquivos.chave);
-    m_tls = QSslConfiguration::defaultConfiguration();
-    m_tls.setLocalCertificateChain(QSslCertificate::fromPath(arquivos.certificado));
-    m_tls.setPrivateKey(QSslKey(chave.open(QIODevice::ReadOnly) ? chave.readAll() : QByteArray(), QSsl::Rsa));
-    m_tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients of a mail server bring no certificate
-    m_tls.setProtocol(QSsl::TlsV1_2OrLater);
+    // Clients of a mail server bring no certificate.
+    const auto tls = tls_do_servidor(arquivos, {}, erro);
+    if (!tls)
+        return false;
+    m_tls = *tls;
     if (!listen(m_config.endereco, porta)) {
         if (erro)
             *erro = errorString();
