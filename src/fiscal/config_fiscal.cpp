@@ -54,6 +54,7 @@ std::optional<ConfigFiscal> ConfigFiscal::le(const Banco &loja, QString *erro)
     c.smtp_senha = texto("smtp_senha");
     c.smtp_ssl = booleano("smtp_ssl");
     c.smtp_tls = booleano("smtp_tls");
+    c.smtp_cc = texto("smtp_cc");
     return c;
 }
 

@@ -28,7 +28,7 @@ struct ConfigFiscal {
     std::optional<int> NFCE_Serie;
     bool NFCe_pag_igual_prod_os = false;
     bool aliqfixasreformatrib2026 = false;
-    QString smtp_host, smtp_user, smtp_senha;
+    QString smtp_host, smtp_user, smtp_senha, smtp_cc;
     int smtp_porta = 0;
     bool smtp_ssl = false, smtp_tls = false;
 
