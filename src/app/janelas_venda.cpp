@@ -17,6 +17,7 @@
 #include "sale/frmpgtovale.h"
 #include "sale/frmtaxa.h"
 #include "fiscal/frmcpfcupom.h"
+#include "fiscal/frmemailnfce.h"
 #include "ui/frmbuscacli.h"
 #include "ui/frmbuscafunc.h"
 #include "ui/frmbuscaforma.h"
@@ -139,6 +140,13 @@ ExtrasDocumentos JanelasTerminal::extrasDocumentos()
     return {.grafica = &m_grafica,
             .termo = [this] { return documento(QStringLiteral("termo.txt")).value_or(QString()); },
             .programaNfe = [this](const QString &ini) { return abreProgramaNfe(ini); },
+            .enviaEmail =
+                [this](const EmailDocumento &d) {
+                    PedidoEmail pedido{PedidoEmail::Tipo::Generico, d.assunto, d.corpo, d.anexos,
+                                       d.cliente > 0 ? std::optional(d.cliente) : std::nullopt, {}};
+                    frmemailnfce janela(m_terminal, std::move(pedido), envio_da_loja(m_terminal), m_janela);
+                    return janela.exec() == QDialog::Accepted;
+                },
             .nfce = [this](qlonglong venda, bool vendaAntiga, bool abreGaveta) {
                 return m_nfce.emite(venda, vendaAntiga, abreGaveta);
             }};

@@ -214,8 +214,9 @@ inline void nfceNoBalcao(Execucao &e, const QString &pasta, SefazTeste &sefaz)
         antiga.comeca();
         frmfimvenda::mostra(*e.terminal, e.programa.janelas().extrasDocumentos(), venda, std::nullopt, false, &e.janela);
         EXPECT_TRUE(antiga.cumprido()) << venda;
-        if (venda == 1)
+        if (venda == 1) {
             EXPECT_EQ(recusa, QStringLiteral("Já foi emitida NFCe para esta receita !"));
+        }
     }
     EXPECT_TRUE(transmitida(5));
     EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom1 WHERE numero = 5 AND tem_nfce IS TRUE AND nfce_numero = "

@@ -155,9 +155,9 @@ TEST_F(TerminaisRemotos, NfceNoBalcao)
     SefazTeste sefaz;
     QString erro;
     ASSERT_TRUE(sefaz.inicia(&erro)) << erro.toStdString();
-    auto e = entraAna([&sefaz](const Banco &loja, const Banco &local) {
-        preparaVendaCompleta(loja, local);
-        preparaNfceBalcao(loja, local, sefaz);
+    auto e = entraAna([&sefaz](const Banco &compartilhado, const Banco &local) {
+        preparaVendaCompleta(compartilhado, local);
+        preparaNfceBalcao(compartilhado, local, sefaz);
     });
     ASSERT_TRUE(e && e->janela.entrou());
     nfceNoBalcao(*e, pastas[0], sefaz);

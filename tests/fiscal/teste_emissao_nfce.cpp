@@ -61,8 +61,9 @@ protected:
         QString motivo;
         const AmbienteEmissao ambiente{*banco, path, pasta.path(), relogio};
         auto n = GerarNFCe(ambiente, venda, numero, std::nullopt, erro ? erro : &motivo);
-        if (!erro)
+        if (!erro) {
             EXPECT_TRUE(n) << motivo.toStdString();
+        }
         return n;
     }
     // A command-line tool run over the document written to a file.
