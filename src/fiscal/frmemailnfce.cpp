@@ -30,6 +30,15 @@ EnviaEmail envio_da_loja(Terminal &terminal)
     };
 }
 
+bool guarda_email_cliente(const Banco &loja, int cliente, const QString &endereco, QString *erro)
+{
+    if (cliente == 1)
+        return true;
+    return loja.executa(QStringLiteral("UPDATE cliente SET email_nfe = ?, email = CASE WHEN email IS NULL OR email = '' THEN ? "
+                                       "ELSE email END WHERE codigo = ?"),
+                        {endereco, endereco.left(40), cliente}, erro);
+}
+
 frmemailnfce::frmemailnfce(Terminal &terminal, PedidoEmail pedido, EnviaEmail envia, QWidget *pai)
     : QDialog(pai)
     , m_terminal(terminal)
@@ -121,15 +130,9 @@ void frmemailnfce::envia()
                        false, 0);
         return;
     }
-    // The address kept with a registered customer (never the consumer's record).
-    if (m_salvar->isChecked() && m_pedido.cliente && *m_pedido.cliente != 1) {
-        QString falha;
-        if (!m_terminal.dm().banco().executa(
-                QStringLiteral("UPDATE cliente SET email_nfe = ?, email = CASE WHEN email IS NULL OR email = '' THEN ? "
-                               "ELSE email END WHERE codigo = ?"),
-                {endereco, endereco.left(40), *m_pedido.cliente}, &falha))
-            ui.alerta(QStringLiteral("O email foi enviado, mas não foi salvo no cadastro."), 0, falha);
-    }
+    if (QString falha; m_salvar->isChecked() && m_pedido.cliente &&
+                       !guarda_email_cliente(m_terminal.dm().banco(), *m_pedido.cliente, endereco, &falha))
+        ui.alerta(QStringLiteral("O email foi enviado, mas não foi salvo no cadastro."), 0, falha);
     ui.alerta(QStringLiteral("Email enviado com sucesso !"));
     accept();
 }

@@ -12,6 +12,7 @@ class QLineEdit;
 
 namespace orvex {
 
+class Banco;
 class Terminal;
 
 // What the e-mail window sends, and to whom it proposes it.
@@ -29,6 +30,11 @@ struct PedidoEmail {
 // empty: the system's).
 using EnviaEmail = std::function<bool(MensagemEmail mensagem, QString *erro)>;
 EnviaEmail envio_da_loja(Terminal &terminal);
+
+// The address a document was sent to, kept with customer `cliente`: as its
+// `email_nfe`, and as its `email` when it had none. The consumer's record
+// (code 1) is left as it is.
+bool guarda_email_cliente(const Banco &loja, int cliente, const QString &endereco, QString *erro = nullptr);
 
 // "Envio de email da NFCe": the recipient's address (proposed from the
 // customer), Enter sends, Esc leaves, F2 ticks "save in the register" (only

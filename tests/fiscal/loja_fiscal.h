@@ -5,6 +5,7 @@
 #include "support/bancos_teste.h"
 
 #include "fiscal/gerador_nfce.h"
+#include "net/arquivos.h"
 
 #include <QXmlStreamReader>
 
@@ -27,6 +28,15 @@ inline QStringList valores(const QByteArray &xml, const QString &caminho)
         }
     }
     return achados;
+}
+
+// The data folder's files kept under `pasta`, as a terminal in local mode keeps them.
+inline std::unique_ptr<ArquivosDados> arquivos_locais(const QString &pasta)
+{
+    ConfigArquivos config;
+    config.local = true;
+    config.pastaTrabalho = pasta;
+    return std::make_unique<ArquivosDados>(config);
 }
 
 class LojaFiscal : public PorMotor

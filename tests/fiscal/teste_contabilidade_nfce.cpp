@@ -13,6 +13,7 @@
 #include <zip.h>
 
 using orvex::teste::LojaFiscal;
+using orvex::teste::arquivos_locais;
 
 namespace orvex {
 namespace {
@@ -51,13 +52,10 @@ TEST_P(Contabilidade, SoAsAutorizadasQueValemVaoNoZip)
     documento(5, dia.addMonths(1), true, false, false, QStringLiteral("CONSUMIDOR"), QStringLiteral("01"), 99);
     documento(6, dia, true, false, false, QStringLiteral("MARIA D'AVILA"), QStringLiteral("17"), 7.5);
 
-    ConfigArquivos config;
-    config.local = true;
-    config.pastaTrabalho = pasta.path();
-    ArquivosDados arquivos(config);
+    const auto arquivos = arquivos_locais(pasta.path());
     FiltroNfce filtro{QDate(2026, 11, 1), QDate(2026, 11, 30), SituacaoNfce::Todas, {}};
     QString erro;
-    const auto pacote = pacote_contabilidade(*banco, arquivos, dados(), pasta.path(), filtro, &erro);
+    const auto pacote = pacote_contabilidade(*banco, *arquivos, dados(), pasta.path(), filtro, &erro);
     ASSERT_TRUE(pacote) << erro.toStdString();
     EXPECT_EQ(pacote->documentos, 2);
     EXPECT_TRUE(pacote->zip.endsWith(QStringLiteral("xml_temp/XML_NFCe_11222333000181_2026-11-01_2026-11-30.zip")));
@@ -95,7 +93,7 @@ TEST_P(Contabilidade, SoAsAutorizadasQueValemVaoNoZip)
     }
 
     // A period without authorised documents has nothing to send.
-    EXPECT_FALSE(pacote_contabilidade(*banco, arquivos, dados(), pasta.path(),
+    EXPECT_FALSE(pacote_contabilidade(*banco, *arquivos, dados(), pasta.path(),
                                       {QDate(2026, 1, 1), QDate(2026, 1, 31), SituacaoNfce::Todas, {}}, &erro));
     EXPECT_EQ(erro, QStringLiteral("Não há NFC-e autorizada no período para enviar."));
 }

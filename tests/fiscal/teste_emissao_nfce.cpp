@@ -210,13 +210,10 @@ TEST_P(EmissaoNoBanco, GravarNFCeUmaLinhaPorNumeroEOArquivo)
     venda(1, 1, 0, {{1, 3, 10.91, 5}, {2, 1, 10, 0}}, {{QStringLiteral("DINHEIRO"), 50}});
     const auto n = emite(1);
     ASSERT_TRUE(n);
-    ConfigArquivos config;
-    config.local = true;
-    config.pastaTrabalho = pasta.path();
-    ArquivosDados arquivos(config);
+    const auto arquivos = arquivos_locais(pasta.path());
     const QString dados = pasta.filePath(QStringLiteral("dados"));
     QString erro;
-    const auto numero = GravarNFCe(*banco, arquivos, dados, *n, 1, 1, std::nullopt, &erro);
+    const auto numero = GravarNFCe(*banco, *arquivos, dados, *n, 1, 1, std::nullopt, &erro);
     ASSERT_TRUE(numero) << erro.toStdString();
     EXPECT_TRUE(QFile::exists(QDir(dados).filePath(QStringLiteral("xml/nfce/nfce-%1.xml").arg(n->nNF))));
     auto linha = [&](const QString &sql) {
@@ -237,7 +234,7 @@ TEST_P(EmissaoNoBanco, GravarNFCeUmaLinhaPorNumeroEOArquivo)
     // Authorised: the same row, now with its protocol and the nfeProc as "<chave>.xml".
     ProtocoloNfce protocolo{QStringLiteral("135260000000001"),
                             "<protNFe versao=\"4.00\"><infProt><cStat>100</cStat></infProt></protNFe>"};
-    EXPECT_EQ(GravarNFCe(*banco, arquivos, dados, *n, 1, 1, protocolo, &erro), numero) << erro.toStdString();
+    EXPECT_EQ(GravarNFCe(*banco, *arquivos, dados, *n, 1, 1, protocolo, &erro), numero) << erro.toStdString();
     EXPECT_EQ(linha(QStringLiteral("SELECT count(*) FROM nfce WHERE numero = ?")), QStringList{"1"});
     EXPECT_EQ(linha(QStringLiteral("SELECT count(*) FROM nfce1 WHERE numero = ?")), QStringList{"2"});
     EXPECT_EQ(linha(QStringLiteral("SELECT NFCE_protocolo, arquivo_XML_Enviado FROM nfce WHERE numero = ?")),
@@ -374,10 +371,7 @@ CanalRoteirizado::Passo semResposta()
 // the key, never taken as unsent.
 TEST_P(EmissaoNoBanco, TransmissaoDeCadaRespostaAoSeuFim)
 {
-    ConfigArquivos config;
-    config.local = true;
-    config.pastaTrabalho = pasta.path();
-    ArquivosDados arquivos(config);
+    const auto arquivos = arquivos_locais(pasta.path());
     const QString dados = pasta.filePath(QStringLiteral("dados"));
     struct Caso {
         const char *nome;
@@ -403,7 +397,7 @@ TEST_P(EmissaoNoBanco, TransmissaoDeCadaRespostaAoSeuFim)
         CanalRoteirizado canal;
         canal.passos.assign(c.passos.begin(), c.passos.end());
         canal.depois = c.depois;
-        const AmbienteTransmissao ambiente{{*banco, path, pasta.path(), relogio}, arquivos, dados, canal, 3};
+        const AmbienteTransmissao ambiente{{*banco, path, pasta.path(), relogio}, *arquivos, dados, canal, 3};
         const ResultadoTransmissao r = TransmitirNFCe(ambiente, venda, 1, 0);
         EXPECT_EQ(r.retorno, c.retorno) << r.mensagem.join(u' ').toStdString();
         EXPECT_EQ(canal.chamadas.count(ServicoSefaz::Autorizacao), c.envios);
@@ -423,10 +417,7 @@ TEST_P(EmissaoNoBanco, TransmissaoDeCadaRespostaAoSeuFim)
 // The cancellation request is the schema's envEvento, signed on its infEvento.
 TEST_P(EmissaoNoBanco, PedidoDeCancelamentoValidoEAssinado)
 {
-    ConfigArquivos config;
-    config.local = true;
-    config.pastaTrabalho = pasta.path();
-    ArquivosDados arquivos(config);
+    const auto arquivos = arquivos_locais(pasta.path());
     CanalRoteirizado canal;
     QByteArray pedido;
     canal.passos = {lote(104, 100), [&pedido](ServicoSefaz, const QByteArray &payload) {
@@ -436,7 +427,7 @@ TEST_P(EmissaoNoBanco, PedidoDeCancelamentoValidoEAssinado)
                                         "<xMotivo>Evento registrado</xMotivo><nProt>135260000000100</nProt></infEvento>"
                                         "</retEvento></retEnvEvento>");
                     }};
-    const AmbienteTransmissao ambiente{{*banco, path, pasta.path(), relogio}, arquivos, pasta.filePath(QStringLiteral("dados")),
+    const AmbienteTransmissao ambiente{{*banco, path, pasta.path(), relogio}, *arquivos, pasta.filePath(QStringLiteral("dados")),
                                        canal, 3};
     venda(1, 1, 0, {{1, 1, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 10.91}});
     const ResultadoTransmissao r = TransmitirNFCe(ambiente, 1, 1, 0);
@@ -454,10 +445,7 @@ TEST_P(EmissaoNoBanco, PedidoDeCancelamentoValidoEAssinado)
 // The voiding request is the schema's inutNFe, signed on its infInut.
 TEST_P(EmissaoNoBanco, PedidoDeInutilizacaoValidoEAssinado)
 {
-    ConfigArquivos config;
-    config.local = true;
-    config.pastaTrabalho = pasta.path();
-    ArquivosDados arquivos(config);
+    const auto arquivos = arquivos_locais(pasta.path());
     CanalRoteirizado canal;
     QByteArray pedido;
     canal.passos = {[&pedido](ServicoSefaz, const QByteArray &payload) {
@@ -466,7 +454,7 @@ TEST_P(EmissaoNoBanco, PedidoDeInutilizacaoValidoEAssinado)
                         "<cStat>102</cStat><xMotivo>Inutilizacao de numero homologado</xMotivo><nProt>135260000000200</nProt>"
                         "</infInut></retInutNFe>");
     }};
-    const AmbienteTransmissao ambiente{{*banco, path, pasta.path(), relogio}, arquivos, pasta.filePath(QStringLiteral("dados")),
+    const AmbienteTransmissao ambiente{{*banco, path, pasta.path(), relogio}, *arquivos, pasta.filePath(QStringLiteral("dados")),
                                        canal, 3};
     QString erro;
     ASSERT_TRUE(InutilizarNumero(ambiente, 11, &erro)) << erro.toStdString();
@@ -483,13 +471,10 @@ TEST_P(EmissaoNoBanco, PedidoDeInutilizacaoValidoEAssinado)
 // Without communication: issued offline when the shop allows it, else nothing recorded.
 TEST_P(EmissaoNoBanco, SemComunicacaoContingenciaOuNada)
 {
-    ConfigArquivos config;
-    config.local = true;
-    config.pastaTrabalho = pasta.path();
-    ArquivosDados arquivos(config);
+    const auto arquivos = arquivos_locais(pasta.path());
     CanalRoteirizado canal;
     canal.conexao = false;
-    const AmbienteTransmissao ambiente{{*banco, path, pasta.path(), relogio}, arquivos, pasta.filePath(QStringLiteral("dados")),
+    const AmbienteTransmissao ambiente{{*banco, path, pasta.path(), relogio}, *arquivos, pasta.filePath(QStringLiteral("dados")),
                                        canal, 3};
     venda(1, 1, 0, {{1, 1, 10.91, 0}}, {{QStringLiteral("DINHEIRO"), 10.91}});
     const ResultadoTransmissao nada = TransmitirNFCe(ambiente, 1, 1, 0);

@@ -71,6 +71,10 @@ TEST_P(JanelaEmail, EnviaPelaContaDaLojaESalvaNoCadastro)
               QStringLiteral("maria@exemplo.com.br"));
     EXPECT_EQ(valor(QStringLiteral("SELECT email FROM cliente WHERE codigo = 7")).toString(), QStringLiteral("maria@exemplo.com.br"));
 
+    // The consumer's record is never given one customer's address.
+    EXPECT_TRUE(guarda_email_cliente(dm->banco(), 1, QStringLiteral("outra@exemplo.com.br")));
+    EXPECT_TRUE(valor(QStringLiteral("SELECT email_nfe FROM cliente WHERE codigo = 1")).toString().isEmpty());
+
     // The next time the address is proposed.
     frmemailnfce outra(*terminal, pedido, envio_da_loja(*terminal));
     EXPECT_EQ(outra.campoEmail()->text(), QStringLiteral("maria@exemplo.com.br"));

@@ -20,6 +20,7 @@
 #include <QSqlRecord>
 
 using orvex::teste::LojaFiscal;
+using orvex::teste::arquivos_locais;
 using orvex::teste::SefazTeste;
 using orvex::teste::certificado_teste;
 
@@ -59,10 +60,7 @@ protected:
         cliente = std::make_unique<ClienteSefaz>(c, certificado_do_terminal(path, QString(), &motivo),
                                                  TabelaWebservices::embutida());
         canal = std::make_unique<CanalHttps>(*cliente);
-        ConfigArquivos config;
-        config.local = true;
-        config.pastaTrabalho = pasta.path();
-        arquivos = std::make_unique<ArquivosDados>(config);
+        arquivos = arquivos_locais(pasta.path());
 
         // The maker's archive, which receives every authorised document.
         ASSERT_TRUE(arquivo.inicia(0, 0, 0));
