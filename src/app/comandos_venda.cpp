@@ -426,13 +426,13 @@ void ComandosVenda::receitas()
         m_terminal.interacao().alerta(QStringLiteral("O Usuário não habilitado para essa operação !"));
         return;
     }
-    m_extras.janelas.receitas();
+    m_extras.janelas.receitas(*this);
 }
 
 void ComandosVenda::utilitarios()
 {
     apagaSemProduto();
-    m_extras.janelas.utilitarios();
+    m_extras.janelas.utilitarios(*this);
 }
 
 void ComandosVenda::recebimento()

@@ -1,11 +1,13 @@
 #include "janelas_venda.h"
 
 #include "entrada_item.h"
+#include "frmfiscal.h"
 
 #include "data/dm.h"
 #include "data/relogio.h"
 #include "print/terminal.h"
 #include "cash/frmsuprimento.h"
+#include "cash/frmturnos.h"
 #include "cash/movimentos_caixa.h"
 #include "payments/frmpos.h"
 #include "sale/fechamento.h"
@@ -15,6 +17,7 @@
 #include "sale/frmfimg.h"
 #include "sale/frmfimvenda.h"
 #include "sale/frmpgtovale.h"
+#include "sale/frmreceita.h"
 #include "sale/frmtaxa.h"
 #include "fiscal/frmcpfcupom.h"
 #include "fiscal/frmemailnfce.h"
@@ -29,6 +32,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 namespace orvex {
 
@@ -149,7 +153,25 @@ ExtrasDocumentos JanelasTerminal::extrasDocumentos()
                 },
             .nfce = [this](qlonglong venda, bool vendaAntiga, bool abreGaveta) {
                 return m_nfce.emite(venda, vendaAntiga, abreGaveta);
-            }};
+            },
+            .verReceita = m_turno ? std::function<void(qlonglong)>([this](qlonglong venda) {
+                frmreceita::mostra(m_terminal, extrasReceitas(*m_turno, nullptr), venda, m_janela);
+            })
+                                  : std::function<void(qlonglong)>()};
+}
+
+ExtrasReceitas JanelasTerminal::extrasReceitas(const Turno &turno, VendaEmCurso *venda)
+{
+    return {.turno = turno,
+            .eletronico = m_eletronico,
+            .venda = venda,
+            .pesquisaCliente = [this](int atual) { return pesquisaCliente(atual); },
+            .pesquisaFuncionario = [this] { return pesquisaFuncionario(); },
+            // A past sale's documents: no payment panel.
+            .documentos =
+                [this](qlonglong numero, double) {
+                    frmfimvenda::mostra(m_terminal, extrasDocumentos(), numero, std::nullopt, false, m_janela);
+                }};
 }
 
 // The separate NF-e program is installed next to the terminal's.
@@ -225,6 +247,25 @@ void JanelasTerminal::dadosVenda(ComandosVenda &comandos)
     CabecalhoVenda cabecalho = comandos.venda().cabecalho();
     if (frmdadosvenda::edita(m_terminal, extras, cabecalho, m_janela) && comandos.defineCabecalho(cabecalho))
         comandos.atualizaVencimentos();
+}
+
+void JanelasTerminal::receitas(ComandosVenda &comandos)
+{
+    const ExtrasComandos &c = comandos.extras();
+    frmbuscareceita::mostra(m_terminal, extrasReceitas(c.turno, &c.venda), 0, m_janela);
+}
+
+void JanelasTerminal::utilitarios(ComandosVenda &comandos)
+{
+    const ExtrasComandos &c = comandos.extras();
+    AcoesUtilitarios acoes{.turnosFechados = [this] {
+                               frmturnos janela(m_terminal.dm().banco(), m_terminal.relogio(), m_terminal.interacao(), m_janela);
+                               janela.exec();
+                           },
+                           .administrativoTef = m_administrativoTef};
+    // Closing the shift ends the program.
+    if (frmfiscal::mostra(m_terminal, c.venda, std::move(acoes), m_janela) && m_janela)
+        QTimer::singleShot(0, m_janela, &QWidget::close);
 }
 
 void JanelasTerminal::suprimento(ComandosVenda &comandos)

@@ -7,6 +7,7 @@
 #include "print/visualizacao_janela.h"
 #include "sale/documentos_venda.h"
 #include "sale/fim_venda.h"
+#include "sale/frmbuscareceita.h"
 #include "ui/alertas_cliente.h"
 
 #include <functional>
@@ -34,6 +35,10 @@ public:
                     HostServicos hostServicos = {});
     ~JanelasTerminal() override;
     void defineJanela(QWidget *janela) { m_janela = janela; }
+    // The open shift the past sales and the shift's windows work on.
+    void defineTurno(const Turno *turno) { m_turno = turno; }
+    // The card client's administrative function ("T" of the utilities).
+    void defineAdministrativoTef(std::function<void()> administrativo) { m_administrativoTef = std::move(administrativo); }
 
     std::optional<int> pesquisaCliente(int atual) override;
     void aniversario(const AvisoAniversario &aviso) override;
@@ -41,9 +46,14 @@ public:
     void fechamento(const PedidoFechamento &pedido, ComandosVenda &comandos) override;
     void dadosVenda(ComandosVenda &comandos) override;
     void suprimento(ComandosVenda &comandos) override;
+    void receitas(ComandosVenda &comandos) override;
+    void utilitarios(ComandosVenda &comandos) override;
 
     // What the documents of a stored sale are produced with on this terminal.
     ExtrasDocumentos extrasDocumentos();
+    // What the past-sales windows reach on this terminal; `venda` is the sale
+    // in progress "Refazer Venda" appends to (none: not offered).
+    ExtrasReceitas extrasReceitas(const Turno &turno, VendaEmCurso *venda);
     // The counter's NFC-e: the documents window's, the start-up's and the red panel's.
     NfceBalcao &nfce() { return m_nfce; }
 
@@ -63,6 +73,8 @@ private:
     QString m_hostDosServicos;
     NfceBalcao m_nfce;
     QWidget *m_janela = nullptr;
+    const Turno *m_turno = nullptr;
+    std::function<void()> m_administrativoTef;
 };
 
 } // namespace orvex

@@ -46,6 +46,8 @@ ProgramaTerminal::ProgramaTerminal(Terminal &terminal, InteracaoJanelas &interac
     interacao.defineJanela(&m_janela);
     m_seletor.defineJanela(&m_janela);
     m_janelas.defineJanela(&m_janela);
+    m_janelas.defineTurno(&m_janela.turno());
+    m_janelas.defineAdministrativoTef([this] { m_tef.SA_administrativopaygo(); });
     m_telaTef.defineJanela(&m_janela);
 }
 

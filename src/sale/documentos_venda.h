@@ -40,6 +40,8 @@ struct ExtrasDocumentos {
     // for an older sale ("I"), whose lines are then marked; `abreGaveta` kicks
     // the drawer with the DANFCe. None: this terminal issues no NFC-e here.
     std::function<DesfechoNfce(qlonglong venda, bool vendaAntiga, bool abreGaveta)> nfce = {};
+    // "Receita realizada" on the sale; none: not offered.
+    std::function<void(qlonglong venda)> verReceita = {};
 };
 
 // The documents of one stored sale, each read again from the shop's tables
@@ -77,6 +79,7 @@ public:
     void abreGavetaComOPrimeiro();
 
     const ExtrasDocumentos &extras() const { return m_extras; }
+    qlonglong numero() const { return m_venda; }
 
 private:
     using Texto = std::function<bool(const VendaGravada &, const ModeloImpressora &, const OpcoesComprovante &)>;

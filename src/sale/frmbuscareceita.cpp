@@ -107,8 +107,8 @@ frmbuscareceita::frmbuscareceita(Terminal &terminal, ExtrasReceitas extras, qlon
     , m_nomeCliente(new QLabel)
     , m_nomeAtendente(new QLabel)
     , m_nomeVendedor(new QLabel)
-    , m_buscaVenda(novoCampo("edtnumero", true))
-    , m_buscaNfce(novoCampo("edtnfce", true))
+    , m_buscaVenda(novoCampo("edtbuscavenda", true))
+    , m_buscaNfce(novoCampo("edtbuscanfce", true))
 {
     setObjectName(QStringLiteral("frmbuscareceita"));
     setWindowTitle(QStringLiteral("Pesquisa em receitas"));
@@ -348,7 +348,7 @@ void frmbuscareceita::showEvent(QShowEvent *evento)
     m_fim->setText(ultimo_dia_mes(m_terminal.relogio()));
     aplica();
     if (m_numeroParaAbrir > 0) {
-        if (m_lista->linhaDoCodigo(m_numeroParaAbrir) < 0)
+        if (linhaDaVenda(m_numeroParaAbrir) < 0)
             m_terminal.interacao().alerta(QStringLiteral("Receita não encontrada no mês corrente"));
         else
             posiciona(m_numeroParaAbrir);
@@ -389,9 +389,17 @@ QSqlRecord frmbuscareceita::registroAtual() const
     return atual.isValid() ? m_lista->registro(atual.row()) : QSqlRecord();
 }
 
+int frmbuscareceita::linhaDaVenda(qlonglong venda) const
+{
+    for (int i = 0; i < m_lista->rowCount(); ++i)
+        if (m_lista->registro(i).value(QStringLiteral("numero")).toLongLong() == venda)
+            return i;
+    return -1;
+}
+
 void frmbuscareceita::posiciona(qlonglong venda)
 {
-    const int linha = m_lista->linhaDoCodigo(venda);
+    const int linha = linhaDaVenda(venda);
     if (linha >= 0)
         m_grade->selectRow(linha);
     linhaMudou();

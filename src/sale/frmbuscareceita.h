@@ -72,6 +72,7 @@ protected:
 private:
     void trabalhando(bool sim);
     void posiciona(qlonglong venda);
+    int linhaDaVenda(qlonglong venda) const; // -1 when not listed
     void linhaMudou();
     void paginaMudou(int pagina);
     bool teclaNaLista(int tecla);

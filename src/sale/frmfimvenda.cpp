@@ -94,12 +94,18 @@ frmfimvenda::frmfimvenda(Terminal &terminal, ExtrasDocumentos extras, qlonglong 
         {"R - Comprovante 80mm - s/Desconto", texto(&DocumentosVenda::semDesconto)},
         {"S - Carnê de pagamento", texto(&DocumentosVenda::carne)},
         {"T - Comprovante de pagamento", texto(&DocumentosVenda::pagamentos)},
-        {"X - Enviar email da venda", texto(&DocumentosVenda::email)}};
+        {"X - Enviar email da venda", texto(&DocumentosVenda::email)},
+        {"Z - Ver Receita", [](DocumentosVenda &d) {
+             d.extras().verReceita(d.numero());
+             return true;
+         }}};
     auto *grade = new QGridLayout;
     int n = 0;
     for (const auto &[caption, documento] : documentos) {
         // E-mail and the NFC-e only where the terminal can do them.
-        if ((caption[0] == 'X' && !m_documentos.extras().enviaEmail) || (caption[0] == 'N' && !m_documentos.extras().nfce))
+        const ExtrasDocumentos &extras = m_documentos.extras();
+        if ((caption[0] == 'X' && !extras.enviaEmail) || (caption[0] == 'N' && !extras.nfce) ||
+            (caption[0] == 'Z' && !extras.verReceita))
             continue;
         const QString rotulo = QString::fromUtf8(caption);
         auto *botao = novoBotao(rotulo);

@@ -109,9 +109,9 @@ public:
     void balancaCheckout() override { abertas << QStringLiteral("balanca"); }
     void convenio() override { abertas << QStringLiteral("convenio"); }
     void suprimento(ComandosVenda &) override { abertas << QStringLiteral("suprimento"); }
-    void receitas() override { abertas << QStringLiteral("receitas"); }
+    void receitas(ComandosVenda &) override { abertas << QStringLiteral("receitas"); }
     void orcamentos() override { abertas << QStringLiteral("orcamentos"); }
-    void utilitarios() override { abertas << QStringLiteral("utilitarios"); }
+    void utilitarios(ComandosVenda &) override { abertas << QStringLiteral("utilitarios"); }
     void recebimento(int c) override { abertas << QStringLiteral("recebimento:%1").arg(c); }
     void produtosVendidos(int c, int p) override { abertas << QStringLiteral("vendidos:%1:%2").arg(c).arg(p); }
     void historicoProduto(int p) override { abertas << QStringLiteral("historico:%1").arg(p); }

@@ -21,6 +21,7 @@
 #include "payments/tef_paygo.h"
 #include "payments/tef_plugin.h"
 #include "print/spooler.h"
+#include "sale/estorno_venda.h"
 #include "sale/fechamento.h"
 #include "sale/fim_venda.h"
 #include "sale/frmfimg.h"
@@ -475,6 +476,35 @@ TEST_P(TefNoBanco, SairDaJanelaEstornaOuMantemOCartao)
         }
         ASSERT_TRUE(venda->limpa());
     }
+}
+
+// A closed card sale cancelled from the past sales: reversed at the card
+// client first; a refused reversal leaves the sale as it was.
+TEST_P(TefNoBanco, VendaCanceladaEstornaOCartao)
+{
+    executa(dm->banco(), QStringLiteral("INSERT INTO funcion (codigo, nome) VALUES (1, 'ANA')"));
+    executa(dm->banco(), QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 219)"));
+    ASSERT_TRUE(sim.roteiro(objeto(R"({"cancelamentos": [{"resultado": "falha", "texto": "ESTORNO NAO PERMITIDO"}]})")));
+    auto f = vendaDeCem();
+    f->atalho(u't');
+    f->entra(100);
+    ASSERT_TRUE(f->ok()) << operador.mensagens.join(u'|').toStdString();
+    const qlonglong numero = f->fechada()->numero;
+    ASSERT_EQ(sim.situacoes(), QStringList{QStringLiteral("confirmada")});
+
+    EstornoVenda estorno(*terminal, {.eletronico = eletronico, .turno = turno});
+    operador.respostas.push_back(true); // "A venda selecionada será cancelada ?!"
+    EXPECT_FALSE(estorno.estorna(numero));
+    EXPECT_TRUE(operador.mensagens.contains(QStringLiteral("Problema no estorno financeiro, Estorno/cancelamento não realizado!")));
+    EXPECT_FALSE(valor(QStringLiteral("SELECT estornado FROM cupom WHERE numero = %1").arg(numero)).toBool());
+    EXPECT_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 2")).toDouble(), 29);
+
+    operador.respostas.push_back(true);
+    ASSERT_TRUE(estorno.estorna(numero)) << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(sim.situacoes().last(), QStringLiteral("cancelada"));
+    EXPECT_TRUE(valor(QStringLiteral("SELECT estornado FROM cupom WHERE numero = %1").arg(numero)).toBool());
+    EXPECT_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 2")).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT saida FROM pdv1 WHERE status = 99 AND cupom = %1").arg(numero)).toDouble(), 100);
 }
 
 TEST_P(TefNoBanco, SemClienteConfiguradoOTefDizQueNaoEstaConfigurado)
