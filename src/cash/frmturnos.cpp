@@ -160,6 +160,12 @@ frmturnos::frmturnos(Terminal &terminal, ImpressaoGrafica &grafica, QWidget *par
     resize(1000, 600);
 }
 
+void frmturnos::mostra(Terminal &terminal, ImpressaoGrafica &grafica, QWidget *parent)
+{
+    frmturnos janela(terminal, grafica, parent);
+    janela.exec();
+}
+
 QLineEdit *frmturnos::campo(const QString &nome) const
 {
     return findChild<QLineEdit *>(nome);

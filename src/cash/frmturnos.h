@@ -29,6 +29,8 @@ class frmturnos : public QDialog
     Q_OBJECT
 public:
     frmturnos(Terminal &terminal, ImpressaoGrafica &grafica, QWidget *parent = nullptr);
+    // "N - Turnos fechados", after its permission check.
+    static void mostra(Terminal &terminal, ImpressaoGrafica &grafica, QWidget *parent = nullptr);
 
     void aplica();
     QTableView *grade() const { return m_grade; }
