@@ -4,8 +4,10 @@
 
 #include "data/funcoes.h"
 #include "ui/componentes.h"
+#include "ui/layout_grade.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -84,9 +86,20 @@ frmresumo::frmresumo(ResumoCaixa &resumo, QWidget *pai)
                                 {QStringLiteral("operador"), QStringLiteral("Operador"), F::Inteiro, 60},
                                 {QStringLiteral("nome"), QStringLiteral("Nome do Operador"), F::Texto, 150}},
                                this);
-    m_paginas->addTab(novaGradeResumo("dbgridmovimentos", m_movimentos), QStringLiteral("Operações"));
-    m_paginas->addTab(novaGradeResumo("dbgridprodutos", m_produtos), QStringLiteral("Receitas cancelada (Produtos)"));
-    m_paginas->addTab(novaGradeResumo("dbgriditens", m_itens), QStringLiteral("Produtos cancelados"));
+    const QDir pasta(m_resumo.pastaTrabalho());
+    const struct {
+        const char *nome;
+        ModeloResumo *modelo;
+        const char *titulo, *layout;
+    } paginas[] = {{"dbgridmovimentos", m_movimentos, "Operações", "gridresumoox.cnf"},
+                   {"dbgridprodutos", m_produtos, "Receitas cancelada (Produtos)", "gridresumoprodox.cnf"},
+                   {"dbgriditens", m_itens, "Produtos cancelados", "gridresumoitensox.cnf"}};
+    for (const auto &p : paginas) {
+        QTableView *g = novaGradeResumo(p.nome, p.modelo);
+        // Each grid keeps the columns as the operator left them.
+        new LayoutGrade(g, pasta.filePath(QString::fromLatin1(p.layout)));
+        m_paginas->addTab(g, QString::fromUtf8(p.titulo));
+    }
     auto *turno = new QHBoxLayout;
     turno->addWidget(new QLabel(QStringLiteral("Turno Nr.")));
     turno->addWidget(campoFigura("edtturno"));

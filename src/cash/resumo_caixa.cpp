@@ -202,6 +202,11 @@ ResumoCaixa::ResumoCaixa(Terminal &terminal, ExtrasResumo extras)
 {
 }
 
+QString ResumoCaixa::pastaTrabalho() const
+{
+    return m_terminal.dm().pastaTrabalho();
+}
+
 bool ResumoCaixa::carrega(const std::function<void(const QString &)> &passo)
 {
     auto diz = [&passo](const char *texto) {

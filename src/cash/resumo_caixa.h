@@ -48,6 +48,8 @@ public:
     bool carrega(const std::function<void(const QString &)> &passo = {});
     const ResumoTurno &resumo() const { return m_resumo; }
     const CancelamentosTurno &cancelamentos() const { return m_cancelamentos; }
+    // Where the window keeps its grids' layouts.
+    QString pastaTrabalho() const;
 
     // "F5 - Impressão 80mm" (with the details when asked) and "F7 - Impresão Gráfica".
     bool imprime80mm(bool detalhes);

@@ -108,6 +108,7 @@ TEST_P(JanelaResumo, VerMovimentoAbreAVendaEEscSaiSemFechar)
     QTest::keyClick(movimentosGrade(), Qt::Key_Escape);
     EXPECT_FALSE(janela->isVisible());
     EXPECT_FALSE(janela->fechou());
+    EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("gridresumoox.cnf")))) << "o layout da grade fica guardado";
     EXPECT_EQ(linhas(QStringLiteral("SELECT CASE WHEN fechou THEN 1 ELSE 0 END FROM pdv")), QStringList{QStringLiteral("0")});
 }
 
