@@ -100,13 +100,6 @@ frmresumo::frmresumo(ResumoCaixa &resumo, QWidget *pai)
         new LayoutGrade(g, pasta.filePath(QString::fromLatin1(p.layout)));
         m_paginas->addTab(g, QString::fromUtf8(p.titulo));
     }
-    auto *turno = new QHBoxLayout;
-    turno->addWidget(new QLabel(QStringLiteral("Turno Nr.")));
-    turno->addWidget(campoFigura("edtturno"));
-    turno->addWidget(new QLabel(QStringLiteral("Aberto em")));
-    turno->addWidget(campoFigura("edtaberto"));
-    turno->addStretch();
-
     auto *cancelamentos = new QHBoxLayout;
     cancelamentos->addWidget(grupoCancelamentos(QStringLiteral("Cancelamento de Receitas"), "edtqtdreceitas", "edtvlreceitas"));
     cancelamentos->addWidget(grupoCancelamentos(QStringLiteral("Cancelamento de Itens"), "edtqtditens", "edtvlitens"));
@@ -130,7 +123,6 @@ frmresumo::frmresumo(ResumoCaixa &resumo, QWidget *pai)
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_titulo);
-    layout->addLayout(turno);
     layout->addWidget(m_painel, 1);
     layout->addLayout(cancelamentos);
     layout->addWidget(m_paginas, 1);
@@ -186,10 +178,6 @@ void frmresumo::carrega()
                                     {QStringLiteral("qtde"), p.qtde}});
     m_produtos->mostra(produtos);
     m_itens->mostra(c.itens);
-    const QSqlRecord &t = r.turno;
-    campo(QStringLiteral("edtturno"))->setText(t.value(QStringLiteral("numero")).toString());
-    campo(QStringLiteral("edtaberto"))->setText(t.value(QStringLiteral("dti")).toDate().toString(formatoData) + u' '
-                                                + t.value(QStringLiteral("hi")).toTime().toString(QStringLiteral("HH:mm:ss")));
     campo(QStringLiteral("edtqtdreceitas"))->setText(QString::number(c.receitas));
     campo(QStringLiteral("edtvlreceitas"))->setText(dinheiro(c.valorReceitas));
     campo(QStringLiteral("edtqtditens"))->setText(dinheiro(c.itens.size()));

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QSqlField>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace orvex {
 
@@ -101,11 +102,20 @@ PainelResumo::PainelResumo(QWidget *pai)
     }
     figuras->setRowStretch(linhaCampo, 1);
 
-    auto *layout = new QHBoxLayout(this);
+    auto *turno = new QHBoxLayout;
+    turno->addWidget(new QLabel(QStringLiteral("Turno Nr.")));
+    turno->addWidget(campoFigura("edtturno"));
+    turno->addWidget(new QLabel(QStringLiteral("Aberto em")));
+    turno->addWidget(campoFigura("edtaberto"));
+    turno->addStretch();
+    auto *totais = new QHBoxLayout;
+    totais->addWidget(m_formas, 1);
+    totais->addWidget(m_operacoes, 1);
+    totais->addLayout(figuras);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_formas, 1);
-    layout->addWidget(m_operacoes, 1);
-    layout->addLayout(figuras);
+    layout->addLayout(turno);
+    layout->addLayout(totais, 1);
 }
 
 QLineEdit *PainelResumo::campo(const QString &nome) const
@@ -128,6 +138,11 @@ void PainelResumo::mostra(const ResumoTurno &r)
                                                        {"edtoutras", f.outras}};
     for (const auto &[nome, valor] : valores)
         campo(QString::fromLatin1(nome))->setText(formata_valor(valor).trimmed());
+    const QSqlRecord &t = r.turno;
+    campo(QStringLiteral("edtturno"))->setText(t.value(QStringLiteral("numero")).toString());
+    const QString aberto = t.value(QStringLiteral("dti")).toDate().toString(formatoData) + u' '
+                           + t.value(QStringLiteral("hi")).toTime().toString(QStringLiteral("HH:mm:ss"));
+    campo(QStringLiteral("edtaberto"))->setText(aberto.trimmed());
     if (!formas.isEmpty())
         m_formas->selectRow(0);
 }

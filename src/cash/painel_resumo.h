@@ -27,7 +27,8 @@ QSqlRecord registroResumo(const QList<QPair<QString, QVariant>> &campos);
 // A grid of the summary windows: whole rows, the chosen one white on the caption colour.
 QTableView *novaGradeResumo(const char *nome, ModeloResumo *modelo);
 
-// The totals of a shift as both summary windows show them: per method
+// The totals of a shift as both summary windows show them: "Turno Nr." and
+// "Aberto em", per method
 // ("Forma"/"Valor R$"), per operation ("Descrição"/"Valor R$") and the
 // figures "Entradas R$", "Saídas R$", "Saldo R$", "Vendas R$" and
 // "Outras operações R$".
@@ -40,7 +41,7 @@ public:
     void limpa();
     QTableView *gradeFormas() const { return m_formas; }
     QTableView *gradeOperacoes() const { return m_operacoes; }
-    // The figure fields, by name: edtentradas, edtsaidas, edtsaldo, edtvendas, edtoutras.
+    // The fields, by name: edtturno, edtaberto, edtentradas, edtsaidas, edtsaldo, edtvendas, edtoutras.
     QLineEdit *campo(const QString &nome) const;
 
 private:

@@ -128,6 +128,7 @@ TEST_P(ListaTurnos, JanelaComTeclado)
     ASSERT_EQ(formas->model()->rowCount(), 1);
     EXPECT_EQ(formas->model()->index(0, 0).data().toString(), QStringLiteral("DINHEIRO"));
     EXPECT_EQ(formas->model()->index(0, 1).data().toString(), QStringLiteral("130,00"));
+    EXPECT_EQ(janela.painel()->campo(QStringLiteral("edtturno"))->text(), QStringLiteral("4"));
     EXPECT_EQ(janela.painel()->campo(QStringLiteral("edtsaldo"))->text(), QStringLiteral("130,00"));
     EXPECT_EQ(janela.painel()->campo(QStringLiteral("edtoutras"))->text(), QStringLiteral("-20,00"));
 
