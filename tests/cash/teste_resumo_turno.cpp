@@ -249,4 +249,21 @@ TEST_P(ResumoDoTurno, FechamentoRecusadoNaoGravaNada)
     EXPECT_TRUE(impressos().isEmpty());
 }
 
+// A posting the database refuses takes the whole closing with it: no
+// withdrawal in the shift, the shift still open, the operator told why.
+TEST_P(ResumoDoTurno, FalhaNumaPostagemDesfazOFechamentoInteiro)
+{
+    executa(QStringLiteral("DROP TABLE caixa"));
+    const int pdv1 = valor(QStringLiteral("SELECT count(*) FROM pdv1")).toInt();
+    ResumoCaixa resumo(*terminal, extras());
+    ASSERT_TRUE(resumo.carrega());
+    operador.respostas = {true, false};
+    EXPECT_FALSE(resumo.encerra(false));
+    ASSERT_EQ(operador.mensagens.size(), 3);
+    EXPECT_FALSE(operador.mensagens.last().isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM pdv1")).toInt(), pdv1);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CASE WHEN fechou THEN 1 ELSE 0 END, dtf FROM pdv")), QStringList{QStringLiteral("0|NULL")});
+    EXPECT_FALSE(linhasDoLog().contains(QStringLiteral("FECHADO")));
+}
+
 ORVEX_NOS_DOIS_MOTORES(ResumoDoTurno);
