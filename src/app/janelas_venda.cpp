@@ -7,6 +7,7 @@
 #include "data/relogio.h"
 #include "print/terminal.h"
 #include "cash/frmsuprimento.h"
+#include "cash/frmresumo.h"
 #include "cash/frmturnos.h"
 #include "cash/movimentos_caixa.h"
 #include "payments/frmpos.h"
@@ -258,11 +259,18 @@ void JanelasTerminal::receitas(ComandosVenda &comandos)
 void JanelasTerminal::utilitarios(ComandosVenda &comandos)
 {
     const ExtrasComandos &c = comandos.extras();
-    AcoesUtilitarios acoes{.turnosFechados = [this] {
-                               frmturnos janela(m_terminal.dm().banco(), m_terminal.relogio(), m_terminal.interacao(), m_janela);
-                               janela.exec();
-                           },
-                           .administrativoTef = m_administrativoTef};
+    AcoesUtilitarios acoes{
+        .resumoTurno =
+            [this, &c] {
+                // "F3 - Ver movimento": the browser on the movement's sale.
+                const auto verVenda = [this, &c](int venda) {
+                    frmbuscareceita::mostra(m_terminal, extrasReceitas(c.turno, &c.venda), venda, m_janela);
+                };
+                return abreResumoTurno(m_terminal, {.turnos = c.turnos, .turno = c.turno, .grafica = m_grafica, .verVenda = verVenda},
+                                       m_janela);
+            },
+        .turnosFechados = [this] { frmturnos::mostra(m_terminal, m_grafica, m_janela); },
+        .administrativoTef = m_administrativoTef};
     // Closing the shift ends the program.
     if (frmfiscal::mostra(m_terminal, c.venda, std::move(acoes), m_janela) && m_janela)
         QTimer::singleShot(0, m_janela, &QWidget::close);

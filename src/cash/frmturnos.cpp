@@ -1,14 +1,22 @@
 #include "frmturnos.h"
 
+#include "impressao_resumo.h"
+#include "painel_resumo.h"
+#include "resumo_caixa.h"
+
 #include "data/banco.h"
 #include "data/catalogo.h"
 #include "data/funcoes.h"
 #include "data/interacao.h"
+#include "data/relogio.h"
+#include "print/impressao.h"
+#include "print/terminal.h"
 #include "ui/componentes.h"
 #include "ui/frmbuscafunc.h"
 #include "ui/modelo_registros.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,11 +49,13 @@ QLineEdit *novoCampo(const char *nome, bool digitos)
 
 } // namespace
 
-frmturnos::frmturnos(const Banco &banco, const Relogio &relogio, Interacao &interacao, QWidget *parent)
+frmturnos::frmturnos(Terminal &terminal, ImpressaoGrafica &grafica, QWidget *parent)
     : QDialog(parent)
-    , m_banco(banco)
-    , m_relogio(relogio)
-    , m_interacao(interacao)
+    , m_contexto(terminal)
+    , m_grafica(grafica)
+    , m_banco(terminal.dm().banco())
+    , m_relogio(terminal.relogio())
+    , m_interacao(terminal.interacao())
     , m_paginas(new QTabWidget)
     , m_grade(new QTableView)
     , m_inicio(novoCampo("edtinicio", false))
@@ -55,7 +65,7 @@ frmturnos::frmturnos(const Banco &banco, const Relogio &relogio, Interacao &inte
     , m_loja(novoCampo("edtloja", true))
     , m_caixa(novoCampo("edtcaixa", true))
     , m_nomeOperador(new QLabel)
-    , m_resumo(new QLabel)
+    , m_painel(new PainelResumo)
 {
     setWindowTitle(QStringLiteral("Turnos fechados"));
     setObjectName(QStringLiteral("frmturnos"));
@@ -122,12 +132,19 @@ frmturnos::frmturnos(const Banco &banco, const Relogio &relogio, Interacao &inte
     l1->addLayout(filtros);
     auto *pagina2 = new QWidget;
     auto *l2 = new QVBoxLayout(pagina2);
-    m_resumo->setObjectName(QStringLiteral("lbresumo"));
-    m_resumo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    QFont fixa(QStringLiteral("Monospace"));
-    fixa.setStyleHint(QFont::TypeWriter);
-    m_resumo->setFont(fixa);
-    l2->addWidget(m_resumo, 1);
+    m_painel->installEventFilter(this);
+    for (QWidget *grade : {static_cast<QWidget *>(m_painel->gradeFormas()), static_cast<QWidget *>(m_painel->gradeOperacoes())})
+        grade->installEventFilter(this);
+    l2->addWidget(m_painel, 1);
+    auto *btimprimir = new QPushButton(QStringLiteral("F5 - &Imprimir resumo"));
+    btimprimir->setObjectName(QStringLiteral("btimprimir"));
+    btimprimir->setAutoDefault(false);
+    btimprimir->setFocusPolicy(Qt::NoFocus);
+    connect(btimprimir, &QPushButton::clicked, this, &frmturnos::imprimeResumo);
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(btimprimir);
+    l2->addLayout(botoes);
     m_paginas->addTab(pagina1, QStringLiteral("&1 - Turnos"));
     m_paginas->addTab(pagina2, QStringLiteral("&2 - Resumo de Fechamento"));
     connect(m_paginas, &QTabWidget::currentChanged, this, [this](int pagina) {
@@ -141,6 +158,12 @@ frmturnos::frmturnos(const Banco &banco, const Relogio &relogio, Interacao &inte
     layout->addWidget(novoTitulo(QStringLiteral("Fechamentos realizados")));
     layout->addWidget(m_paginas, 1);
     resize(1000, 600);
+}
+
+void frmturnos::mostra(Terminal &terminal, ImpressaoGrafica &grafica, QWidget *parent)
+{
+    frmturnos janela(terminal, grafica, parent);
+    janela.exec();
 }
 
 QLineEdit *frmturnos::campo(const QString &nome) const
@@ -211,28 +234,44 @@ void frmturnos::escolheOperador()
 void frmturnos::mostraResumo()
 {
     const QModelIndex atual = m_grade->currentIndex();
+    m_resumo.reset();
+    m_painel->limpa();
     if (!atual.isValid()) {
-        m_resumo->clear();
+        m_interacao.bipe();
         m_interacao.alerta(QStringLiteral("Não há fechamento para calcular !"));
         m_paginas->setCurrentIndex(0);
         return;
     }
-    // The figures stored when the shift was closed.
-    const QSqlRecord r = m_modelo->registro(atual.row());
-    auto texto = [&r](const char *campo) { return r.value(QString::fromLatin1(campo)).toString(); };
-    auto dia = [&r](const char *campo) { return r.value(QString::fromLatin1(campo)).toDate().toString(formatoData); };
-    auto hora = [&r](const char *campo) { return r.value(QString::fromLatin1(campo)).toTime().toString(QStringLiteral("HH:mm:ss")); };
-    auto valor = [&r](const char *campo) { return formata_valor(r.value(QString::fromLatin1(campo)).toDouble()); };
-    m_resumo->setText(QStringList{QStringLiteral("Turno Nr. ") + texto("numero"),
-                                  QStringLiteral("Operador: ") + texto("codigo") + u' ' + texto("nome"),
-                                  QStringLiteral("Terminal: ") + texto("terminal"),
-                                  QStringLiteral("Abertura: ") + dia("dti") + u' ' + hora("hi"),
-                                  QStringLiteral("Fechamento: ") + dia("dtf") + u' ' + hora("hf"),
-                                  QString(),
-                                  QStringLiteral("Entradas R$") + valor("entrada"),
-                                  QStringLiteral("Saídas R$  ") + valor("saida"),
-                                  QStringLiteral("Saldo R$   ") + valor("saldo")}
-                          .join(u'\n'));
+    QString erro;
+    m_resumo = carrega_resumo(m_banco, m_modelo->registro(atual.row()).value(QStringLiteral("numero")).toInt(), &erro);
+    if (!m_resumo) {
+        if (!erro.isEmpty())
+            m_interacao.alerta(erro);
+        return;
+    }
+    m_painel->mostra(*m_resumo);
+    m_painel->gradeFormas()->setFocus();
+}
+
+void frmturnos::imprimeResumo()
+{
+    if (!m_resumo) {
+        m_interacao.bipe();
+        m_interacao.alerta(QStringLiteral("Não há fechamento para calcular !"));
+        return;
+    }
+    switch (m_interacao.escolhe(QStringLiteral("Seleção do tipo de impressão"),
+                                {QStringLiteral("1 - Mini impressora 80mm"), QStringLiteral("3 - Impressora do windows")})) {
+    case 0:
+        m_contexto.impressao().imprime_documento(resumo_fechamento(*m_resumo, m_relogio.agora()), true);
+        break;
+    case 1:
+        // The balance the shift was closed with.
+        imprime_resumo_grafico(m_contexto, m_grafica, *m_resumo, m_resumo->turno.value(QStringLiteral("saldo")).toDouble());
+        break;
+    default:
+        break;
+    }
 }
 
 bool frmturnos::eventFilter(QObject *objeto, QEvent *evento)
@@ -248,6 +287,9 @@ bool frmturnos::eventFilter(QObject *objeto, QEvent *evento)
                 m_paginas->setCurrentIndex(1);
                 return true;
             }
+        } else if (tecla == Qt::Key_F5 && m_paginas->currentIndex() == 1) {
+            imprimeResumo();
+            return true;
         } else if (objeto == m_operador && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
             enterNoOperador();
             return true;

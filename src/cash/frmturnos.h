@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lista_turnos.h"
+#include "resumo_turno.h"
 
 #include <QDialog>
 
@@ -12,23 +13,32 @@ class QTableView;
 namespace orvex {
 
 class Banco;
+class ImpressaoGrafica;
 class Interacao;
 class ModeloRegistros;
+class PainelResumo;
 class Relogio;
+class Terminal;
 
 // "Turnos fechados": the closed shifts of the shop, filtered by period,
-// operator, terminal, store and register; Enter shows the chosen one.
+// operator, terminal, store and register; Enter shows the chosen one's
+// summary, which "F5 - &Imprimir resumo" prints on the receipt printer or
+// the page printer.
 class frmturnos : public QDialog
 {
     Q_OBJECT
 public:
-    frmturnos(const Banco &banco, const Relogio &relogio, Interacao &interacao, QWidget *parent = nullptr);
+    frmturnos(Terminal &terminal, ImpressaoGrafica &grafica, QWidget *parent = nullptr);
+    // "N - Turnos fechados", after its permission check.
+    static void mostra(Terminal &terminal, ImpressaoGrafica &grafica, QWidget *parent = nullptr);
 
     void aplica();
     QTableView *grade() const { return m_grade; }
     QTabWidget *paginas() const { return m_paginas; }
     QLineEdit *campo(const QString &nome) const;
-    QLabel *resumo() const { return m_resumo; }
+    PainelResumo *painel() const { return m_painel; }
+    // "F5 - &Imprimir resumo": the print type asked, then the print.
+    void imprimeResumo();
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
@@ -39,6 +49,8 @@ private:
     void escolheOperador();
     void mostraResumo();
 
+    Terminal &m_contexto;
+    ImpressaoGrafica &m_grafica;
     const Banco &m_banco;
     const Relogio &m_relogio;
     Interacao &m_interacao;
@@ -47,7 +59,8 @@ private:
     ModeloRegistros *m_modelo;
     QLineEdit *m_inicio, *m_fim, *m_operador, *m_terminal, *m_loja, *m_caixa;
     QLabel *m_nomeOperador;
-    QLabel *m_resumo;
+    PainelResumo *m_painel;
+    std::optional<ResumoTurno> m_resumo; // the shift shown on page 2
     bool m_ativado = false;
 };
 

@@ -56,18 +56,19 @@ QString Turnos::rotulo_abertura(const Turno &turno) const
     return q->value(0).toString() + u' ' + q->value(1).toString();
 }
 
-bool Turnos::fecha(const Turno &turno, double entrada, double saida, double saldo, QString *erro) const
+ComandoSql Turnos::comandoFecha(int numero, double entrada, double saida, double saldo) const
 {
     const QDateTime agora = m_relogio.agora();
-    Transacao t(m_banco);
-    t.executa(QStringLiteral("UPDATE pdv SET dtf = ?, hf = ?, entrada = ?, saida = ?, saldo = ?, fechou = ? WHERE numero = ?"),
-              {agora.date(), agora.time(), entrada, saida, saldo, true, turno.numero});
-    if (!t.commit()) {
-        if (erro)
-            *erro = t.erro();
-        return false;
-    }
-    return true;
+    return {QStringLiteral("UPDATE pdv SET dtf = ?, hf = ?, entrada = ?, saida = ?, saldo = ?, fechou = ? "
+                           "WHERE numero = ? AND fechou IS NOT TRUE"),
+            {agora.date(), agora.time().addMSecs(-agora.time().msec()), entrada, saida, saldo, true, numero}};
+}
+
+bool Turnos::fecha(const Turno &turno, double entrada, double saida, double saldo, QString *erro) const
+{
+    const ComandoSql c = comandoFecha(turno.numero, entrada, saida, saldo);
+    const auto q = m_banco.consulta(c.sql, c.valores, erro);
+    return q && q->numRowsAffected() == 1;
 }
 
 VerificacaoTurno verifica_turno(const Turnos &turnos, Turno &turno, int operador, Interacao &interacao,

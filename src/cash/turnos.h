@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/estoque.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -35,7 +37,11 @@ public:
     std::optional<bool> abre(Turno &turno, int operador, QString *erro = nullptr) const;
     // "<code> <name>" of the shift's opener; empty when the code is unknown.
     QString rotulo_abertura(const Turno &turno) const;
+    // Closes the shift with its totals, now. It changes the row only while
+    // the shift is open, so a shift is never closed twice: false then.
     bool fecha(const Turno &turno, double entrada, double saida, double saldo, QString *erro = nullptr) const;
+    // The statement that closes shift `numero` while it is open (one row changed).
+    ComandoSql comandoFecha(int numero, double entrada, double saida, double saldo) const;
 
     // The terminal's name and address, as its shifts and movements record them.
     const QString &terminal() const { return m_terminal; }

@@ -34,6 +34,19 @@ CampoRelatorio campoPagina(const QString &legenda, double peso)
     return c;
 }
 
+void cabecalho_loja(RelatorioGrafico &r, const DadosLoja &loja, const QString &logo)
+{
+    r.logo = logo;
+    r.fantasia = loja.fantasia;
+    r.loja = {
+        {campo({}, loja.razao)},
+        {campo(QStringLiteral("Endereço"), loja.endereco_completo, 3), campo(QStringLiteral("Bairro"), loja.bairro, 2)},
+        {campo(QStringLiteral("Cidade"), loja.cidade, 2), campo(QStringLiteral("UF"), loja.uf, 0.6),
+         campo(QStringLiteral("Telefone(s)"), loja.telefone, 2.4)},
+        {campo(QStringLiteral("E-Mail"), loja.email)},
+    };
+}
+
 QString modulos_ean13(const QString &numero)
 {
     if (!so_numeros(numero) || (numero.size() != 12 && !(numero.size() == 13 && gtin_valido(numero))))

@@ -2,6 +2,8 @@
 
 #include "grafico.h"
 
+#include "data/config_loja.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -65,6 +67,10 @@ struct RelatorioGrafico {
     // Page footer: a stub to be cut off.
     QList<LinhaCampos> canhoto;
 };
+
+// The shop in the page header: its trade name, company name, address,
+// phones and e-mail, and the logo (a picture file; empty for none).
+void cabecalho_loja(RelatorioGrafico &r, const DadosLoja &loja, const QString &logo);
 
 // Report units: band heights are given in pixels at 96 dpi.
 constexpr double mm_de_pixels(double pixels)

@@ -103,9 +103,9 @@ frmfimvenda::frmfimvenda(Terminal &terminal, ExtrasDocumentos extras, qlonglong 
     int n = 0;
     for (const auto &[caption, documento] : documentos) {
         // E-mail and the NFC-e only where the terminal can do them.
-        const ExtrasDocumentos &extras = m_documentos.extras();
-        if ((caption[0] == 'X' && !extras.enviaEmail) || (caption[0] == 'N' && !extras.nfce) ||
-            (caption[0] == 'Z' && !extras.verReceita))
+        const ExtrasDocumentos &portas = m_documentos.extras();
+        if ((caption[0] == 'X' && !portas.enviaEmail) || (caption[0] == 'N' && !portas.nfce) ||
+            (caption[0] == 'Z' && !portas.verReceita))
             continue;
         const QString rotulo = QString::fromUtf8(caption);
         auto *botao = novoBotao(rotulo);

@@ -93,19 +93,6 @@ ColunaRelatorio coluna(const QString &titulo, double largura, bool direita = fal
     return ColunaRelatorio{titulo, largura, direita};
 }
 
-void cabecaLoja(RelatorioGrafico &r, const DadosLoja &loja, const OpcoesGraficas &o)
-{
-    r.logo = o.logo;
-    r.fantasia = loja.fantasia;
-    r.loja = {
-        {campo({}, loja.razao)},
-        {campo(QStringLiteral("Endereço"), loja.endereco_completo, 3), campo(QStringLiteral("Bairro"), loja.bairro, 2)},
-        {campo(QStringLiteral("Cidade"), loja.cidade, 2), campo(QStringLiteral("UF"), loja.uf, 0.6),
-         campo(QStringLiteral("Telefone(s)"), loja.telefone, 2.4)},
-        {campo(QStringLiteral("E-Mail"), loja.email)},
-    };
-}
-
 LinhaCampos linhaNumero(const VendaGravada &v)
 {
     return {campo(QStringLiteral("Número:"), zeros_esquerda(v.numero, 6)), campo(QStringLiteral("Data:"), data(v.data)),
@@ -208,7 +195,7 @@ RelatorioGrafico completo(const QString &nome, const VendaGravada &v, const Dado
 {
     RelatorioGrafico r;
     r.nome = nome;
-    cabecaLoja(r, loja, o);
+    cabecalho_loja(r, loja, o.logo);
     r.cabecalho = cabecalhoVenda(v, o, documentos);
     return r;
 }
@@ -364,7 +351,7 @@ RelatorioGrafico comCliente(const QString &nome, const QString &titulo, const Ve
 {
     RelatorioGrafico r;
     r.nome = nome;
-    cabecaLoja(r, loja, o);
+    cabecalho_loja(r, loja, o.logo);
     r.titulo = titulo;
     r.cabecalho = QList<LinhaCampos>{linhaNumero(v)} + camposCliente(v, true);
     return r;
@@ -407,7 +394,7 @@ QList<RelatorioGrafico> vales(const VendaGravada &v, const DadosLoja &loja, cons
     for (const VendaGravada::Vale &vale : v.vales) {
         RelatorioGrafico r;
         r.nome = QStringLiteral("Vale compras");
-        cabecaLoja(r, loja, o);
+        cabecalho_loja(r, loja, o.logo);
         r.titulo = QStringLiteral("VALE COMPRAS");
         r.cabecalho = {{campo(QStringLiteral("Cliente:"), cliente(v))},
                        {campo(QStringLiteral("CPF/CNPJ:"), doCliente(v, "cnpj")),

@@ -1,8 +1,8 @@
 // The closed-shifts browser: its filter on both engines, its window with keystrokes.
-#include "support/bancos_teste.h"
-#include "support/interacao_roteirizada.h"
+#include "cash/resumo_teste.h"
 
 #include "cash/frmturnos.h"
+#include "cash/painel_resumo.h"
 #include "cash/lista_turnos.h"
 #include "data/catalogo.h"
 #include "data/relogio.h"
@@ -16,12 +16,12 @@
 using namespace orvex;
 using namespace orvex::teste;
 
-class ListaTurnos : public PorMotor
+class ListaTurnos : public TerminalPorMotor
 {
 protected:
     void SetUp() override
     {
-        PorMotor::SetUp();
+        TerminalPorMotor::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         QString erro;
@@ -59,7 +59,6 @@ protected:
             lista << r.value(QStringLiteral("numero")).toInt();
         return lista;
     }
-    RelogioFixo relogio{QDateTime(QDate(2026, 12, 13), QTime(9, 0))};
 };
 
 TEST_P(ListaTurnos, FiltrosDoNavegador)
@@ -93,8 +92,19 @@ TEST_P(ListaTurnos, FiltrosDoNavegador)
 
 TEST_P(ListaTurnos, JanelaComTeclado)
 {
-    InteracaoRoteirizada operador;
-    frmturnos janela(*banco, relogio, operador);
+    // Shift 4's movements: the summary is read from them, the balance printed on A4 is the stored one.
+    QString erro;
+    ASSERT_TRUE(banco->executa(QStringLiteral("INSERT INTO pdv1 (numero, data, hora, entrada, saida, status, forma) VALUES "
+                                              "(4, ?, ?, 150, 0, 1, 'DINHEIRO'), (4, ?, ?, 0, 20, 21, 'DINHEIRO'), "
+                                              "(4, ?, ?, 0, 5, 20, 'DINHEIRO')"),
+                               {QDate(2026, 12, 10), QTime(9, 0), QDate(2026, 12, 10), QTime(9, 1), QDate(2026, 12, 10),
+                                QTime(9, 2)},
+                               &erro))
+        << erro.toStdString();
+    ajusta(QStringLiteral("UPDATE path SET OX_Nome_Impressora_80mm = 'captura', preview = ?"), {true});
+    VisualizacaoGravada visualizacao;
+    ImpressaoGrafica grafica(terminal->path(), pasta.path(), visualizacao, operador);
+    frmturnos janela(*terminal, grafica);
     janela.show();
     ASSERT_EQ(janela.grade()->model()->rowCount(), 3);
     EXPECT_EQ(janela.campo(QStringLiteral("edtinicio"))->text(), QStringLiteral("01/12/2026"));
@@ -111,11 +121,37 @@ TEST_P(ListaTurnos, JanelaComTeclado)
     janela.aplica();
     EXPECT_EQ(janela.grade()->model()->rowCount(), 2);
 
-    // Enter on the grid shows the chosen shift's figures.
+    // Enter on the grid shows the chosen shift's summary, change left out.
     QTest::keyClick(janela.grade(), Qt::Key_Return);
     EXPECT_EQ(janela.paginas()->currentIndex(), 1);
-    EXPECT_TRUE(janela.resumo()->text().startsWith(QStringLiteral("Turno Nr. 4"))) << janela.resumo()->text().toStdString();
-    EXPECT_TRUE(janela.resumo()->text().contains(QStringLiteral("400,00")));
+    QTableView *formas = janela.painel()->gradeFormas();
+    ASSERT_EQ(formas->model()->rowCount(), 1);
+    EXPECT_EQ(formas->model()->index(0, 0).data().toString(), QStringLiteral("DINHEIRO"));
+    EXPECT_EQ(formas->model()->index(0, 1).data().toString(), QStringLiteral("130,00"));
+    EXPECT_EQ(janela.painel()->campo(QStringLiteral("edtturno"))->text(), QStringLiteral("4"));
+    EXPECT_EQ(janela.painel()->campo(QStringLiteral("edtsaldo"))->text(), QStringLiteral("130,00"));
+    EXPECT_EQ(janela.painel()->campo(QStringLiteral("edtoutras"))->text(), QStringLiteral("-20,00"));
+
+    // F5: the print type, then the print; Esc prints nothing.
+    const QString selecao = QStringLiteral("Seleção do tipo de impressão");
+    operador.mensagens.clear();
+    operador.escolhas = {0, 1, -1};
+    QTest::keyClick(formas, Qt::Key_F5);
+    const QStringList impressos = arquivosCapturados(captura.pasta());
+    ASSERT_EQ(impressos.size(), 1);
+    QFile job(captura.pasta() + u'/' + impressos.first());
+    ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+    const QByteArray texto = job.readAll();
+    EXPECT_TRUE(texto.contains("   DINHEIRO                     130,00\r\n")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("   Outras operacoes R$ ->         -20,00\r\n"));
+    EXPECT_FALSE(texto.contains("Terminal.:"));
+    QTest::keyClick(formas, Qt::Key_F5);
+    ASSERT_EQ(visualizacao.relatorios.size(), 1);
+    EXPECT_EQ(visualizacao.relatorios.first().totais.first().valor, QStringLiteral("400,00"));
+    QTest::keyClick(formas, Qt::Key_F5);
+    EXPECT_EQ(operador.mensagens, QStringList({selecao, selecao, selecao}));
+    EXPECT_EQ(arquivosCapturados(captura.pasta()).size(), 1);
+    EXPECT_EQ(visualizacao.relatorios.size(), 1);
 
     // With no shift in the list there is nothing to show.
     janela.paginas()->setCurrentIndex(0);
@@ -125,6 +161,9 @@ TEST_P(ListaTurnos, JanelaComTeclado)
     janela.paginas()->setCurrentIndex(1);
     EXPECT_EQ(operador.mensagens, QStringList{QStringLiteral("Não há fechamento para calcular !")});
     EXPECT_EQ(janela.paginas()->currentIndex(), 0);
+    janela.imprimeResumo();
+    EXPECT_EQ(operador.mensagens.size(), 2);
+    EXPECT_EQ(operador.mensagens.last(), QStringLiteral("Não há fechamento para calcular !"));
 }
 
 ORVEX_NOS_DOIS_MOTORES(ListaTurnos);
