@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 
 #include <deque>
@@ -87,8 +88,9 @@ private:
     QStringList m_ignorados;
     QHash<QString, Acao> m_sempre;
     QTimer m_timer;
-    QWidget *m_ultimo = nullptr;
-    QWidget *m_inesperado = nullptr;
+    // Guarded: the next dialog may be built where the last one was freed.
+    QPointer<QWidget> m_ultimo;
+    QPointer<QWidget> m_inesperado;
     QElapsedTimer m_desde;
 };
 

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -111,6 +112,116 @@ TEST(VendaComCartao, DoisCartoesOSegundoNegadoEAprovadoNaNovaTentativa)
                 << nsu.toStdString() << via;
     }
     EXPECT_GE(QDir(QDir(pasta).filePath(QStringLiteral("impressos"))).entryList(QDir::Files).size(), 4);
+    e.reset();
+    QDir::setCurrent(anterior);
+}
+
+// A day at the counter: a card sale and a cash sale, the card sale cancelled
+// from the past sales (the card reversed at the client), then the shift
+// summary closes the shift and the program ends; only the cash goes to the
+// cash book.
+TEST(DiaNoTerminal, VendaCanceladaEstornaOCartaoEOTurnoFecha)
+{
+    QTemporaryDir raiz;
+    SimTefTeste sim;
+    QString erro;
+    ASSERT_TRUE(sim.inicia(&erro)) << erro.toStdString();
+    Conexao conexao;
+    conexao.arquivo = raiz.filePath(QStringLiteral("dados/banco.db"));
+    ASSERT_TRUE(admin::criaLoja(conexao, &erro)) << erro.toStdString();
+    const QString pasta = raiz.filePath(QStringLiteral("caixa"));
+    ASSERT_TRUE(admin::criaTerminal(pasta, conexao, &erro)) << erro.toStdString();
+    {
+        Dm dm(pasta);
+        ASSERT_TRUE(dm.abre(&erro)) << erro.toStdString();
+        ASSERT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET paygotef = ?, paygo_biblioteca = ?, "
+                                                      "paygo_enderecoServidor = ?, OX_Nome_Impressora_80mm = 'captura', OX_formaoperacao = 1"),
+                                       {true, SimTefTeste::plugin(), sim.endereco()}));
+        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO funcion (codigo, nome, codenome, senha) VALUES "
+                                                      "(1, 'Ana Caixa', 'ANA', '1234')")));
+        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 211), (1, 238), (1, 219), (1, 224)")));
+        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO formas (codigo, descricao, evento, atalho) VALUES "
+                                                      "(10, 'CARTAO TEF', 2, 'T'), (11, 'DINHEIRO', 0, 'D')")));
+        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO produtos (codigo, ref, descricao, venda, qtde) VALUES "
+                                                      "(1, 'MART27', 'MARTELO', 40, 10)")));
+    }
+    const QString anterior = QDir::currentPath();
+    QDir::setCurrent(pasta);
+
+    Roteiro entrada;
+    entrada.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
+    entrada.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return)); // opens the shift
+    auto e = executa(pasta, entrada, [] { return false; }, QStringLiteral("CAIXA-TESTE"));
+    ASSERT_TRUE(e->janela.entrou());
+    QLineEdit *produto = e->janela.campoProduto();
+    // Two sales of one hammer: by card, then in cash.
+    for (const char *pagamento : {"40t", "40d"}) {
+        QTest::keyClicks(produto, QStringLiteral("mart27"));
+        QTest::keyClick(produto, Qt::Key_Return);
+        Roteiro venda;
+        venda.ignora(QStringLiteral("frmtefpaygo"));
+        venda.quando(QStringLiteral("frmfimg"), [pagamento](QWidget *dlg) {
+            auto *valor = dlg->findChild<QLineEdit *>(QStringLiteral("edtpgto"));
+            valor->selectAll();
+            QTest::keyClicks(valor, QString::fromLatin1(pagamento));
+            QTimer::singleShot(0, dlg, [dlg] { QTest::keyClick(dlg, Qt::Key_F12); });
+        });
+        venda.quando(QStringLiteral("frmfimvenda"), tecla(Qt::Key_Escape));
+        venda.comeca();
+        QTest::keyClick(produto, Qt::Key_F5);
+        ASSERT_TRUE(venda.cumprido()) << pagamento;
+    }
+    ASSERT_EQ(sim.situacoes(), QStringList{QStringLiteral("confirmada")});
+
+    // The card sale (the older one, second in the list) cancelled with Del.
+    Roteiro receitas;
+    receitas.quando(QStringLiteral("frmbuscareceita"), [](QWidget *dlg) {
+        QTimer::singleShot(0, dlg, [dlg] {
+            auto *lista = dlg->findChild<QTableView *>(QStringLiteral("dbgridcupom"));
+            lista->selectRow(1);
+            QTest::keyClick(lista, Qt::Key_Delete);
+            QTest::keyClick(lista, Qt::Key_Escape);
+        });
+    });
+    QString pergunta;
+    receitas.quando(QStringLiteral("frmalerta"), guardaEResponde(&pergunta, Qt::Key_Return));
+    receitas.comeca();
+    e->janela.acao(QStringLiteral("Receitas realizadas"))->trigger();
+    EXPECT_TRUE(receitas.cumprido());
+    EXPECT_EQ(pergunta, QStringLiteral("A venda selecionada será cancelada ?!"));
+    EXPECT_EQ(sim.situacoes().last(), QStringLiteral("cancelada"));
+    auto q = e->dm.banco().consulta(QStringLiteral("SELECT estornado FROM cupom ORDER BY numero"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_TRUE(q->value(0).toBool());
+    ASSERT_TRUE(q->next());
+    EXPECT_FALSE(q->value(0).toBool());
+
+    // F11, J, F6: the shift closes and the program ends.
+    Roteiro fechamento;
+    fechamento.quando(QStringLiteral("frmfiscal"), [](QWidget *dlg) {
+        QTimer::singleShot(0, dlg, [dlg] { QTest::keyClick(dlg, Qt::Key_J); });
+    });
+    fechamento.quando(QStringLiteral("frmresumo"), [](QWidget *dlg) {
+        QTimer::singleShot(0, dlg, [dlg] { QTest::keyClick(dlg->focusWidget() ? dlg->focusWidget() : dlg, Qt::Key_F6); });
+    });
+    QString fechar, imprimir;
+    fechamento.quando(QStringLiteral("frmalerta"), guardaEResponde(&fechar, Qt::Key_Return));
+    fechamento.quando(QStringLiteral("frmalerta"), guardaEResponde(&imprimir, Qt::Key_Escape));
+    fechamento.comeca();
+    QTest::keyClick(produto, Qt::Key_F11);
+    EXPECT_TRUE(fechamento.cumprido());
+    EXPECT_EQ(fechar, QStringLiteral("Deseja fechar o caixa ?!"));
+    EXPECT_EQ(imprimir, QStringLiteral("Imprimir resumo ?!"));
+    QTRY_VERIFY(!e->janela.isVisible());
+    auto turno = e->dm.banco().consulta(QStringLiteral("SELECT fechou, saldo FROM pdv"));
+    ASSERT_TRUE(turno && turno->next());
+    EXPECT_TRUE(turno->value(0).toBool());
+    EXPECT_DOUBLE_EQ(turno->value(1).toDouble(), 40); // 40 + 40 in, the card's 40 reversed out
+    auto caixa = e->dm.banco().consulta(QStringLiteral("SELECT forma, entrada FROM caixa"));
+    ASSERT_TRUE(caixa && caixa->next());
+    EXPECT_EQ(caixa->value(0).toString(), QStringLiteral("DINHEIRO"));
+    EXPECT_DOUBLE_EQ(caixa->value(1).toDouble(), 40);
+    EXPECT_FALSE(caixa->next());
     e.reset();
     QDir::setCurrent(anterior);
 }
