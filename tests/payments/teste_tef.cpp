@@ -2,6 +2,7 @@
 // local socket and its client plug-in, with the real windows driven by keys:
 // two cards with a decline and a retry, menus and masked fields, pending
 // transactions at start-up, reversals on leaving, the typed card machine.
+#include "operador_janelas.h"
 #include "sim_tef_teste.h"
 
 #include "support/ao_abrir.h"
@@ -43,55 +44,6 @@ using namespace orvex::teste;
 
 namespace {
 
-// Acts on the modal windows as they come, one step after another: each step
-// waits until its window is the active one (and ready, when it says so).
-class OperadorDeJanelas
-{
-public:
-    using Pronta = std::function<bool(QDialog *)>;
-    OperadorDeJanelas()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_passos.empty())
-                return;
-            auto *janela = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            auto &[nome, pronta, acao] = m_passos.front();
-            if (!janela || janela->objectName() != nome || (pronta && !pronta(janela)))
-                return;
-            auto feita = std::move(acao);
-            m_passos.pop_front();
-            feita(janela);
-        });
-        m_timer.start(10);
-    }
-    void quando(const QString &nome, std::function<void(QDialog *)> acao, Pronta pronta = {})
-    {
-        m_passos.push_back({nome, std::move(pronta), std::move(acao)});
-    }
-    // The TEF window showing its retry button: Enter pays again.
-    void tentaDeNovo()
-    {
-        quando(QStringLiteral("frmtefpaygo"), [](QDialog *j) { QTest::keyClick(j, Qt::Key_Return); },
-               [](QDialog *j) { return static_cast<frmtefpaygo *>(j)->botaoTentar()->isVisible(); });
-    }
-    // The TEF window with its buttons: Esc leaves it.
-    void desiste()
-    {
-        quando(QStringLiteral("frmtefpaygo"), [](QDialog *j) { QTest::keyClick(j, Qt::Key_Escape); },
-               [](QDialog *j) { return static_cast<frmtefpaygo *>(j)->botaoTentar()->isVisible(); });
-    }
-    std::size_t pendentes() const { return m_passos.size(); }
-
-private:
-    struct Passo {
-        QString nome;
-        Pronta pronta;
-        std::function<void(QDialog *)> acao;
-    };
-    std::deque<Passo> m_passos;
-    QTimer m_timer;
-};
-
 QJsonObject objeto(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
@@ -112,21 +64,8 @@ protected:
         // On the shop's server the receipts go through the file server.
         if (GetParam() == Motor::PostgreSQL) {
             ASSERT_TRUE(arquivos.inicia(&erro)) << erro.toStdString();
-            executa(dm->local(), QStringLiteral("UPDATE path SET dados = ?, hostserver = '127.0.0.1', ARQ_Porta_Servidor = ?, "
-                                                "ARQ_Token_Servidor = ?"),
-                    {arquivos.pastaDados(), QString::number(arquivos.porta()), ServidorArquivosTeste::token()});
-            venda.reset();
-            terminal.reset();
-            terminal = Terminal::abre({.pasta = pasta.path(), .nome = QStringLiteral("CAIXA1"), .ip = QStringLiteral("127.0.0.1"),
-                                       .interacao = operador, .relogio = relogio, .spooler = *spooler},
-                                      &erro);
-            ASSERT_TRUE(terminal) << erro.toStdString();
-            dm = &terminal->dm();
-            sessao = &terminal->sessao();
-            log = &terminal->log();
-            permissoes = &terminal->permissoes();
-            venda = std::make_unique<VendaEmCurso>(*terminal);
-            venda->restaura();
+            usaServidorArquivos(arquivos);
+            ASSERT_FALSE(HasFatalFailure());
         }
         ajusta(QStringLiteral("UPDATE path SET paygotef = ?, paygo_biblioteca = ?, paygo_enderecoServidor = ?, "
                               "paygo_TimeOut = 3, OX_Nome_Impressora_80mm = 'RECIBO', OX_formatroco = 'DINHEIRO'"),
