@@ -73,6 +73,18 @@ qint64 centavos(double valor)
     return qint64(std::llround(valor * 100.0));
 }
 
+// Esc while the client works: given up only when its last poll got no
+// answer at all and the operator confirms; logged either way it is left.
+bool abandona(ServicoPayer &servico, bool semResposta, const QString &operacao)
+{
+    const QString pergunta = QStringLiteral("O PAYER CHECKOUT não responde. Abandonar o %1 pendente?!").arg(operacao);
+    if (!semResposta || !servico.terminal().interacao().alerta(pergunta, 1))
+        return false;
+    servico.terminal().log().grava_log(
+        QStringLiteral("PAYER CHECKOUT SEM RESPOSTA: %1 PENDENTE ABANDONADO PELO OPERADOR").arg(operacao.toUpper()));
+    return true;
+}
+
 } // namespace
 
 QString payer_payment_method(int codigo)
@@ -344,6 +356,7 @@ void FluxoPagamentoPayer::consulta()
     m_consultando = false;
     if (m_fechado)
         return;
+    m_semResposta = !http.chegou();
     if (http.chegou()) {
         if (const auto r = le_resposta_payer(http.corpo)) {
             if (desta(*r))
@@ -380,8 +393,9 @@ void FluxoPagamentoPayer::consulta()
 void FluxoPagamentoPayer::cancelar()
 {
     // The client holds the payment: it cannot be undone before its final
-    // answer, so the window waits for it.
-    if (pendente()) {
+    // answer, so the window waits for it, unless the client has stopped
+    // answering and the operator gives it up knowingly.
+    if (pendente() && !abandona(m_servico, m_semResposta, QStringLiteral("pagamento"))) {
         m_visor.mensagem(QStringLiteral("Pagamento pendente no PAYER CHECKOUT: aguarde a resposta final."));
         return;
     }
@@ -441,19 +455,20 @@ void FluxoCancelamentoPayer::cancelar()
 void FluxoCancelamentoPayer::voltar()
 {
     // A cancellation asked for is waited for: its outcome decides what the caller may do.
-    if (processando()) {
+    if (processando() && !abandona(m_servico, m_semResposta, QStringLiteral("cancelamento"))) {
         m_visor.mensagem(QStringLiteral("Cancelamento em andamento no PAYER CHECKOUT: aguarde a resposta final."));
         return;
     }
     fecha();
 }
 
-// The answer to this cancellation: of this transaction, a cancellation, not one taken before.
+// The answer to this cancellation: of this transaction, not one taken
+// before, and not the payment's own approval repeated.
 bool FluxoCancelamentoPayer::desta(const RespostaPayer &r) const
 {
     if (m_servico.anteriores().contem(r) || (!r.idPayer.isEmpty() && r.idPayer != m_id))
         return false;
-    return r.operationType.compare(u"CANCELLATION", Qt::CaseInsensitive) == 0 || r.statusTransaction == u"CANCELLED";
+    return !r.aprovada() || r.operationType.compare(u"CANCELLATION", Qt::CaseInsensitive) == 0;
 }
 
 void FluxoCancelamentoPayer::consulta()
@@ -470,6 +485,7 @@ void FluxoCancelamentoPayer::consulta()
     m_consultando = false;
     if (m_fechado)
         return;
+    m_semResposta = !http.chegou();
     if (const auto r = http.chegou() ? le_resposta_payer(http.corpo) : std::optional<RespostaPayer>(); r && desta(*r))
         m_resposta = *r;
     if (!m_resposta.final()) {

@@ -139,6 +139,7 @@ class ServicoPayer;
 // The payment window's work (frmtef): the request, the one-second poll, the
 // waiting text, retry. Esc while the client holds the payment pending keeps
 // polling: only a final status ends it, so an approval is always recorded.
+// Only a client that stopped answering may be given up, on the operator's yes.
 class FluxoPagamentoPayer : public QObject
 {
     Q_OBJECT
@@ -164,6 +165,7 @@ private:
     QTimer m_timer;
     int m_segundos = 0;
     bool m_consultando = false;
+    bool m_semResposta = false; // the last poll got no answer at all
     bool m_fechado = false;
 };
 
@@ -197,6 +199,7 @@ private:
     int m_contador = 0;
     bool m_executado = false;
     bool m_consultando = false;
+    bool m_semResposta = false; // the last poll got no answer at all
     bool m_fechado = false;
     bool m_avisou = false;
 };

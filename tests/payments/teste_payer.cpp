@@ -6,7 +6,7 @@
 #include "operador_janelas.h"
 #include "sim_payer_teste.h"
 
-#include "support/venda_teste.h"
+#include "venda_de_cem.h"
 
 #include "data/banco.h"
 #include "data/cp1252.h"
@@ -20,6 +20,7 @@
 #include "sale/fechamento.h"
 #include "sale/fim_teste.h"
 #include "sale/fim_venda.h"
+#include "sale/frmfimg.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -103,12 +104,12 @@ TEST(Payer, RespostaLidaComoJson)
     EXPECT_TRUE(linhas_comprovante_payer(QString()).isEmpty());
 }
 
-class PayerNoCaixa : public VendaPorMotor
+class PayerNoCaixa : public VendaDeCem
 {
 protected:
     void SetUp() override
     {
-        VendaPorMotor::SetUp();
+        VendaDeCem::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         QString erro;
@@ -138,19 +139,11 @@ protected:
         payer = std::make_unique<ServicoPayer>(*terminal, TemposPayer{30, 30, 800, 2000});
         eletronico.definePeer(EventoPagamento::Payer, payer.get());
         dialogos.venda = venda.get();
-        turno.numero = 1;
-        turno.quemabriu = 1;
     }
     // A sale of 100,00 paid by Payer, closed by the real closing.
     std::unique_ptr<FimDeVenda> vendaDeCem()
     {
-        LinhaVenda l;
-        l.codigo = 2;
-        l.qtde = 1;
-        l.valor = l.liquidou = l.preco = l.liquido = l.bruto = 100;
-        l.codigoAtendente = l.codigoVendedor = 1;
-        EXPECT_TRUE(venda->gravaLinha(l));
-        fechamento = std::make_unique<FechamentoEmLote>(*terminal, ExtrasFechamento{.venda = *venda, .turno = turno});
+        vendeCem();
         PedidoFechamento pedido;
         pedido.valorOperacao = 100;
         auto f = std::make_unique<FimDeVenda>(
@@ -201,8 +194,6 @@ protected:
     std::unique_ptr<ServicoPayer> payer;
     ProcessarPagamentoEletronico eletronico;
     DialogosFalsos dialogos;
-    Turno turno;
-    std::unique_ptr<FechamentoEmLote> fechamento;
 };
 
 // The client holds the payment pending three polls; Esc meanwhile does not
@@ -280,6 +271,50 @@ TEST_P(PayerNoCaixa, PendenteDepoisAprovadoFechaAVendaComOsDoisComprovantes)
     const QString registro = logs();
     EXPECT_TRUE(registro.contains(QStringLiteral("LOGIN PAYER CHECKOUT: ") + email));
     EXPECT_FALSE(registro.contains(QStringLiteral("s3gr")));
+}
+
+// The same typed in "Fechamento de venda": the amount and Y, F12, and the
+// sale closes once the client approves. Recorded nowhere, the approved card
+// stays; Esc then asks, and F2 in the cancellation window reverses it.
+TEST_P(PayerNoCaixa, NaJanelaDePagamento)
+{
+    ASSERT_TRUE(sim.roteiro("pendente=2"));
+    const auto janela = [this](bool fecha) {
+        vendeCem();
+        PedidoFechamento pedido;
+        pedido.valorOperacao = 100;
+        auto j = std::make_unique<frmfimg>(
+            *terminal, ExtrasFim{.venda = *venda, .dialogos = dialogos, .eletronico = eletronico,
+                                     .fechamento = fecha ? fechamento.get() : nullptr},
+            pedido);
+        j->show();
+        QApplication::processEvents();
+        QLineEdit *pgto = j->campo("edtpgto");
+        pgto->selectAll();
+        QTest::keyClicks(pgto, QStringLiteral("100y"));
+        QTest::keyClick(j.get(), Qt::Key_F12);
+        return j;
+    };
+    auto j = janela(true);
+    EXPECT_EQ(j->result(), QDialog::Accepted) << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom2 WHERE NSU IS NOT NULL")).toInt(), 1);
+    EXPECT_EQ(impressos().size(), 2);
+
+    auto k = janela(false);
+    ASSERT_EQ(venda->pagamentos().size(), 1);
+    const QString id = venda->pagamentos().at(0).nsu;
+    ASSERT_FALSE(id.isEmpty());
+    OperadorDeJanelas janelas;
+    janelas.quando(QStringLiteral("frmcancelatef"), [](QDialog *c) { QTest::keyClick(c, Qt::Key_F2); });
+    operador.respostas.push_back(true);
+    QTest::keyClick(k->campo("edtpgto"), Qt::Key_Escape);
+    EXPECT_EQ(k->result(), QDialog::Rejected);
+    EXPECT_EQ(janelas.pendentes(), 0u);
+    EXPECT_TRUE(operador.mensagens.contains(QStringLiteral("Existem Pagamentos TEF já efetuados! Deseja cancelar?")));
+    EXPECT_TRUE(venda->pagamentos().isEmpty());
+    EXPECT_EQ(sim.corpos(QStringLiteral("/Client/request")).last(),
+              QStringLiteral(R"({ "command": "cancellment", "idPayer": "%1", "authorizerId": "%2", "operationType": "CANCELLATION" })")
+                  .arg(id, valor(QStringLiteral("SELECT Codigo_de_Autorizacao FROM tef WHERE nsu = '%1'").arg(id)).toString()));
 }
 
 // A refusal shows the client's text and the retry: Enter pays again and is
@@ -403,6 +438,30 @@ TEST_P(PayerNoCaixa, LoginEClienteFora)
                                                QStringLiteral("Problemas de conexão com o PAYER CHECKOUT !")}));
     EXPECT_TRUE(p.nsu.isEmpty());
     EXPECT_FALSE(logs().contains(QStringLiteral("s3gr")));
+}
+
+// A client that stops answering while it holds the payment pending: Esc
+// then asks, and a yes gives the payment up.
+TEST_P(PayerNoCaixa, ClienteQueParaDeResponderPodeSerAbandonado)
+{
+    ASSERT_TRUE(sim.roteiro("pendente=1000"));
+    OperadorDeJanelas janelas;
+    janelas.quando(
+        QStringLiteral("frmtef"), [&](QDialog *) { sim.para(); },
+        [](QDialog *j) { return janelaPayer(j)->painelMensagem()->text() == aguardando; });
+    int vezes = 0;
+    janelas.quando(
+        QStringLiteral("frmtef"),
+        [&](QDialog *j) {
+            operador.respostas = {true};
+            QTest::keyClick(j, Qt::Key_Escape);
+        },
+        [&vezes](QDialog *) { return ++vezes > 20; });
+    LinhaPagamento p = cartao(10);
+    EXPECT_FALSE(payer->paga(p, {}, 0));
+    EXPECT_EQ(janelas.pendentes(), 0u);
+    EXPECT_EQ(operador.mensagens, QStringList{QStringLiteral("O PAYER CHECKOUT não responde. Abandonar o pagamento pendente?!")});
+    EXPECT_EQ(linhasTef(), 0);
 }
 
 // At start-up, an account set and nothing answering: the client's program

@@ -4,10 +4,10 @@
 // transactions at start-up, reversals on leaving, the typed card machine.
 #include "operador_janelas.h"
 #include "sim_tef_teste.h"
+#include "venda_de_cem.h"
 
 #include "support/ao_abrir.h"
 #include "support/servidor_arquivos_teste.h"
-#include "support/venda_teste.h"
 
 #include "data/banco.h"
 #include "data/dm.h"
@@ -51,12 +51,12 @@ QJsonObject objeto(const char *json)
 
 } // namespace
 
-class TefNoBanco : public VendaPorMotor
+class TefNoBanco : public VendaDeCem
 {
 protected:
     void SetUp() override
     {
-        VendaPorMotor::SetUp();
+        VendaDeCem::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         QString erro;
@@ -86,8 +86,6 @@ protected:
         tef = std::make_unique<TefPayGo>(*terminal, tela);
         eletronico.definePeer(EventoPagamento::Tef, tef.get());
         dialogos.venda = venda.get();
-        turno.numero = 1;
-        turno.quemabriu = 1;
     }
     void TearDown() override
     {
@@ -97,13 +95,7 @@ protected:
     // A sale of 100,00 in the payment window's logic, closed by the real closing.
     std::unique_ptr<FimDeVenda> vendaDeCem(bool comFechamento = true)
     {
-        LinhaVenda l;
-        l.codigo = 2;
-        l.qtde = 1;
-        l.valor = l.liquidou = l.preco = l.liquido = l.bruto = 100;
-        l.codigoAtendente = l.codigoVendedor = 1;
-        EXPECT_TRUE(venda->gravaLinha(l));
-        fechamento = std::make_unique<FechamentoEmLote>(*terminal, ExtrasFechamento{.venda = *venda, .turno = turno});
+        vendeCem();
         PedidoFechamento pedido;
         pedido.valorOperacao = 100;
         auto f = std::make_unique<FimDeVenda>(*terminal,
@@ -137,8 +129,6 @@ protected:
     std::unique_ptr<TefPayGo> tef;
     ProcessarPagamentoEletronico eletronico;
     DialogosFalsos dialogos;
-    Turno turno;
-    std::unique_ptr<FechamentoEmLote> fechamento;
 };
 
 TEST_P(TefNoBanco, DoisCartoesOSegundoNegadoEAprovadoNaNovaTentativa)
