@@ -341,7 +341,7 @@ bool FluxoPagamentoPayer::desta(const RespostaPayer &r) const
     if (!m_req.Requisicao_documentNumber.isEmpty() && !r.documentNumber.isEmpty() &&
         r.documentNumber != m_req.Requisicao_documentNumber)
         return false;
-    return !(r.aprovada() && m_servico.registrada(r.idPayer));
+    return !(r.aprovada() && m_servico.registrada(r));
 }
 
 void FluxoPagamentoPayer::consulta()

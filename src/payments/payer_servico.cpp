@@ -129,12 +129,18 @@ bool ServicoPayer::gravaTransacao(const RequisicaoPayer &requisicao, QString *er
     return false;
 }
 
-bool ServicoPayer::registrada(const QString &idPayer) const
+bool ServicoPayer::registrada(const RespostaPayer &resposta) const
 {
-    if (idPayer.isEmpty())
+    if (resposta.idPayer.isEmpty())
         return false;
-    auto q = m_terminal.dm().banco().consulta(QStringLiteral("SELECT 1 FROM tef WHERE nsu = ? AND operacao = 8"), {idPayer});
-    return q && q->next();
+    auto q = m_terminal.dm().banco().consulta(QStringLiteral("SELECT dh FROM tef WHERE nsu = ? AND operacao = 8"),
+                                              {resposta.idPayer});
+    // A client that numbers its transactions again is told apart by the time.
+    const QDateTime quando = data_hora_payer(resposta.transactionDateTime);
+    while (q && q->next())
+        if (!quando.isValid() || q->value(0).toDateTime() == quando)
+            return true;
+    return false;
 }
 
 void ServicoPayer::EfetuarPagamentoPayer(RequisicaoPayer &requisicao)

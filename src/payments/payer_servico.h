@@ -53,8 +53,9 @@ public:
     void preparaRequisicao(RequisicaoPayer &requisicao) const;
     // The approved payment's `tef` row (operacao 8), in one transaction.
     bool gravaTransacao(const RequisicaoPayer &requisicao, QString *erro = nullptr);
-    // An approval already recorded in `tef`: an old answer, not a new payment.
-    bool registrada(const QString &idPayer) const;
+    // An approval already recorded in `tef` (the same id at the same time):
+    // an old answer, not a new payment.
+    bool registrada(const RespostaPayer &resposta) const;
     AnterioresPayer &anteriores() { return m_anteriores; }
 
 private:

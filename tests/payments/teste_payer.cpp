@@ -346,8 +346,9 @@ TEST_P(PayerNoCaixa, RecusadoOfereceNovaTentativa)
 }
 
 // After an approval the client answers the next payment's first polls with
-// that old approval, of the same amount: it is never taken for the new one.
-// The new amount comes as a text and is still 12,50; the customer's copy is
+// that old approval, of the same amount: it is never taken for the new one,
+// in the same run nor after a restart (known by its `tef` row). The new
+// amount comes as a text and is still 12,50; the customer's copy is
 // declined and only the shop's prints.
 TEST_P(PayerNoCaixa, RespostaAntigaNaoServeParaONovoPagamento)
 {
@@ -363,9 +364,16 @@ TEST_P(PayerNoCaixa, RespostaAntigaNaoServeParaONovoPagamento)
     EXPECT_GE(sim.consultas() - antes, 4);
     EXPECT_NE(segundo.nsu, primeiro.nsu);
     EXPECT_EQ(linhasTef(), 2);
+
+    ServicoPayer reiniciado(*terminal, TemposPayer{30, 30, 800, 2000});
+    LinhaPagamento terceiro = cartao(12.5);
+    operador.respostas = {false};
+    ASSERT_TRUE(reiniciado.paga(terceiro, {}, 0));
+    EXPECT_NE(terceiro.nsu, segundo.nsu);
+    EXPECT_EQ(linhasTef(), 3);
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT valor FROM tef WHERE nsu = '%1'").arg(segundo.nsu)).toDouble(), 12.5);
     EXPECT_TRUE(operador.mensagens.contains(QStringLiteral("Deseja imprimir mais uma via do comprovante de Pagamento?")));
-    EXPECT_EQ(impressos().size(), impressosAntes + 1);
+    EXPECT_EQ(impressos().size(), impressosAntes + 2);
 }
 
 // An approved payment cancelled through the dispatcher, as the past sales

@@ -69,7 +69,7 @@ SimuladorPayer::SimuladorPayer(Config config, QObject *parent)
     : QObject(parent)
     , m_config(std::move(config))
     // Ids of this run never repeat those of an earlier one.
-    , m_sequencia(int(QDateTime::currentSecsSinceEpoch() % 100000) * 1000)
+    , m_sequencia(QDateTime::currentSecsSinceEpoch() * 1000)
 {
 }
 
@@ -189,7 +189,7 @@ QJsonObject SimuladorPayer::pagamento(const QJsonObject &corpo, const QString &s
 {
     const RoteiroPayer &r = m_config.roteiro;
     const double valor = corpo.value(u"value").toDouble();
-    const QString id = QString::number(++m_sequencia).rightJustified(10, u'0');
+    const QString id = QString::number(++m_sequencia);
     const QString autorizacao = QStringLiteral("A%1").arg(m_sequencia % 100000, 5, 10, QChar(u'0'));
     const bool aprovada = status == u"APPROVED";
     const QString cabecalho = QStringLiteral("PAYER CHECKOUT\nREDE: %1  BANDEIRA: %2\nVALOR: R$ %3\nID: %4  AUT: %5")

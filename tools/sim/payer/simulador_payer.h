@@ -87,7 +87,7 @@ private:
     QJsonArray m_requisicoes;
     std::optional<Transacao> m_atual;
     QMap<QString, QJsonObject> m_aprovadas; // idPayer → the approved payment
-    int m_sequencia = 0;
+    qint64 m_sequencia = 0;
 };
 
 } // namespace orvex::sim
