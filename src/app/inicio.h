@@ -33,6 +33,8 @@ public:
     // Once the operator is in and the sale in progress is back: PIX charges
     // of that sale paid while the terminal was stopped.
     virtual void recuperaPagamentosPix() {}
+    // The Payer Checkout client: started when it is set and not running, logged in when it runs.
+    virtual void loginPayer() {}
     virtual void garanteCamposEtiqueta() {}
 };
 

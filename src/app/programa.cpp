@@ -27,11 +27,12 @@ ProgramaTerminal::ProgramaTerminal(Terminal &terminal, InteracaoJanelas &interac
     , m_telaTef(terminal.interacao())
     , m_tef(terminal, m_telaTef)
     , m_pix(terminal)
+    , m_payer(terminal)
     , m_janelas(
           terminal, m_eletronico,
           [this](const QString &arquivo) { return m_pastaDados.leTexto(QStringLiteral("documentos"), arquivo); },
           [this] { return m_janela.estado().host_qesto_ws; })
-    , m_passos(m_janelas, terminal, m_tef, m_pix)
+    , m_passos(m_janelas, terminal, m_tef, m_pix, m_payer)
     , m_janela(terminal, {.turnos = m_turnos,
                           .outraInstancia = std::move(outraInstancia),
                           .seletor = &m_seletor,
@@ -39,6 +40,7 @@ ProgramaTerminal::ProgramaTerminal(Terminal &terminal, InteracaoJanelas &interac
                           .passos = &m_passos})
 {
     m_eletronico.definePeer(EventoPagamento::Tef, &m_tef);
+    m_eletronico.definePeer(EventoPagamento::Payer, &m_payer);
     m_eletronico.definePeer(EventoPagamento::Pix, &m_pix);
     m_pix.defineVenda(&m_janela.venda());
     m_pix.defineJanela(&m_janela);
@@ -49,6 +51,7 @@ ProgramaTerminal::ProgramaTerminal(Terminal &terminal, InteracaoJanelas &interac
     m_janelas.defineTurno(&m_janela.turno());
     m_janelas.defineAdministrativoTef([this] { m_tef.SA_administrativopaygo(); });
     m_telaTef.defineJanela(&m_janela);
+    m_payer.defineJanela(&m_janela);
 }
 
 } // namespace orvex

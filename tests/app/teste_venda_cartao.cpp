@@ -1,8 +1,11 @@
 // The whole program paid by card: the terminal starts its TEF client (the
 // stand-in, through its plug-in) after the login; a sale of 40,00 on two
 // cards, the second declined and approved when retried, closes with both
-// cards charged once and their receipts printed and stored.
+// cards charged once and their receipts printed and stored. The same sale
+// through the Payer Checkout stand-in: logged in at start-up, pending, then
+// approved.
 #include "execucao_terminal.h"
+#include "payments/sim_payer_teste.h"
 #include "payments/sim_tef_teste.h"
 
 #include "admin/loja.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,44 +28,72 @@
 using namespace orvex;
 using namespace orvex::teste;
 
-TEST(VendaComCartao, DoisCartoesOSegundoNegadoEAprovadoNaNovaTentativa)
+// A new shop on SQLite and its terminal in raiz/caixa: Ana (ANA / 1234) may
+// finish sales, MART27 costs 40,00, the receipts go to the capture folder.
+// The program runs there with Ana logged in, the shift opened and MART27 in
+// the sale.
+class VendaComCartao : public ::testing::Test
 {
+protected:
+    void TearDown() override
+    {
+        e.reset();
+        if (!anterior.isEmpty())
+            QDir::setCurrent(anterior);
+    }
+    // `ajusta` adds the card's settings and method before the program starts.
+    void inicia(const std::function<void(Dm &)> &ajusta)
+    {
+        QString erro;
+        Conexao conexao;
+        conexao.arquivo = raiz.filePath(QStringLiteral("dados/banco.db"));
+        ASSERT_TRUE(admin::criaLoja(conexao, &erro)) << erro.toStdString();
+        ASSERT_TRUE(admin::criaTerminal(pasta, conexao, &erro)) << erro.toStdString();
+        {
+            Dm dm(pasta);
+            ASSERT_TRUE(dm.abre(&erro)) << erro.toStdString();
+            ASSERT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET OX_Nome_Impressora_80mm = 'captura', OX_formaoperacao = 1")));
+            ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO funcion (codigo, nome, codenome, senha) VALUES "
+                                                          "(1, 'Ana Caixa', 'ANA', '1234')")));
+            ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 211), (1, 238)")));
+            ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO produtos (codigo, ref, descricao, venda, qtde) VALUES "
+                                                          "(1, 'MART27', 'MARTELO', 40, 10)")));
+            ajusta(dm);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        anterior = QDir::currentPath();
+        QDir::setCurrent(pasta);
+        Roteiro entrada;
+        entrada.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
+        entrada.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return)); // opens the shift
+        e = executa(pasta, entrada, [] { return false; }, QStringLiteral("CAIXA-TESTE"));
+        ASSERT_TRUE(e->janela.entrou());
+        QLineEdit *produto = e->janela.campoProduto();
+        QTest::keyClicks(produto, QStringLiteral("mart27"));
+        QTest::keyClick(produto, Qt::Key_Return);
+    }
+
     QTemporaryDir raiz;
+    const QString pasta = raiz.filePath(QStringLiteral("caixa"));
+    QString anterior;
+    std::unique_ptr<Execucao> e;
+};
+
+TEST_F(VendaComCartao, DoisCartoesOSegundoNegadoEAprovadoNaNovaTentativa)
+{
     SimTefTeste sim;
     QString erro;
     ASSERT_TRUE(sim.inicia(&erro)) << erro.toStdString();
     ASSERT_TRUE(sim.roteiro(QJsonDocument::fromJson(R"({"pagamentos": [{}, {"resultado": "recusa", "texto": "CARTAO VENCIDO"}]})")
                                 .object()));
-    Conexao conexao;
-    conexao.arquivo = raiz.filePath(QStringLiteral("dados/banco.db"));
-    ASSERT_TRUE(admin::criaLoja(conexao, &erro)) << erro.toStdString();
-    const QString pasta = raiz.filePath(QStringLiteral("caixa"));
-    ASSERT_TRUE(admin::criaTerminal(pasta, conexao, &erro)) << erro.toStdString();
-    {
-        Dm dm(pasta);
-        ASSERT_TRUE(dm.abre(&erro)) << erro.toStdString();
-        ASSERT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET paygotef = ?, paygo_biblioteca = ?, "
-                                                      "paygo_enderecoServidor = ?, OX_Nome_Impressora_80mm = 'captura', OX_formaoperacao = 1"),
+    inicia([&sim](Dm &dm) {
+        ASSERT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET paygotef = ?, paygo_biblioteca = ?, paygo_enderecoServidor = ?"),
                                        {true, SimTefTeste::plugin(), sim.endereco()}));
-        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO funcion (codigo, nome, codenome, senha) VALUES "
-                                                      "(1, 'Ana Caixa', 'ANA', '1234')")));
-        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 211), (1, 238)")));
         ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO formas (codigo, descricao, evento, atalho) VALUES "
                                                       "(10, 'CARTAO TEF', 2, 'T')")));
-        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO produtos (codigo, ref, descricao, venda, qtde) VALUES "
-                                                      "(1, 'MART27', 'MARTELO', 40, 10)")));
-    }
-    const QString anterior = QDir::currentPath();
-    QDir::setCurrent(pasta);
-
-    Roteiro entrada;
-    entrada.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
-    entrada.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return)); // opens the shift
-    auto e = executa(pasta, entrada, [] { return false; }, QStringLiteral("CAIXA-TESTE"));
-    ASSERT_TRUE(e->janela.entrou());
+    });
+    ASSERT_FALSE(HasFatalFailure());
     QLineEdit *produto = e->janela.campoProduto();
-    QTest::keyClicks(produto, QStringLiteral("mart27"));
-    QTest::keyClick(produto, Qt::Key_Return);
 
     // The declined card's window offers the retry once its alert is gone: Enter.
     QTimer tentaDeNovo;
@@ -112,8 +144,58 @@ TEST(VendaComCartao, DoisCartoesOSegundoNegadoEAprovadoNaNovaTentativa)
                 << nsu.toStdString() << via;
     }
     EXPECT_GE(QDir(QDir(pasta).filePath(QStringLiteral("impressos"))).entryList(QDir::Files).size(), 4);
-    e.reset();
-    QDir::setCurrent(anterior);
+}
+
+TEST_F(VendaComCartao, PayerPendenteDepoisAprovado)
+{
+    SimPayerTeste sim;
+    QString erro;
+    ASSERT_TRUE(sim.inicia(&erro)) << erro.toStdString();
+    ASSERT_TRUE(sim.roteiro("pendente=2"));
+    inicia([&sim](Dm &dm) {
+        ASSERT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET payer_porta = ?"), {sim.porta()}));
+        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO confignf (operacao, PAYER_login, PAYER_Senha) VALUES "
+                                                      "(0, 'loja@payer.example', 'segredo')")));
+        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO formas (codigo, descricao, evento, atalho, "
+                                                      "TEF_PAYER_paymentMethod, TEF_PAYER_paymentType) VALUES "
+                                                      "(11, 'CARTAO PAYER', 8, 'Y', 1, 3)")));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    // Logged in at start-up, before any payment.
+    EXPECT_EQ(sim.corpos(QStringLiteral("/Client/login")).size(), 1);
+    EXPECT_TRUE(sim.corpos(QStringLiteral("/Client/request")).isEmpty());
+
+    Roteiro venda;
+    venda.ignora(QStringLiteral("frmtef"));
+    venda.quando(QStringLiteral("frmfimg"), [](QWidget *dlg) {
+        auto *valor = dlg->findChild<QLineEdit *>(QStringLiteral("edtpgto"));
+        valor->selectAll();
+        QTest::keyClicks(valor, QStringLiteral("40y"));
+        QTimer::singleShot(0, dlg, [dlg] { QTest::keyClick(dlg, Qt::Key_F12); });
+    });
+    venda.quando(QStringLiteral("frmfimvenda"), tecla(Qt::Key_Escape));
+    venda.comeca();
+    QTest::keyClick(e->janela.campoProduto(), Qt::Key_F5);
+    EXPECT_TRUE(venda.cumprido());
+
+    EXPECT_EQ(sim.corpos(QStringLiteral("/Client/login")).size(), 1);
+    EXPECT_EQ(sim.corpos(QStringLiteral("/Client/request")),
+              QStringList{QStringLiteral(R"({ "command": "payment", "value": 40,"paymentMethod": "CARD","paymentType": "DEBIT" })")});
+    EXPECT_GE(sim.consultas(), 3);
+    auto q = e->dm.banco().consulta(QStringLiteral("SELECT cupom2.NSU, tef.operacao FROM cupom2 JOIN tef ON tef.nsu = cupom2.NSU "
+                                                   "WHERE cupom2.numero = 1"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_FALSE(q->value(0).toString().isEmpty());
+    EXPECT_EQ(q->value(1).toInt(), 8);
+    // Both receipts of the card, besides the sale's own.
+    QStringList vias;
+    const QDir impressos(QDir(pasta).filePath(QStringLiteral("impressos")));
+    for (const QString &arquivo : impressos.entryList(QDir::Files)) {
+        QFile f(impressos.filePath(arquivo));
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains("VIA "))
+            vias << arquivo;
+    }
+    EXPECT_EQ(vias.size(), 2);
 }
 
 // A day at the counter: a card sale and a cash sale, the card sale cancelled

@@ -2,11 +2,12 @@
 // local socket and its client plug-in, with the real windows driven by keys:
 // two cards with a decline and a retry, menus and masked fields, pending
 // transactions at start-up, reversals on leaving, the typed card machine.
+#include "operador_janelas.h"
 #include "sim_tef_teste.h"
+#include "venda_de_cem.h"
 
 #include "support/ao_abrir.h"
 #include "support/servidor_arquivos_teste.h"
-#include "support/venda_teste.h"
 
 #include "data/banco.h"
 #include "data/dm.h"
@@ -44,55 +45,6 @@ using namespace orvex::teste;
 
 namespace {
 
-// Acts on the modal windows as they come, one step after another: each step
-// waits until its window is the active one (and ready, when it says so).
-class OperadorDeJanelas
-{
-public:
-    using Pronta = std::function<bool(QDialog *)>;
-    OperadorDeJanelas()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_passos.empty())
-                return;
-            auto *janela = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            auto &[nome, pronta, acao] = m_passos.front();
-            if (!janela || janela->objectName() != nome || (pronta && !pronta(janela)))
-                return;
-            auto feita = std::move(acao);
-            m_passos.pop_front();
-            feita(janela);
-        });
-        m_timer.start(10);
-    }
-    void quando(const QString &nome, std::function<void(QDialog *)> acao, Pronta pronta = {})
-    {
-        m_passos.push_back({nome, std::move(pronta), std::move(acao)});
-    }
-    // The TEF window showing its retry button: Enter pays again.
-    void tentaDeNovo()
-    {
-        quando(QStringLiteral("frmtefpaygo"), [](QDialog *j) { QTest::keyClick(j, Qt::Key_Return); },
-               [](QDialog *j) { return static_cast<frmtefpaygo *>(j)->botaoTentar()->isVisible(); });
-    }
-    // The TEF window with its buttons: Esc leaves it.
-    void desiste()
-    {
-        quando(QStringLiteral("frmtefpaygo"), [](QDialog *j) { QTest::keyClick(j, Qt::Key_Escape); },
-               [](QDialog *j) { return static_cast<frmtefpaygo *>(j)->botaoTentar()->isVisible(); });
-    }
-    std::size_t pendentes() const { return m_passos.size(); }
-
-private:
-    struct Passo {
-        QString nome;
-        Pronta pronta;
-        std::function<void(QDialog *)> acao;
-    };
-    std::deque<Passo> m_passos;
-    QTimer m_timer;
-};
-
 QJsonObject objeto(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
@@ -100,12 +52,12 @@ QJsonObject objeto(const char *json)
 
 } // namespace
 
-class TefNoBanco : public VendaPorMotor
+class TefNoBanco : public VendaDeCem
 {
 protected:
     void SetUp() override
     {
-        VendaPorMotor::SetUp();
+        VendaDeCem::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         QString erro;
@@ -113,21 +65,8 @@ protected:
         // On the shop's server the receipts go through the file server.
         if (GetParam() == Motor::PostgreSQL) {
             ASSERT_TRUE(arquivos.inicia(&erro)) << erro.toStdString();
-            executa(dm->local(), QStringLiteral("UPDATE path SET dados = ?, hostserver = '127.0.0.1', ARQ_Porta_Servidor = ?, "
-                                                "ARQ_Token_Servidor = ?"),
-                    {arquivos.pastaDados(), QString::number(arquivos.porta()), ServidorArquivosTeste::token()});
-            venda.reset();
-            terminal.reset();
-            terminal = Terminal::abre({.pasta = pasta.path(), .nome = QStringLiteral("CAIXA1"), .ip = QStringLiteral("127.0.0.1"),
-                                       .interacao = operador, .relogio = relogio, .spooler = *spooler},
-                                      &erro);
-            ASSERT_TRUE(terminal) << erro.toStdString();
-            dm = &terminal->dm();
-            sessao = &terminal->sessao();
-            log = &terminal->log();
-            permissoes = &terminal->permissoes();
-            venda = std::make_unique<VendaEmCurso>(*terminal);
-            venda->restaura();
+            usaServidorArquivos(arquivos);
+            ASSERT_FALSE(HasFatalFailure());
         }
         ajusta(QStringLiteral("UPDATE path SET paygotef = ?, paygo_biblioteca = ?, paygo_enderecoServidor = ?, "
                               "paygo_TimeOut = 3, OX_Nome_Impressora_80mm = 'RECIBO', OX_formatroco = 'DINHEIRO'"),
@@ -148,8 +87,6 @@ protected:
         tef = std::make_unique<TefPayGo>(*terminal, tela);
         eletronico.definePeer(EventoPagamento::Tef, tef.get());
         dialogos.venda = venda.get();
-        turno.numero = 1;
-        turno.quemabriu = 1;
     }
     void TearDown() override
     {
@@ -159,13 +96,7 @@ protected:
     // A sale of 100,00 in the payment window's logic, closed by the real closing.
     std::unique_ptr<FimDeVenda> vendaDeCem(bool comFechamento = true)
     {
-        LinhaVenda l;
-        l.codigo = 2;
-        l.qtde = 1;
-        l.valor = l.liquidou = l.preco = l.liquido = l.bruto = 100;
-        l.codigoAtendente = l.codigoVendedor = 1;
-        EXPECT_TRUE(venda->gravaLinha(l));
-        fechamento = std::make_unique<FechamentoEmLote>(*terminal, ExtrasFechamento{.venda = *venda, .turno = turno});
+        vendeCem();
         PedidoFechamento pedido;
         pedido.valorOperacao = 100;
         auto f = std::make_unique<FimDeVenda>(*terminal,
@@ -199,8 +130,6 @@ protected:
     std::unique_ptr<TefPayGo> tef;
     ProcessarPagamentoEletronico eletronico;
     DialogosFalsos dialogos;
-    Turno turno;
-    std::unique_ptr<FechamentoEmLote> fechamento;
 };
 
 TEST_P(TefNoBanco, DoisCartoesOSegundoNegadoEAprovadoNaNovaTentativa)

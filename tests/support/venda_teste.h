@@ -1,6 +1,7 @@
 #pragma once
 
 // A terminal with its sale in progress, for the tests of the sale's logic.
+#include "servidor_arquivos_teste.h"
 #include "terminal_teste.h"
 
 #include "sale/venda_em_curso.h"
@@ -31,6 +32,27 @@ protected:
         ASSERT_TRUE(venda->defineCabecalho(c, &erro)) << erro.toStdString();
     }
     QList<LinhaVenda> linhas() const { return venda->linhas(); }
+    // The terminal opened again with the shared data folder behind `arquivos`,
+    // as a terminal on the shop's server reaches it.
+    void usaServidorArquivos(const ServidorArquivosTeste &arquivos)
+    {
+        executa(dm->local(), QStringLiteral("UPDATE path SET dados = ?, hostserver = '127.0.0.1', ARQ_Porta_Servidor = ?, "
+                                            "ARQ_Token_Servidor = ?"),
+                {arquivos.pastaDados(), QString::number(arquivos.porta()), ServidorArquivosTeste::token()});
+        venda.reset();
+        terminal.reset();
+        QString erro;
+        terminal = Terminal::abre({.pasta = pasta.path(), .nome = QStringLiteral("CAIXA1"), .ip = QStringLiteral("127.0.0.1"),
+                                   .interacao = operador, .relogio = relogio, .spooler = *spooler},
+                                  &erro);
+        ASSERT_TRUE(terminal) << erro.toStdString();
+        dm = &terminal->dm();
+        sessao = &terminal->sessao();
+        log = &terminal->log();
+        permissoes = &terminal->permissoes();
+        venda = std::make_unique<VendaEmCurso>(*terminal);
+        venda->restaura();
+    }
     // The header as the private database holds it, read by another reader.
     CabecalhoVenda cabecalhoGravado() const
     {

@@ -328,6 +328,9 @@ bool preencheLoja(const Banco &banco, const QDate &hoje, QString *erro)
     for (const FormaPagamento &f : formasDaLoja())
         if (!f.inicial)
             insereForma(t, f);
+    // The Payer Checkout card (letter Y) goes as a credit card paid at once.
+    t.executa(QStringLiteral("UPDATE formas SET TEF_PAYER_paymentMethod = 1, TEF_PAYER_paymentType = 2, "
+                             "TEF_PAYER_paymentMethodSubType = 1 WHERE evento = 8"));
     // The acquirers the card stand-in names, for the NFC-e's card group.
     t.insere(QStringLiteral("adquirentes"), {{QStringLiteral("descricao"), QStringLiteral("REDECARD")},
                                              {QStringLiteral("rede_2"), QStringLiteral("REDE")},
@@ -381,6 +384,9 @@ bool preencheLoja(const Banco &banco, const QDate &hoje, QString *erro)
               {QStringLiteral("NFCE_token"), QStringLiteral("DEMO0CSC0HOMOLOGACAO0000000000000000")},
               {QStringLiteral("NFCE_id_token"), QStringLiteral("000001")},
               {QStringLiteral("NFCE_Serie"), 1},
+              // The Payer Checkout account (scripts/demo starts its stand-in on 127.0.0.1:6060).
+              {QStringLiteral("PAYER_login"), QStringLiteral("caixa@loja-demo.example")},
+              {QStringLiteral("PAYER_Senha"), QStringLiteral("demo-payer")},
               {QStringLiteral("NFCE_Emitir_Contingencia"), true},
               {QStringLiteral("NFCe_Servicos_forma"), 0},
               {QStringLiteral("NFCe_Despesas_forma"), 0},
