@@ -55,7 +55,9 @@ std::optional<CoresLinha> coresDaVenda(const QSqlRecord &r)
     return std::nullopt;
 }
 
-QWidget *pagina(QWidget *conteudo)
+} // namespace
+
+QWidget *pagina_receita(QWidget *conteudo)
 {
     auto *p = new QWidget;
     auto *l = new QVBoxLayout(p);
@@ -63,7 +65,13 @@ QWidget *pagina(QWidget *conteudo)
     return p;
 }
 
-} // namespace
+QList<ColunaGrade> colunas_pagamentos_receita()
+{
+    return {{QStringLiteral("forma"), QStringLiteral("Forma de Pgto"), F::Texto, 140},
+            {QStringLiteral("valor"), QStringLiteral("Valor R$"), F::Valor, 90},
+            {QStringLiteral("venc"), QStringLiteral("Vencimento"), F::Data, 90},
+            {QStringLiteral("dup"), QStringLiteral("Nr.Dup."), F::Texto, 120}};
+}
 
 std::optional<CoresLinha> cores_linha_receita(const QSqlRecord &r)
 {
@@ -146,11 +154,7 @@ frmbuscareceita::frmbuscareceita(Terminal &terminal, ExtrasReceitas extras, qlon
                                            {QStringLiteral("nomeatendente"), QStringLiteral("Atendente"), F::Texto, 120},
                                            {QStringLiteral("nomevendedor"), QStringLiteral("Vendedor"), F::Texto, 120}},
                                        cores_linha_receita, this);
-    m_pgtos = new ModeloColorido({{QStringLiteral("forma"), QStringLiteral("Forma de Pgto"), F::Texto, 140},
-                                  {QStringLiteral("valor"), QStringLiteral("Valor R$"), F::Valor, 90},
-                                  {QStringLiteral("venc"), QStringLiteral("Vencimento"), F::Data, 90},
-                                  {QStringLiteral("dup"), QStringLiteral("Nr.Dup."), F::Texto, 120}},
-                                 {}, this);
+    m_pgtos = new ModeloColorido(colunas_pagamentos_receita(), {}, this);
     m_devolvidos = new ModeloColorido({{QStringLiteral("codigo"), QStringLiteral("Código"), F::Inteiro, 60},
                                        {QStringLiteral("ref"), QStringLiteral("Referência"), F::Texto, 90},
                                        {QStringLiteral("descricao"), QStringLiteral("Descrição"), F::Texto, 220},
@@ -304,11 +308,11 @@ frmbuscareceita::frmbuscareceita(Terminal &terminal, ExtrasReceitas extras, qlon
 
     m_paginas->addTab(pagina1, QStringLiteral("&1 - Receitas realizadas"));
     m_paginas->addTab(pagina2, QStringLiteral("&2 - Dados da receita"));
-    m_paginas->addTab(pagina(m_gradeDevolvidos), QStringLiteral("&3 - Produtos devolvidos nesta receita"));
-    m_paginas->addTab(pagina(m_gradeServicos), QStringLiteral("&4 - Serviços da receita"));
+    m_paginas->addTab(pagina_receita(m_gradeDevolvidos), QStringLiteral("&3 - Produtos devolvidos nesta receita"));
+    m_paginas->addTab(pagina_receita(m_gradeServicos), QStringLiteral("&4 - Serviços da receita"));
     // The same payments, on a page of their own.
-    m_paginas->addTab(pagina(grade("dbgridparcelas", m_pgtos)), QStringLiteral("&5 - Pgtos/ Parcelamento"));
-    m_paginas->addTab(pagina(m_gradeDespesas), QStringLiteral("&6 - Despesas ( OS )"));
+    m_paginas->addTab(pagina_receita(grade("dbgridparcelas", m_pgtos)), QStringLiteral("&5 - Pgtos/ Parcelamento"));
+    m_paginas->addTab(pagina_receita(m_gradeDespesas), QStringLiteral("&6 - Despesas ( OS )"));
     connect(m_paginas, &QTabWidget::currentChanged, this, &frmbuscareceita::paginaMudou);
 
     auto *layout = new QVBoxLayout(this);

@@ -42,6 +42,9 @@ struct ExtrasReceitas {
 // in maroon, a product deleted since in red.
 QList<ColunaGrade> colunas_linhas_receita();
 std::optional<CoresLinha> cores_linha_receita(const QSqlRecord &linha);
+QList<ColunaGrade> colunas_pagamentos_receita();
+// A page of the past-sales windows holding one grid.
+QWidget *pagina_receita(QWidget *conteudo);
 
 // "Pesquisa em receitas": the stored sales of a period with their lines,
 // payments, returned goods, services and expenses, and the operations on a

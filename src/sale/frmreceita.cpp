@@ -20,14 +20,6 @@ namespace {
 
 using F = ColunaGrade::Formato;
 
-QWidget *pagina(QWidget *conteudo)
-{
-    auto *p = new QWidget;
-    auto *l = new QVBoxLayout(p);
-    l->addWidget(conteudo, 1);
-    return p;
-}
-
 } // namespace
 
 frmreceita::frmreceita(Terminal &terminal, ExtrasReceitas extras, qlonglong venda, QWidget *pai)
@@ -55,11 +47,7 @@ frmreceita::frmreceita(Terminal &terminal, ExtrasReceitas extras, qlonglong vend
                                      {QStringLiteral("vlliquido"), QStringLiteral("Líquido R$"), F::Valor, 90},
                                      {QStringLiteral("nome_funcion"), QStringLiteral("Executado por"), F::Texto, 140}},
                                     {}, this);
-    m_pgtos = new ModeloColorido({{QStringLiteral("forma"), QStringLiteral("Forma de Pgto"), F::Texto, 140},
-                                  {QStringLiteral("valor"), QStringLiteral("Valor R$"), F::Valor, 90},
-                                  {QStringLiteral("venc"), QStringLiteral("Vencimento"), F::Data, 90},
-                                  {QStringLiteral("dup"), QStringLiteral("Nr.Dup."), F::Texto, 120}},
-                                 {}, this);
+    m_pgtos = new ModeloColorido(colunas_pagamentos_receita(), {}, this);
     m_vales = new ModeloColorido({{QStringLiteral("documento"), QStringLiteral("Vale"), F::Texto, 140},
                                   {QStringLiteral("valor"), QStringLiteral("Valor R$"), F::Valor, 90}},
                                  {}, this);
@@ -102,11 +90,11 @@ frmreceita::frmreceita(Terminal &terminal, ExtrasReceitas extras, qlonglong vend
     endereco->addWidget(salvar, 3, 3);
     le->addLayout(endereco);
 
-    m_paginas->addTab(pagina(m_gradeLinhas), QStringLiteral("Produtos"));
-    m_paginas->addTab(pagina(grade("dbgridservicos", m_servicos)), QStringLiteral("Serviços"));
-    m_paginas->addTab(pagina(grade("dbgridpgtos", m_pgtos)), QStringLiteral("Pagamento - Financeiro"));
-    m_paginas->addTab(pagina(grade("dbgridvales", m_vales)), QStringLiteral("Vale compra gerado pela venda"));
-    m_paginas->addTab(pagina(grade("dbgriddespesas", m_despesas)), QStringLiteral("Despesas da receita"));
+    m_paginas->addTab(pagina_receita(m_gradeLinhas), QStringLiteral("Produtos"));
+    m_paginas->addTab(pagina_receita(grade("dbgridservicos", m_servicos)), QStringLiteral("Serviços"));
+    m_paginas->addTab(pagina_receita(grade("dbgridpgtos", m_pgtos)), QStringLiteral("Pagamento - Financeiro"));
+    m_paginas->addTab(pagina_receita(grade("dbgridvales", m_vales)), QStringLiteral("Vale compra gerado pela venda"));
+    m_paginas->addTab(pagina_receita(grade("dbgriddespesas", m_despesas)), QStringLiteral("Despesas da receita"));
     m_paginas->addTab(entrega, QStringLiteral("Entrega"));
 
     auto *comandos = new QHBoxLayout;

@@ -202,44 +202,26 @@ TEST_F(VendaComCartao, PayerPendenteDepoisAprovado)
 // from the past sales (the card reversed at the client), then the shift
 // summary closes the shift and the program ends; only the cash goes to the
 // cash book.
-TEST(DiaNoTerminal, VendaCanceladaEstornaOCartaoEOTurnoFecha)
+TEST_F(VendaComCartao, DiaComVendaCanceladaETurnoFechado)
 {
-    QTemporaryDir raiz;
     SimTefTeste sim;
     QString erro;
     ASSERT_TRUE(sim.inicia(&erro)) << erro.toStdString();
-    Conexao conexao;
-    conexao.arquivo = raiz.filePath(QStringLiteral("dados/banco.db"));
-    ASSERT_TRUE(admin::criaLoja(conexao, &erro)) << erro.toStdString();
-    const QString pasta = raiz.filePath(QStringLiteral("caixa"));
-    ASSERT_TRUE(admin::criaTerminal(pasta, conexao, &erro)) << erro.toStdString();
-    {
-        Dm dm(pasta);
-        ASSERT_TRUE(dm.abre(&erro)) << erro.toStdString();
-        ASSERT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET paygotef = ?, paygo_biblioteca = ?, "
-                                                      "paygo_enderecoServidor = ?, OX_Nome_Impressora_80mm = 'captura', OX_formaoperacao = 1"),
+    inicia([&sim](Dm &dm) {
+        ASSERT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET paygotef = ?, paygo_biblioteca = ?, paygo_enderecoServidor = ?"),
                                        {true, SimTefTeste::plugin(), sim.endereco()}));
-        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO funcion (codigo, nome, codenome, senha) VALUES "
-                                                      "(1, 'Ana Caixa', 'ANA', '1234')")));
-        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 211), (1, 238), (1, 219), (1, 224)")));
+        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 219), (1, 224)")));
         ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO formas (codigo, descricao, evento, atalho) VALUES "
                                                       "(10, 'CARTAO TEF', 2, 'T'), (11, 'DINHEIRO', 0, 'D')")));
-        ASSERT_TRUE(dm.banco().executa(QStringLiteral("INSERT INTO produtos (codigo, ref, descricao, venda, qtde) VALUES "
-                                                      "(1, 'MART27', 'MARTELO', 40, 10)")));
-    }
-    const QString anterior = QDir::currentPath();
-    QDir::setCurrent(pasta);
-
-    Roteiro entrada;
-    entrada.quando(QStringLiteral("frmsenha"), login(QStringLiteral("ANA"), QStringLiteral("1234")));
-    entrada.quando(QStringLiteral("frmalerta"), tecla(Qt::Key_Return)); // opens the shift
-    auto e = executa(pasta, entrada, [] { return false; }, QStringLiteral("CAIXA-TESTE"));
-    ASSERT_TRUE(e->janela.entrou());
+    });
+    ASSERT_FALSE(HasFatalFailure());
     QLineEdit *produto = e->janela.campoProduto();
     // Two sales of one hammer: by card, then in cash.
     for (const char *pagamento : {"40t", "40d"}) {
-        QTest::keyClicks(produto, QStringLiteral("mart27"));
-        QTest::keyClick(produto, Qt::Key_Return);
+        if (QString::fromLatin1(pagamento) == u"40d") {
+            QTest::keyClicks(produto, QStringLiteral("mart27"));
+            QTest::keyClick(produto, Qt::Key_Return);
+        }
         Roteiro venda;
         venda.ignora(QStringLiteral("frmtefpaygo"));
         venda.quando(QStringLiteral("frmfimg"), [pagamento](QWidget *dlg) {
@@ -304,6 +286,4 @@ TEST(DiaNoTerminal, VendaCanceladaEstornaOCartaoEOTurnoFecha)
     EXPECT_EQ(caixa->value(0).toString(), QStringLiteral("DINHEIRO"));
     EXPECT_DOUBLE_EQ(caixa->value(1).toDouble(), 40);
     EXPECT_FALSE(caixa->next());
-    e.reset();
-    QDir::setCurrent(anterior);
 }
