@@ -18,6 +18,7 @@
 #include "sale/frmtaxa.h"
 #include "fiscal/frmcpfcupom.h"
 #include "fiscal/frmemailnfce.h"
+#include "fiscal/frmgerenciadornfce.h"
 #include "ui/frmbuscacli.h"
 #include "ui/frmbuscafunc.h"
 #include "ui/frmbuscaforma.h"
@@ -149,7 +150,23 @@ ExtrasDocumentos JanelasTerminal::extrasDocumentos()
                 },
             .nfce = [this](qlonglong venda, bool vendaAntiga, bool abreGaveta) {
                 return m_nfce.emite(venda, vendaAntiga, abreGaveta);
-            }};
+            },
+            .emailNfce = [this](int registro) { return enviaEmail(email_nfce(m_terminal, registro)); },
+            .emailNfe = [this](qlonglong venda) { return enviaEmail(email_nfe(m_terminal, venda)); },
+            .gerenciadorNfce = [this] { gerenciadorNfce(); }};
+}
+
+bool JanelasTerminal::enviaEmail(const std::optional<PedidoEmail> &pedido)
+{
+    if (!pedido)
+        return false;
+    frmemailnfce janela(m_terminal, *pedido, envio_da_loja(m_terminal), m_janela);
+    return janela.exec() == QDialog::Accepted;
+}
+
+void JanelasTerminal::gerenciadorNfce()
+{
+    abre_gerenciador_nfce(m_terminal, m_grafica, [this] { return servicos(); }, m_janela);
 }
 
 // The separate NF-e program is installed next to the terminal's.
