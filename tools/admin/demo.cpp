@@ -474,9 +474,12 @@ bool certificadoDeHomologacao(const Conexao &conexaoLoja, const QString &termina
                           QStringLiteral("https://127.0.0.1:19443"),
                           QDir::cleanPath(QDir(sefaz).absoluteFilePath(QStringLiteral("ac-sefaz.pem")))},
                          erro) &&
-           // The mail stand-in's CA, written to the demo's "smtp" folder.
-           local.executa(QStringLiteral("UPDATE path SET SMTP_CA_Servidor = ?"),
-                         {QDir::cleanPath(QDir(terminal).absoluteFilePath(QStringLiteral("../smtp/ac-smtp.pem")))}, erro) &&
+           // The mail stand-in's CA, written to the demo's "smtp" folder, and
+           // the federal CNPJ query's stand-in (orvex-sim-receita).
+           local.executa(QStringLiteral("UPDATE path SET SMTP_CA_Servidor = ?, Receita_URL_Consulta = ?"),
+                         {QDir::cleanPath(QDir(terminal).absoluteFilePath(QStringLiteral("../smtp/ac-smtp.pem"))),
+                          QStringLiteral("http://127.0.0.1:19480")},
+                         erro) &&
            // PIX through the provider's stand-in (orvex-sim-pix on its default
            // port, its CA written to the demo's "pix" folder), with the same
            // certificate for mutual TLS.
