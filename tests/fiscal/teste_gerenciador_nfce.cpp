@@ -18,6 +18,7 @@
 #include "data/funcoes.h"
 #include "fiscal/registro_nfce.h"
 #include "print/grafico.h"
+#include "ui/exporta_csv.h"
 
 #include <QApplication>
 #include <QDir>
@@ -246,6 +247,10 @@ TEST_P(Gerenciador, ApagaEArquivaSoOQueNaoFoiEntregue)
     EXPECT_TRUE(g.arquiva(90));
     EXPECT_TRUE(valor(QStringLiteral("SELECT NFCe_Arquivada FROM nfce WHERE numero = 90")).toBool());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("O documento selecionado será desativado para tratamento automático ?!"));
+    // An archived document is left out of the pending processing.
+    g.processaPendencias({90});
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM nfce4 WHERE numero = 90")).toInt(), 1);
+    EXPECT_FALSE(valor(QStringLiteral("SELECT NFCE_Numero_Inutilizado FROM nfce WHERE numero = 90")).toBool());
 
     senhaDoGerente();
     operador.respostas = {true};
@@ -316,6 +321,16 @@ TEST_P(Gerenciador, JanelaPelasTeclas)
         << operador.mensagens.join(u'\n').toStdString();
     EXPECT_EQ(grade->model()->index(0, 1).data().toString(), QStringLiteral("Cancelada"));
     EXPECT_EQ(grade->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+
+    // The grid to CSV: the captions, then each row's texts quoted; ".csv" always appended.
+    janela.findChild<QPushButton *>(QStringLiteral("btcsv"))->click();
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Os dados foram exportados para %1.csv").arg(pasta.filePath(QStringLiteral("exportada"))));
+    QFile csv(pasta.filePath(QStringLiteral("exportada.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList linhas = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(linhas.value(0).startsWith(QStringLiteral("NFCe Nro.;Transmissão;Data;"))) << linhas.value(0).toStdString();
+    EXPECT_TRUE(linhas.value(1).startsWith(QStringLiteral("'2';'Cancelada';"))) << linhas.value(1).toStdString();
+    EXPECT_EQ(exporta_csv(*grade->model(), pasta.filePath(QStringLiteral("x.csv"))), pasta.filePath(QStringLiteral("x.csv.csv")));
 
     // Esc leaves, the grid's layout kept in "gridnfce.cnf".
     QTest::keyClick(grade, Qt::Key_Escape);
