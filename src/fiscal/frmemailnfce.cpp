@@ -23,8 +23,10 @@ bool envia_pela_loja(const Banco &loja, const ConfigLoja &dados, const QString &
         return false;
     ContaEmail conta = ConfigurarEmail(*fiscal, dados);
     conta.ca = caServidor;
-    if (!fiscal->smtp_cc.trimmed().isEmpty())
-        mensagem.copia << fiscal->smtp_cc.trimmed();
+    // The shop's copy, unless it is the recipient already.
+    const QString copia = fiscal->smtp_cc.trimmed();
+    if (!copia.isEmpty() && !mensagem.para.contains(copia, Qt::CaseInsensitive))
+        mensagem.copia << copia;
     return envia_email(conta, mensagem, erro);
 }
 
