@@ -8,10 +8,7 @@ namespace orvex {
 
 void normaliza_datas(FiltroTurnos &filtro, const Relogio &relogio)
 {
-    if (!QDate::fromString(filtro.inicio, formatoData).isValid())
-        filtro.inicio = primeiro_dia_mes(relogio);
-    if (!QDate::fromString(filtro.fim, formatoData).isValid())
-        filtro.fim = ultimo_dia_mes(relogio);
+    normaliza_periodo(filtro.inicio, filtro.fim, relogio);
 }
 
 std::optional<QList<QSqlRecord>> turnos_fechados(const Banco &banco, FiltroTurnos &filtro, const Relogio &relogio,

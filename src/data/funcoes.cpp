@@ -207,6 +207,14 @@ QString ultimo_dia_mes(const Relogio &relogio)
     return QStringLiteral("%1/").arg(hoje.daysInMonth(), 2, 10, QChar(u'0')) + hoje.toString(QStringLiteral("MM/yyyy"));
 }
 
+void normaliza_periodo(QString &inicio, QString &fim, const Relogio &relogio)
+{
+    if (!QDate::fromString(inicio, formatoData).isValid())
+        inicio = primeiro_dia_mes(relogio);
+    if (!QDate::fromString(fim, formatoData).isValid())
+        fim = ultimo_dia_mes(relogio);
+}
+
 bool grava_arquivo_texto(const QString &arquivo, const QString &texto)
 {
     QFile f(arquivo);

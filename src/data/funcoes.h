@@ -52,6 +52,9 @@ bool hora_valida(const QString &texto);
 // "01/mm/yyyy" and "<last day>/mm/yyyy" of the clock's current month.
 QString primeiro_dia_mes(const Relogio &relogio);
 QString ultimo_dia_mes(const Relogio &relogio);
+// A typed period "dd/mm/yyyy": a date that is not valid becomes the first
+// (start) or the last (end) day of the current month.
+void normaliza_periodo(QString &inicio, QString &fim, const Relogio &relogio);
 
 // Whole text files in UTF-8; reading a missing file gives an empty text.
 bool grava_arquivo_texto(const QString &arquivo, const QString &texto);

@@ -111,15 +111,7 @@ std::optional<qlonglong> FechamentoEmLote::fecha(const PedidoFechamento &pedido,
     // The batch, then its one transaction.
     Script script = script_venda(m_terminal.dm().pastaTrabalho(), d.venda);
     QFile::remove(script.arquivo());
-    bool escrito = true;
-    for (const Registro &r : registros_fechamento(d)) {
-        QString sql = r.sql;
-        QVariantList parametros = r.parametros;
-        if (!r.tabela.isEmpty())
-            sql = loja.sqlInsere(r.tabela, r.valores, &parametros);
-        escrito = (r.linhas >= 0 ? script.grava(sql, parametros, r.linhas, r.mensagem) : script.grava(sql, parametros)) &&
-                  escrito;
-    }
+    const bool escrito = grava_registros(loja, script, registros_fechamento(d));
     if (!escrito)
         return falha(QStringLiteral("Não foi possível gravar o arquivo ") + script.arquivo());
     const ResultadoScript r = executa_script(loja, script, true, 3);

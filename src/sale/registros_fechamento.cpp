@@ -2,6 +2,7 @@
 
 #include "data/estoque.h"
 #include "data/funcoes.h"
+#include "data/script.h"
 
 #include <algorithm>
 
@@ -466,6 +467,20 @@ QList<Registro> registros_fechamento(const DadosFechamento &d)
 {
     return registros_cabeca(d) + registros_vale_troco(d) + registros_linhas(d) + registros_estoque(d) +
            registros_pagamentos(d) + registros_convenio(d) + registros_entrega(d);
+}
+
+bool grava_registros(const Banco &banco, Script &script, const QList<Registro> &registros)
+{
+    bool escrito = true;
+    for (const Registro &r : registros) {
+        QString sql = r.sql;
+        QVariantList parametros = r.parametros;
+        if (!r.tabela.isEmpty())
+            sql = banco.sqlInsere(r.tabela, r.valores, &parametros);
+        escrito = (r.linhas >= 0 ? script.grava(sql, parametros, r.linhas, r.mensagem) : script.grava(sql, parametros)) &&
+                  escrito;
+    }
+    return escrito;
 }
 
 } // namespace orvex

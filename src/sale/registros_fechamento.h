@@ -17,6 +17,8 @@
 
 namespace orvex {
 
+class Script;
+
 // Document numbers of a sale, EAN-13 codes with their check digit.
 QString dup_pagamento(qlonglong venda, int linha); // "514" + sale (7) + payment row (2)
 QString numero_vale_troco(qlonglong venda);        // "534" + sale (9)
@@ -97,5 +99,9 @@ QList<Registro> registros_estoque(const DadosFechamento &d);
 QList<Registro> registros_pagamentos(const DadosFechamento &d);
 QList<Registro> registros_convenio(const DadosFechamento &d);
 QList<Registro> registros_entrega(const DadosFechamento &d);
+
+// Appends the statements to a batch, in order, with their bound values;
+// false when the batch file could not be written.
+bool grava_registros(const Banco &banco, Script &script, const QList<Registro> &registros);
 
 } // namespace orvex

@@ -1,5 +1,7 @@
 #include "componentes.h"
 
+#include "data/funcoes.h"
+
 #include "modelo_registros.h"
 
 #include <QDialog>
@@ -103,7 +105,16 @@ CamposDeLeitura::CamposDeLeitura(const QList<QPair<QString, QString>> &rotulosEC
 void CamposDeLeitura::mostra(const QSqlRecord &registro)
 {
     for (const auto &[coluna, campo] : m_campos) {
-        campo->setText(registro.value(coluna).toString());
+        // Money with two decimals, dates and times as the operator reads them.
+        const QVariant v = registro.value(coluna);
+        QString texto = v.toString();
+        if (!v.isNull() && v.typeId() == QMetaType::Double)
+            texto = formata_valor(v.toDouble()).trimmed();
+        else if (v.typeId() == QMetaType::QDate)
+            texto = v.toDate().toString(formatoData);
+        else if (v.typeId() == QMetaType::QTime)
+            texto = v.toTime().toString(QStringLiteral("HH:mm:ss"));
+        campo->setText(texto);
         campo->setCursorPosition(0);
     }
 }

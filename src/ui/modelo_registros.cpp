@@ -3,6 +3,8 @@
 #include "data/dialeto.h"
 #include "data/funcoes.h"
 
+#include <QFont>
+
 namespace orvex {
 
 QString chaveDeBusca(const QString &texto)
@@ -31,9 +33,10 @@ QVariant ModeloRegistros::data(const QModelIndex &indice, int papel) const
     if (!indice.isValid() || indice.row() >= m_linhas.size())
         return {};
     const ColunaGrade &coluna = m_colunas.at(indice.column());
-    if (papel == Qt::TextAlignmentRole)
-        return QVariant::fromValue(coluna.formato == ColunaGrade::Formato::Texto ? Qt::AlignLeft | Qt::AlignVCenter
-                                                                                 : Qt::AlignRight | Qt::AlignVCenter);
+    if (papel == Qt::TextAlignmentRole) {
+        const bool esquerda = coluna.formato == ColunaGrade::Formato::Texto || coluna.formato == ColunaGrade::Formato::Data;
+        return QVariant::fromValue(esquerda ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+    }
     if (papel != Qt::DisplayRole)
         return {};
     const QVariant valor = m_linhas.at(indice.row()).value(coluna.campo);
@@ -43,6 +46,8 @@ QVariant ModeloRegistros::data(const QModelIndex &indice, int papel) const
         return formata_valor(valor.toDouble()).trimmed();
     if (coluna.formato == ColunaGrade::Formato::Qtde)
         return formata_qtde(valor.toDouble()).trimmed();
+    if (coluna.formato == ColunaGrade::Formato::Data)
+        return valor.toDate().toString(formatoData);
     return valor.toString();
 }
 
@@ -100,6 +105,32 @@ void ModeloRegistros::antepoeLinhas(QList<QSqlRecord> linhas)
     linhas.append(std::move(m_linhas));
     m_linhas = std::move(linhas);
     endInsertRows();
+}
+
+ModeloColorido::ModeloColorido(QList<ColunaGrade> colunas, Regra regra, QObject *pai)
+    : ModeloRegistros(std::move(colunas), pai)
+    , m_regra(std::move(regra))
+{
+}
+
+QVariant ModeloColorido::data(const QModelIndex &indice, int papel) const
+{
+    if (papel != Qt::ForegroundRole && papel != Qt::BackgroundRole && papel != Qt::FontRole)
+        return ModeloRegistros::data(indice, papel);
+    if (!indice.isValid() || indice.row() >= linhas().size() || !m_regra)
+        return {};
+    const auto cores = m_regra(linhas().at(indice.row()));
+    if (!cores)
+        return {};
+    if (papel == Qt::FontRole) {
+        if (!cores->negrito)
+            return {};
+        QFont negrito;
+        negrito.setBold(true);
+        return negrito;
+    }
+    const QColor cor = papel == Qt::ForegroundRole ? cores->texto : cores->fundo;
+    return cor.isValid() ? QVariant(cor) : QVariant();
 }
 
 } // namespace orvex

@@ -1,16 +1,20 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace orvex {
 
 // One column of a pick-list grid: the field it shows, its heading and how
 // the value is written.
 struct ColunaGrade {
-    enum class Formato { Texto, Inteiro, Valor, Qtde }; // Valor: two decimals; Qtde: three
+    enum class Formato { Texto, Inteiro, Valor, Qtde, Data }; // Valor: two decimals; Qtde: three; Data: dd/mm/yyyy
     QString campo;
     QString titulo;
     Formato formato = Formato::Texto;
@@ -52,6 +56,27 @@ protected:
 private:
     QList<ColunaGrade> m_colunas;
     QList<QSqlRecord> m_linhas;
+};
+
+// How one row of a grid is drawn when it stands out.
+struct CoresLinha {
+    QColor texto, fundo;
+    bool negrito = false;
+};
+
+// A list whose rows are coloured by what they hold (a cancelled sale, a
+// returned line); the selected row keeps the selection's colours.
+class ModeloColorido final : public ModeloRegistros
+{
+public:
+    using Regra = std::function<std::optional<CoresLinha>(const QSqlRecord &)>;
+    ModeloColorido(QList<ColunaGrade> colunas, Regra regra, QObject *pai = nullptr);
+
+    QVariant data(const QModelIndex &indice, int papel = Qt::DisplayRole) const override;
+    void mostra(QList<QSqlRecord> linhas) { defineLinhas(std::move(linhas)); }
+
+private:
+    Regra m_regra;
 };
 
 } // namespace orvex
