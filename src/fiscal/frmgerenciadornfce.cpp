@@ -20,7 +20,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,75 +36,37 @@ namespace orvex {
 
 using Formato = ColunaGrade::Formato;
 
-// The document grid: its rows coloured by their situation.
-class ModeloNfce final : public ModeloRegistros
-{
-public:
-    using ModeloRegistros::ModeloRegistros;
-    void define(QList<QSqlRecord> linhas)
-    {
-        beginResetModel();
-        defineLinhas(std::move(linhas));
-        endResetModel();
-    }
-    using ModeloRegistros::linhas;
-
-    QVariant data(const QModelIndex &indice, int papel) const override
-    {
-        if (papel != Qt::BackgroundRole && papel != Qt::ForegroundRole)
-            return ModeloRegistros::data(indice, papel);
-        if (!indice.isValid() || indice.row() >= rowCount())
-            return {};
-        const QSqlRecord &r = registro(indice.row());
-        auto b = [&r](const char *coluna) { return booleano(r.value(QString::fromLatin1(coluna))); };
-        QVariant fundo, texto;
-        // Each rule over the one before: the later wins.
-        if (!b("NFCe_Transmitida")) {
-            texto = QColor(Qt::red);
-            if (b("NFCE_Numero_Inutilizado")) {
-                fundo = QColor(Qt::gray);
-                texto = QColor(Qt::white);
-            }
-        }
-        if (b("NFCE_Emitida_em_Contingencia"))
-            fundo = QColor(166, 202, 240);
-        if (b("nfce_cancelada"))
-            fundo = QColor(Qt::yellow);
-        if (b("NFCe_Arquivada")) {
-            fundo = QColor(244, 247, 252); // inactive border
-            texto = QColor(180, 180, 180); // active border
-        }
-        return papel == Qt::BackgroundRole ? fundo : texto;
-    }
-};
-
 namespace {
 
-// A read-only grid of records, its rows replaced at once.
-class ModeloLista final : public ModeloRegistros
+// The document grid's colours by situation; each rule over the one before.
+std::optional<CoresLinha> cores_nfce(const QSqlRecord &r)
 {
-public:
-    using ModeloRegistros::ModeloRegistros;
-    void define(QList<QSqlRecord> linhas)
-    {
-        beginResetModel();
-        defineLinhas(std::move(linhas));
-        endResetModel();
+    auto b = [&r](const char *coluna) { return booleano(r.value(QString::fromLatin1(coluna))); };
+    CoresLinha c;
+    if (!b("NFCe_Transmitida")) {
+        c.texto = QColor(Qt::red);
+        if (b("NFCE_Numero_Inutilizado")) {
+            c.fundo = QColor(Qt::gray);
+            c.texto = QColor(Qt::white);
+        }
     }
-};
+    if (b("NFCE_Emitida_em_Contingencia"))
+        c.fundo = QColor(166, 202, 240);
+    if (b("nfce_cancelada"))
+        c.fundo = QColor(Qt::yellow);
+    if (b("NFCe_Arquivada")) {
+        c.fundo = QColor(244, 247, 252); // inactive border
+        c.texto = QColor(180, 180, 180); // active border
+    }
+    if (!c.texto.isValid() && !c.fundo.isValid())
+        return std::nullopt;
+    return c;
+}
 
-QTableView *novaGrade(ModeloRegistros *modelo, const char *nome)
+QTableView *gradeDe(ModeloRegistros *modelo, const char *nome)
 {
-    auto *g = new QTableView;
-    g->setObjectName(QString::fromLatin1(nome));
-    g->setModel(modelo);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->setDefaultSectionSize(20);
-    g->verticalHeader()->hide();
-    for (int c = 0; c < modelo->colunas().size(); ++c)
-        g->setColumnWidth(c, modelo->colunas().at(c).largura);
+    QTableView *g = novaGrade(QString::fromLatin1(nome));
+    ligaGrade(g, modelo);
     return g;
 }
 
@@ -145,9 +106,9 @@ frmgerenciadornfce::frmgerenciadornfce(Terminal &terminal, ExtrasGerenciadorNfce
     setWindowTitle(QStringLiteral("Gerenciamento de NFCe "));
     resize(1100, 700);
 
-    m_modelo = new ModeloNfce({{QStringLiteral("nfce_numero"), QStringLiteral("NFCe Nro."), Formato::Inteiro, 70},
+    m_modelo = new ModeloColorido({{QStringLiteral("nfce_numero"), QStringLiteral("NFCe Nro."), Formato::Inteiro, 70},
                                {QStringLiteral("desc_status_transmissao"), QStringLiteral("Transmissão"), Formato::Texto, 150},
-                               {QStringLiteral("nfce_data_emissao"), QStringLiteral("Data"), Formato::Texto, 80},
+                               {QStringLiteral("nfce_data_emissao"), QStringLiteral("Data"), Formato::Data, 80},
                                {QStringLiteral("nfce_hora_emissao"), QStringLiteral("Hora"), Formato::Texto, 65},
                                {QStringLiteral("destinatario_codigo"), QStringLiteral("Cliente"), Formato::Inteiro, 60},
                                {QStringLiteral("destinatario_nome"), QStringLiteral("Nome"), Formato::Texto, 200},
@@ -158,8 +119,8 @@ frmgerenciadornfce::frmgerenciadornfce(Terminal &terminal, ExtrasGerenciadorNfce
                                {QStringLiteral("NFCE_protocolo"), QStringLiteral("Protocolo de Aut."), Formato::Texto, 130},
                                {QStringLiteral("nfce_chave"), QStringLiteral("Chave da NFCe"), Formato::Texto, 320},
                                {QStringLiteral("numero"), QStringLiteral("Ordem"), Formato::Inteiro, 60}},
-                              this);
-    m_modeloItens = new ModeloLista({{QStringLiteral("codigo"), QStringLiteral("Código"), Formato::Inteiro, 60},
+                              cores_nfce, this);
+    m_modeloItens = new ModeloColorido({{QStringLiteral("codigo"), QStringLiteral("Código"), Formato::Inteiro, 60},
                                      {QStringLiteral("ref"), QStringLiteral("Referência"), Formato::Texto, 90},
                                      {QStringLiteral("descricao"), QStringLiteral("Descrição"), Formato::Texto, 220},
                                      {QStringLiteral("un"), QStringLiteral("UN"), Formato::Texto, 40},
@@ -172,21 +133,21 @@ frmgerenciadornfce::frmgerenciadornfce(Terminal &terminal, ExtrasGerenciadorNfce
                                      {QStringLiteral("valor_liquido_unitario"), QStringLiteral("Líquido Unit."), Formato::Valor, 90},
                                      {QStringLiteral("valor_bruto_total"), QStringLiteral("Valor Bruto Total"), Formato::Valor, 110},
                                      {QStringLiteral("valor_liquido_total"), QStringLiteral("Valor Líquido Total"), Formato::Valor, 110}},
-                                    this);
-    m_modeloLog = new ModeloLista({{QStringLiteral("data"), QStringLiteral("Data"), Formato::Texto, 80},
+                                    {}, this);
+    m_modeloLog = new ModeloColorido({{QStringLiteral("data"), QStringLiteral("Data"), Formato::Data, 80},
                                    {QStringLiteral("hora"), QStringLiteral("Hora"), Formato::Texto, 65},
                                    {QStringLiteral("cStat"), QStringLiteral("cStat"), Formato::Inteiro, 50},
                                    {QStringLiteral("cMotivo"), QStringLiteral("cMotivo"), Formato::Texto, 300},
                                    {QStringLiteral("obs"), QStringLiteral("Operação"), Formato::Texto, 220},
                                    {QStringLiteral("protocolo"), QStringLiteral("Protocolo"), Formato::Texto, 130}},
-                                  this);
-    m_modeloFormas = new ModeloLista({{QStringLiteral("forma"), QStringLiteral("Forma"), Formato::Texto, 160},
-                                      {QStringLiteral("valor"), QStringLiteral("Valor R$"), Formato::Valor, 100}},
-                                     this);
-    m_grade = novaGrade(m_modelo, "dbgridnfce");
-    m_itens = novaGrade(m_modeloItens, "dbgridnfce1");
-    m_log = novaGrade(m_modeloLog, "dbgridnfce4");
-    m_formas = novaGrade(m_modeloFormas, "dbgridformas");
+                                  {}, this);
+    m_modeloFormas = new ModeloColorido({{QStringLiteral("forma"), QStringLiteral("Forma"), Formato::Texto, 160},
+                                         {QStringLiteral("valor"), QStringLiteral("Valor R$"), Formato::Valor, 100}},
+                                        {}, this);
+    m_grade = gradeDe(m_modelo, "dbgridnfce");
+    m_itens = gradeDe(m_modeloItens, "dbgridnfce1");
+    m_log = gradeDe(m_modeloLog, "dbgridnfce4");
+    m_formas = gradeDe(m_modeloFormas, "dbgridformas");
     m_layout = new LayoutGrade(m_grade, QDir(terminal.dm().pastaTrabalho()).filePath(QStringLiteral("gridnfce.cnf")));
 
     // The filter.
@@ -335,9 +296,11 @@ frmgerenciadornfce::frmgerenciadornfce(Terminal &terminal, ExtrasGerenciadorNfce
     connect(m_grade->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { mostraAtual(); });
     // Leaving a date with an impossible one puts the default back.
     for (QLineEdit *campo : {m_edtdti, m_edtdtf})
-        connect(campo, &QLineEdit::editingFinished, this, [this, campo] {
-            if (!dataDo(campo).isValid())
-                campo->setText(campo == m_edtdti ? primeiro_dia_mes(m_terminal.relogio()) : ultimo_dia_mes(m_terminal.relogio()));
+        connect(campo, &QLineEdit::editingFinished, this, [this] {
+            QString inicio = m_edtdti->text(), fim = m_edtdtf->text();
+            normaliza_periodo(inicio, fim, m_terminal.relogio());
+            m_edtdti->setText(inicio);
+            m_edtdtf->setText(fim);
         });
     for (QWidget *w : {static_cast<QWidget *>(m_edtdti), static_cast<QWidget *>(m_edtdtf), static_cast<QWidget *>(m_edtnome),
                        static_cast<QWidget *>(m_edtbusca), static_cast<QWidget *>(m_grade), static_cast<QWidget *>(m_itens),
@@ -366,8 +329,8 @@ int frmgerenciadornfce::atual() const
 QList<int> frmgerenciadornfce::listados() const
 {
     QList<int> registros;
-    for (const QSqlRecord &r : m_modelo->linhas())
-        registros << r.value(QStringLiteral("numero")).toInt();
+    for (int i = 0; i < m_modelo->rowCount(); ++i)
+        registros << m_modelo->registro(i).value(QStringLiteral("numero")).toInt();
     return registros;
 }
 
@@ -380,7 +343,7 @@ void frmgerenciadornfce::aplica()
         m_terminal.interacao().alerta(QStringLiteral("Não foi possível ler as NFCe"), 0, erro);
         return;
     }
-    m_modelo->define(lista->documentos);
+    m_modelo->mostra(lista->documentos);
     m_edtvlprod->setText(formata_valor(lista->totalProdutos).trimmed());
     QList<QSqlRecord> formas;
     for (const TotalForma &t : lista->formas) {
@@ -391,7 +354,7 @@ void frmgerenciadornfce::aplica()
         r.setValue(1, t.valor);
         formas << r;
     }
-    static_cast<ModeloLista *>(m_modeloFormas)->define(formas);
+    m_modeloFormas->mostra(formas);
     // The document that was current, else the last one.
     int linha = m_modelo->rowCount() - 1;
     for (int i = 0; antes && i < m_modelo->rowCount(); ++i)
@@ -407,8 +370,8 @@ void frmgerenciadornfce::mostraAtual()
 {
     const int registro = atual();
     const Banco &loja = m_terminal.dm().banco();
-    static_cast<ModeloLista *>(m_modeloItens)->define(registro ? itens_nfce(loja, registro) : QList<QSqlRecord>{});
-    static_cast<ModeloLista *>(m_modeloLog)->define(registro ? historico_nfce(loja, registro) : QList<QSqlRecord>{});
+    m_modeloItens->mostra(registro ? itens_nfce(loja, registro) : QList<QSqlRecord>{});
+    m_modeloLog->mostra(registro ? historico_nfce(loja, registro) : QList<QSqlRecord>{});
     const QModelIndex i = m_grade->currentIndex();
     const QSqlRecord r = i.isValid() ? m_modelo->registro(i.row()) : QSqlRecord();
     m_naoEnviado->setText(r.value(QStringLiteral("arquivo_XML_nao_Enviado")).toString());

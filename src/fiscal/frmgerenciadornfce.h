@@ -13,8 +13,7 @@ class QTableView;
 namespace orvex {
 
 class LayoutGrade;
-class ModeloNfce;
-class ModeloRegistros;
+class ModeloColorido;
 class Terminal;
 
 // "Gerenciamento de NFCe": the documents of a period, with the current one's
@@ -62,8 +61,7 @@ private:
     QLineEdit *m_naoEnviado, *m_enviado;
     QButtonGroup *m_rgstatus, *m_rgordem;
     QTableView *m_grade, *m_itens, *m_log, *m_formas;
-    ModeloNfce *m_modelo;
-    ModeloRegistros *m_modeloItens, *m_modeloLog, *m_modeloFormas;
+    ModeloColorido *m_modelo, *m_modeloItens, *m_modeloLog, *m_modeloFormas;
     LayoutGrade *m_layout;
     bool m_ativado = false;
 };
