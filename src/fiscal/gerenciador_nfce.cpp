@@ -274,10 +274,9 @@ void GerenciadorNfce::consulta(int registro)
         return;
     }
     if (*cStat == 100 || *cStat == 150) {
-        // Recorded as authorised by the query; shown on screen.
-        const auto xml = CarregarDocumentoNFCe(m_terminal.dm().banco(), m_terminal.arquivos(), m_terminal.dm().pasta_dados(),
-                                               registro, &erro);
-        if (const auto dados = xml ? le_danfce(*xml, &erro) : std::nullopt) {
+        // Recorded as authorised by the query: its DANFCe, from the document now kept.
+        if (const auto xml = CarregarDocumentoNFCe(m_terminal.dm().banco(), m_terminal.arquivos(),
+                                                   m_terminal.dm().pasta_dados(), registro, &erro)) {
             ImprimirDANFCe(m_terminal, m_extras.grafica, *xml);
             return;
         }
