@@ -22,6 +22,7 @@
 #include "sale/frmtaxa.h"
 #include "fiscal/frmcpfcupom.h"
 #include "fiscal/frmemailnfce.h"
+#include "fiscal/frmgerenciadornfce.h"
 #include "ui/frmbuscacli.h"
 #include "ui/frmbuscafunc.h"
 #include "ui/frmbuscaforma.h"
@@ -155,6 +156,9 @@ ExtrasDocumentos JanelasTerminal::extrasDocumentos()
             .nfce = [this](qlonglong venda, bool vendaAntiga, bool abreGaveta) {
                 return m_nfce.emite(venda, vendaAntiga, abreGaveta);
             },
+            .emailNfce = [this](int registro) { return enviaEmail(email_nfce(m_terminal, registro)); },
+            .emailNfe = [this](qlonglong venda) { return enviaEmail(email_nfe(m_terminal, venda)); },
+            .gerenciadorNfce = [this] { gerenciadorNfce(); },
             .verReceita = m_turno ? std::function<void(qlonglong)>([this](qlonglong venda) {
                 frmreceita::mostra(m_terminal, extrasReceitas(*m_turno, nullptr), venda, m_janela);
             })
@@ -173,6 +177,19 @@ ExtrasReceitas JanelasTerminal::extrasReceitas(const Turno &turno, VendaEmCurso 
                 [this](qlonglong numero, double) {
                     frmfimvenda::mostra(m_terminal, extrasDocumentos(), numero, std::nullopt, false, m_janela);
                 }};
+}
+
+bool JanelasTerminal::enviaEmail(const std::optional<PedidoEmail> &pedido)
+{
+    if (!pedido)
+        return false;
+    frmemailnfce janela(m_terminal, *pedido, envio_da_loja(m_terminal), m_janela);
+    return janela.exec() == QDialog::Accepted;
+}
+
+void JanelasTerminal::gerenciadorNfce()
+{
+    abre_gerenciador_nfce(m_terminal, m_grafica, [this] { return servicos(); }, m_janela);
 }
 
 // The separate NF-e program is installed next to the terminal's.
@@ -270,6 +287,7 @@ void JanelasTerminal::utilitarios(ComandosVenda &comandos)
                                        m_janela);
             },
         .turnosFechados = [this] { frmturnos::mostra(m_terminal, m_grafica, m_janela); },
+        .gerenciadorNfce = [this] { gerenciadorNfce(); },
         .administrativoTef = m_administrativoTef};
     // Closing the shift ends the program.
     if (frmfiscal::mostra(m_terminal, c.venda, std::move(acoes), m_janela) && m_janela)

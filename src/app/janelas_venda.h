@@ -2,6 +2,7 @@
 
 #include "comandos_venda.h"
 
+#include "fiscal/frmemailnfce.h"
 #include "fiscal/nfce_balcao.h"
 #include "net/servicos.h"
 #include "print/visualizacao_janela.h"
@@ -56,10 +57,14 @@ public:
     ExtrasReceitas extrasReceitas(const Turno &turno, VendaEmCurso *venda);
     // The counter's NFC-e: the documents window's, the start-up's and the red panel's.
     NfceBalcao &nfce() { return m_nfce; }
+    // "Gerenciamento de NFCe" over the terminal's window.
+    void gerenciadorNfce();
 
 private:
     std::optional<QString> documento(const QString &arquivo) const;
     bool abreProgramaNfe(const QString &ini) const;
+    // The e-mail window with the request; false when there is none or it was not sent.
+    bool enviaEmail(const std::optional<PedidoEmail> &pedido);
     // The maker's services; none while the start-up found no host for them.
     ServicosFabricante *servicos();
 

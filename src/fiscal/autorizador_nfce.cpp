@@ -39,6 +39,8 @@ bool AutorizadorNfce::abre(QString *erro)
     config.urlBase = path.texto(QStringLiteral("NFCe_URL_Base"));
     config.caAutorizador = path.texto(QStringLiteral("NFCe_CA_Autorizador"));
     config.tempoLimiteMs = m_ajustes.TimeOut;
+    m_config = config;
+    m_certificado = certificado;
     m_cliente = std::make_unique<ClienteSefaz>(config, certificado, *m_tabela);
     m_canal = std::make_unique<CanalHttps>(*m_cliente, path.texto(QStringLiteral("NFCe_Teste_Conexao")));
     return true;
@@ -50,6 +52,14 @@ AmbienteTransmissao AutorizadorNfce::ambiente() const
                           m_ajustes.retentativas};
     a.servicos = m_servicos;
     return a;
+}
+
+RespostaSefaz AutorizadorNfce::consultaCadastro(const QString &uf, const QByteArray &payload) const
+{
+    ConfigSefaz config = m_config;
+    config.uf = uf.trimmed().toUpper();
+    ClienteSefaz cliente(config, m_certificado, *m_tabela);
+    return cliente.chama(ServicoSefaz::ConsultaCadastro, payload);
 }
 
 } // namespace orvex

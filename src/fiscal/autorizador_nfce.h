@@ -33,6 +33,9 @@ public:
     bool abre(QString *erro);
     AmbienteTransmissao ambiente() const;
     const ConfigFiscal &fiscal() const { return *m_fiscal; }
+    // A call to the registry query (CadConsultaCadastro4) of state `uf`, with
+    // the same certificate and addresses.
+    RespostaSefaz consultaCadastro(const QString &uf, const QByteArray &payload) const;
 
 private:
     Dm &m_dm;
@@ -43,6 +46,8 @@ private:
     std::optional<ConfigFiscal> m_fiscal;
     AjustesWebServices m_ajustes;
     std::optional<TabelaWebservices> m_tabela;
+    ConfigSefaz m_config;
+    std::shared_ptr<const Certificado> m_certificado;
     std::unique_ptr<ClienteSefaz> m_cliente;
     std::unique_ptr<CanalHttps> m_canal;
 };

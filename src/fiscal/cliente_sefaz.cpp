@@ -51,6 +51,8 @@ QString nome_servico(ServicoSefaz servico)
         return QStringLiteral("NFeRecepcaoEvento4");
     case ServicoSefaz::Inutilizacao:
         return QStringLiteral("NFeInutilizacao4");
+    case ServicoSefaz::ConsultaCadastro:
+        return QStringLiteral("CadConsultaCadastro4");
     }
     return {};
 }
@@ -75,6 +77,8 @@ QString operacao_servico(ServicoSefaz servico)
         return QStringLiteral("nfeRecepcaoEvento");
     case ServicoSefaz::Inutilizacao:
         return QStringLiteral("nfeInutilizacaoNF");
+    case ServicoSefaz::ConsultaCadastro:
+        return QStringLiteral("consultaCadastro");
     }
     return {};
 }

@@ -19,6 +19,7 @@ enum class ServicoSefaz {
     StatusServico,     // NFeStatusServico4: consStatServ
     RecepcaoEvento,    // NFeRecepcaoEvento4: envEvento
     Inutilizacao,      // NFeInutilizacao4: inutNFe
+    ConsultaCadastro,  // CadConsultaCadastro4: ConsCad (the taxpayer registry)
 };
 
 // The service's name in the address table and its SOAP namespace and operation.

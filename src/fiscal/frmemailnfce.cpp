@@ -16,17 +16,25 @@
 
 namespace orvex {
 
+bool envia_pela_loja(const Banco &loja, const ConfigLoja &dados, const QString &caServidor, MensagemEmail mensagem, QString *erro)
+{
+    const auto fiscal = ConfigFiscal::le(loja, erro);
+    if (!fiscal)
+        return false;
+    ContaEmail conta = ConfigurarEmail(*fiscal, dados);
+    conta.ca = caServidor;
+    // The shop's copy, unless it is the recipient already.
+    const QString copia = fiscal->smtp_cc.trimmed();
+    if (!copia.isEmpty() && !mensagem.para.contains(copia, Qt::CaseInsensitive))
+        mensagem.copia << copia;
+    return envia_email(conta, mensagem, erro);
+}
+
 EnviaEmail envio_da_loja(Terminal &terminal)
 {
     return [&terminal](MensagemEmail mensagem, QString *erro) {
-        const auto fiscal = ConfigFiscal::le(terminal.dm().banco(), erro);
-        if (!fiscal)
-            return false;
-        ContaEmail conta = ConfigurarEmail(*fiscal, terminal.configLoja());
-        conta.ca = terminal.path().texto(QStringLiteral("SMTP_CA_Servidor"));
-        if (!fiscal->smtp_cc.trimmed().isEmpty())
-            mensagem.copia << fiscal->smtp_cc.trimmed();
-        return envia_email(conta, mensagem, erro);
+        return envia_pela_loja(terminal.dm().banco(), terminal.configLoja(), terminal.path().texto(QStringLiteral("SMTP_CA_Servidor")),
+                               std::move(mensagem), erro);
     };
 }
 

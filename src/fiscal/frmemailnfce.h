@@ -13,6 +13,7 @@ class QLineEdit;
 namespace orvex {
 
 class Banco;
+struct ConfigLoja;
 class Terminal;
 
 // What the e-mail window sends, and to whom it proposes it.
@@ -30,6 +31,8 @@ struct PedidoEmail {
 // empty: the system's).
 using EnviaEmail = std::function<bool(MensagemEmail mensagem, QString *erro)>;
 EnviaEmail envio_da_loja(Terminal &terminal);
+// The same without a terminal (the back office's tools).
+bool envia_pela_loja(const Banco &loja, const ConfigLoja &dados, const QString &caServidor, MensagemEmail mensagem, QString *erro);
 
 // The address a document was sent to, kept with customer `cliente`: as its
 // `email_nfe`, and as its `email` when it had none. The consumer's record

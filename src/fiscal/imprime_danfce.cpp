@@ -64,7 +64,40 @@ bool imprimeEscPos(Terminal &terminal, const DadosDanfce &dados)
     return true;
 }
 
+// The drawn variants' options: A4 pages, or the roll (also for the ESC/POS
+// variant when it is drawn, as for a PDF).
+OpcoesDanfce opcoesGraficas(Terminal &terminal, ModeloDanfce modelo)
+{
+    const ConfigTerminal &path = terminal.path();
+    OpcoesDanfce opcoes;
+    const QString logoTerminal = logoExistente(path.texto(QStringLiteral("NFCe_Pasta_Logo")));
+    if (modelo == ModeloDanfce::A4) {
+        opcoes = opcoes_danfce_a4();
+        // The shop's logo of the A4 receipt, unless the terminal names its own.
+        if (const auto fiscal = ConfigFiscal::le(terminal.dm().banco()))
+            opcoes.logo = logoExistente(fiscal->pastalogo);
+        if (!logoTerminal.isEmpty())
+            opcoes.logo = logoTerminal;
+    } else {
+        opcoes = opcoes_danfce_bobina(path.inteiro(QStringLiteral("OX_Largura_Danfce")),
+                                      path.inteiro(QStringLiteral("NFCE_Avanco_Impressora_ESC_POS")));
+        opcoes.logo = logoTerminal;
+    }
+    opcoes.legenda = legenda_danfce();
+    return opcoes;
+}
+
 } // namespace
+
+bool GravarDANFCePdf(Terminal &terminal, const QByteArray &xml, const QString &arquivo, QString *erro)
+{
+    const auto dados = le_danfce(xml, erro);
+    if (!dados)
+        return false;
+    const OpcoesDanfce opcoes = opcoesGraficas(terminal, modelo_danfce(terminal.path()));
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    return grava_pdf(DocumentoDanfce(*dados, opcoes), arquivo, erro);
+}
 
 bool ImprimirDANFCe(Terminal &terminal, ImpressaoGrafica &grafica, const QByteArray &xml)
 {
@@ -83,21 +116,7 @@ bool ImprimirDANFCe(Terminal &terminal, ImpressaoGrafica &grafica, const QByteAr
     if (modelo == ModeloDanfce::EscPos)
         return imprimeEscPos(terminal, *dados);
 
-    OpcoesDanfce opcoes;
-    const QString logoTerminal = logoExistente(path.texto(QStringLiteral("NFCe_Pasta_Logo")));
-    if (modelo == ModeloDanfce::A4) {
-        opcoes = opcoes_danfce_a4();
-        // The shop's logo of the A4 receipt, unless the terminal names its own.
-        if (const auto fiscal = ConfigFiscal::le(terminal.dm().banco()))
-            opcoes.logo = logoExistente(fiscal->pastalogo);
-        if (!logoTerminal.isEmpty())
-            opcoes.logo = logoTerminal;
-    } else {
-        opcoes = opcoes_danfce_bobina(path.inteiro(QStringLiteral("OX_Largura_Danfce")),
-                                      path.inteiro(QStringLiteral("NFCE_Avanco_Impressora_ESC_POS")));
-        opcoes.logo = logoTerminal;
-    }
-    opcoes.legenda = legenda_danfce();
+    const OpcoesDanfce opcoes = opcoesGraficas(terminal, modelo);
     return grafica.imprime(DocumentoDanfce(*dados, opcoes), path.texto(QStringLiteral("NFCE_Nome_impressora_padrao")),
                            path.booleano(QStringLiteral("nfce_preview")));
 }

@@ -33,4 +33,8 @@ QString legenda_danfce();
 // False when nothing was printed; the operator has been told why.
 bool ImprimirDANFCe(Terminal &terminal, ImpressaoGrafica &grafica, const QByteArray &xml);
 
+// The DANFCe of `xml` written as a PDF file in the terminal's drawn variant
+// (the roll for the receipt printer's own), as the e-mail sends it.
+bool GravarDANFCePdf(Terminal &terminal, const QByteArray &xml, const QString &arquivo, QString *erro);
+
 } // namespace orvex

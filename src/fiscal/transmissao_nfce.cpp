@@ -190,7 +190,7 @@ int tpAmbDaLoja(const Banco &loja)
 
 } // namespace
 
-std::optional<int> ConsultarSemProtocolo(const AmbienteTransmissao &ambiente, int registro, QString *erro)
+std::optional<int> ConsultarSemProtocolo(const AmbienteTransmissao &ambiente, int registro, QString *erro, QString *xMotivo)
 {
     const auto r = carrega(ambiente, registro, erro);
     if (!r)
@@ -203,6 +203,8 @@ std::optional<int> ConsultarSemProtocolo(const AmbienteTransmissao &ambiente, in
         return std::nullopt;
     }
     const Leitura l = le(resposta.retorno);
+    if (xMotivo)
+        *xMotivo = l.xMotivo;
     const Banco &loja = ambiente.emissao.loja;
     registra_retorno_nfce(loja, registro, ambiente.emissao.relogio.agora(), l.cStat, l.xMotivo,
                           QStringLiteral("CONSULTA NFCe SEM PROTOCOLO"), l.nProt);
@@ -479,76 +481,93 @@ bool InutilizarNumero(const AmbienteTransmissao &ambiente, int n, QString *erro,
     return true;
 }
 
+void InutilizarLacunas(const AmbienteTransmissao &ambiente, int de, int ate, ResumoPendencias &resumo)
+{
+    const Banco &loja = ambiente.emissao.loja;
+    const QDateTime agora = ambiente.emissao.relogio.agora();
+    QString erro;
+    for (int i = de + 1; i < ate; ++i) {
+        auto existe = loja.consulta(QStringLiteral("SELECT 1 FROM nfce WHERE nfce_numero = ?"), {i});
+        if (!existe || existe->next())
+            continue;
+        auto recente = loja.consulta(QStringLiteral("SELECT data, hora FROM cupom WHERE nfce_numero = ?"), {i});
+        if (recente && recente->next() && QDateTime(recente->value(0).toDate(), recente->value(1).toTime()).secsTo(agora) < 600)
+            continue;
+        if (InutilizarNumero(ambiente, i, &erro))
+            ++resumo.inutilizadas;
+        else
+            resumo.falhas << QStringLiteral("Inutilização do número %1: %2").arg(i).arg(erro);
+    }
+}
+
+void ProcessarPendencia(const AmbienteTransmissao &ambiente, int registro, const QString &motivoCancelamento,
+                        ResumoPendencias &resumo)
+{
+    const Banco &loja = ambiente.emissao.loja;
+    QString erro;
+    auto falhou = [&](const QString &o) { resumo.falhas << o + QStringLiteral(": ") + erro; };
+    auto q = loja.consulta(QStringLiteral("SELECT nfce_numero, NFCE_Emitida_em_Contingencia, NFCE_Numero_da_Venda FROM nfce "
+                                          "WHERE numero = ? AND NFCe_Transmitida IS NOT TRUE AND NFCE_Numero_Inutilizado IS "
+                                          "NOT TRUE AND NFCe_Arquivada IS NOT TRUE AND nfce_cancelada IS NOT TRUE"),
+                           {registro});
+    if (!q || !q->next())
+        return;
+    const int nNF = q->value(0).toInt();
+    const QVariant venda = q->value(2);
+    if (q->value(1).toBool()) {
+        if (TransmitirContingencia(ambiente, registro, &erro))
+            ++resumo.transmitidas;
+        else
+            falhou(QStringLiteral("Transmissão da NFC-e %1").arg(nNF));
+        return;
+    }
+    const auto situacao = ConsultarSemProtocolo(ambiente, registro, &erro);
+    if (!situacao) {
+        falhou(QStringLiteral("Consulta da NFC-e %1").arg(nNF));
+        return;
+    }
+    if (autorizado(*situacao)) {
+        // Authorised after all: it stays its sale's document, unless that
+        // sale already has another authorised one.
+        auto outra = loja.consulta(QStringLiteral("SELECT 1 FROM nfce WHERE NFCE_Numero_da_Venda = ? AND numero <> ? "
+                                                  "AND NFCe_Transmitida = ? AND nfce_cancelada IS NOT TRUE"),
+                                   {venda, registro, true});
+        if (outra && outra->next()) {
+            if (CancelarNFCe(ambiente, registro, motivoCancelamento, &erro))
+                ++resumo.canceladas;
+            else
+                falhou(QStringLiteral("Cancelamento da NFC-e %1").arg(nNF));
+        } else {
+            loja.executa(QStringLiteral("UPDATE cupom SET nfce_numero = ? WHERE numero = ?"), {nNF, venda});
+            ++resumo.transmitidas;
+        }
+    } else if (*situacao == 217) {
+        if (InutilizarNumero(ambiente, nNF, &erro))
+            ++resumo.inutilizadas;
+        else
+            falhou(QStringLiteral("Inutilização do número %1").arg(nNF));
+    }
+}
+
 ResumoPendencias ProcessarPendenciasNFCe(const AmbienteTransmissao &ambiente, const QString &motivoCancelamento)
 {
     ResumoPendencias resumo;
     const Banco &loja = ambiente.emissao.loja;
-    const QDateTime agora = ambiente.emissao.relogio.agora();
-    const QDate desde = agora.date().addDays(-4);
-    QString erro;
-    auto falhou = [&](const QString &o) { resumo.falhas << o + QStringLiteral(": ") + erro; };
+    const QDate desde = ambiente.emissao.relogio.agora().date().addDays(-4);
 
     // The gaps between the numbers recorded in these days.
     auto faixa = loja.consulta(QStringLiteral("SELECT MIN(nfce_numero), MAX(nfce_numero) FROM nfce WHERE nfce_data_emissao >= ?"),
                                {desde});
-    if (faixa && faixa->next() && !faixa->value(0).isNull()) {
-        for (int i = faixa->value(0).toInt() + 1; i < faixa->value(1).toInt(); ++i) {
-            auto existe = loja.consulta(QStringLiteral("SELECT 1 FROM nfce WHERE nfce_numero = ?"), {i});
-            if (!existe || existe->next())
-                continue;
-            auto recente = loja.consulta(QStringLiteral("SELECT data, hora FROM cupom WHERE nfce_numero = ?"), {i});
-            if (recente && recente->next() &&
-                QDateTime(recente->value(0).toDate(), recente->value(1).toTime()).secsTo(agora) < 600)
-                continue;
-            if (InutilizarNumero(ambiente, i, &erro))
-                ++resumo.inutilizadas;
-            else
-                falhou(QStringLiteral("Inutilização do número %1").arg(i));
-        }
-    }
+    if (faixa && faixa->next() && !faixa->value(0).isNull())
+        InutilizarLacunas(ambiente, faixa->value(0).toInt(), faixa->value(1).toInt(), resumo);
 
     const auto pendentes = loja.registros(
-        QStringLiteral("SELECT numero, nfce_numero, NFCE_Emitida_em_Contingencia, NFCE_Numero_da_Venda FROM nfce "
-                       "WHERE nfce_data_emissao >= ? AND NFCe_Transmitida IS NOT TRUE AND NFCE_Numero_Inutilizado IS NOT TRUE "
-                       "AND NFCe_Arquivada IS NOT TRUE AND nfce_cancelada IS NOT TRUE ORDER BY nfce_numero"),
+        QStringLiteral("SELECT numero FROM nfce WHERE nfce_data_emissao >= ? AND NFCe_Transmitida IS NOT TRUE AND "
+                       "NFCE_Numero_Inutilizado IS NOT TRUE AND NFCe_Arquivada IS NOT TRUE AND nfce_cancelada IS NOT TRUE "
+                       "ORDER BY nfce_numero"),
         {desde});
-    for (const QSqlRecord &p : pendentes.value_or(QList<QSqlRecord>{})) {
-        const int registro = p.value(0).toInt();
-        const int nNF = p.value(1).toInt();
-        if (p.value(2).toBool()) {
-            if (TransmitirContingencia(ambiente, registro, &erro))
-                ++resumo.transmitidas;
-            else
-                falhou(QStringLiteral("Transmissão da NFC-e %1").arg(nNF));
-            continue;
-        }
-        const auto situacao = ConsultarSemProtocolo(ambiente, registro, &erro);
-        if (!situacao) {
-            falhou(QStringLiteral("Consulta da NFC-e %1").arg(nNF));
-            continue;
-        }
-        if (autorizado(*situacao)) {
-            // Authorised after all: it stays its sale's document, unless that
-            // sale already has another authorised one.
-            auto outra = loja.consulta(QStringLiteral("SELECT 1 FROM nfce WHERE NFCE_Numero_da_Venda = ? AND numero <> ? "
-                                                      "AND NFCe_Transmitida = ? AND nfce_cancelada IS NOT TRUE"),
-                                       {p.value(3), registro, true});
-            if (outra && outra->next()) {
-                if (CancelarNFCe(ambiente, registro, motivoCancelamento, &erro))
-                    ++resumo.canceladas;
-                else
-                    falhou(QStringLiteral("Cancelamento da NFC-e %1").arg(nNF));
-            } else {
-                loja.executa(QStringLiteral("UPDATE cupom SET nfce_numero = ? WHERE numero = ?"), {nNF, p.value(3)});
-                ++resumo.transmitidas;
-            }
-        } else if (*situacao == 217) {
-            if (InutilizarNumero(ambiente, nNF, &erro))
-                ++resumo.inutilizadas;
-            else
-                falhou(QStringLiteral("Inutilização do número %1").arg(nNF));
-        }
-    }
+    for (const QSqlRecord &p : pendentes.value_or(QList<QSqlRecord>{}))
+        ProcessarPendencia(ambiente, p.value(0).toInt(), motivoCancelamento, resumo);
     return resumo;
 }
 

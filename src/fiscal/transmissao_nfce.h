@@ -86,8 +86,9 @@ bool TransmitirContingencia(const AmbienteTransmissao &ambiente, int registro, Q
 
 // ConsultarSemProtocolo: asks the authoriser for the row's key and records
 // what it says: 100 authorised (the nfeProc kept), 101 cancelled, 217 not
-// there. The answer's status; nothing when none came.
-std::optional<int> ConsultarSemProtocolo(const AmbienteTransmissao &ambiente, int registro, QString *erro = nullptr);
+// there. The answer's status (its reason in *xMotivo); nothing when none came.
+std::optional<int> ConsultarSemProtocolo(const AmbienteTransmissao &ambiente, int registro, QString *erro = nullptr,
+                                         QString *xMotivo = nullptr);
 
 // CancelarNFCe: the cancellation event (110111) of the authorised NFC-e of
 // row `registro`, signed and sent; the reason takes 15 to 255 characters. A
@@ -123,6 +124,15 @@ struct ResumoPendencias {
 // its sale, and cancelled only when that sale is already covered by another
 // authorised NFC-e; unknown to the authoriser, its number is voided.
 ResumoPendencias ProcessarPendenciasNFCe(const AmbienteTransmissao &ambiente, const QString &motivoCancelamento);
+
+// InutilizarLacunas: the numbers strictly between `de` and `ate` that no
+// `nfce` row holds are voided, except one a sale drew in the last ten minutes.
+void InutilizarLacunas(const AmbienteTransmissao &ambiente, int de, int ate, ResumoPendencias &resumo);
+
+// One `nfce` row's pending state settled as ProcessarPendenciasNFCe does it;
+// a row transmitted, voided, cancelled or archived is left alone.
+void ProcessarPendencia(const AmbienteTransmissao &ambiente, int registro, const QString &motivoCancelamento,
+                        ResumoPendencias &resumo);
 
 // CarregarDocumentoNFCe: the XML kept for the `nfce` row `registro`: the
 // authorised nfeProc when there is one, else the document as it was signed.

@@ -14,7 +14,8 @@ namespace orvex {
 // NFeStatusServico4, NFeRecepcaoEvento4, NFeInutilizacao4 (SOAP endpoints, the
 // states served by SVRS already carrying the SVRS addresses), NfeConsultaQR (the
 // QR-consult base address) and urlChave (the text for infNFeSupl/urlChave and
-// the receipt, taken as is). Names are matched without regard to case;
+// the receipt, taken as is), and the registry query CadConsultaCadastro4 of
+// the states whose address is known (SP). Names are matched without regard to case;
 // "QRCode" and "RecepcaoEvento4" name the same as NfeConsultaQR and NFeRecepcaoEvento4.
 class TabelaWebservices
 {

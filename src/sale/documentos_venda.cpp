@@ -304,6 +304,28 @@ DesfechoNfce DocumentosVenda::nfce(bool vendaAntiga)
     return desfecho;
 }
 
+bool DocumentosVenda::emailNfce()
+{
+    if (!m_extras.emailNfce)
+        return false;
+    // The sale's own document, transmitted, whose XML is kept.
+    auto q = m_terminal.dm().banco().consulta(
+        QStringLiteral("SELECT n.numero FROM nfce n JOIN cupom c ON c.nfce_numero = n.nfce_numero AND "
+                       "n.NFCE_Numero_da_Venda = c.numero WHERE c.numero = ? AND n.NFCe_Transmitida IS TRUE AND "
+                       "n.arquivo_XML_Enviado <> ''"),
+        {m_venda});
+    if (!q || !q->next()) {
+        m_terminal.interacao().alerta(QStringLiteral("Não é possível enviar email sem a emissão da NFCe !!"));
+        return false;
+    }
+    return m_extras.emailNfce(q->value(0).toInt());
+}
+
+bool DocumentosVenda::emailNfe()
+{
+    return m_extras.emailNfe && m_extras.emailNfe(m_venda);
+}
+
 bool DocumentosVenda::resetaNfce()
 {
     if (!m_terminal.permissoes().autorizado(246)) {

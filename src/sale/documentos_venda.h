@@ -40,6 +40,13 @@ struct ExtrasDocumentos {
     // for an older sale ("I"), whose lines are then marked; `abreGaveta` kicks
     // the drawer with the DANFCe. None: this terminal issues no NFC-e here.
     std::function<DesfechoNfce(qlonglong venda, bool vendaAntiga, bool abreGaveta)> nfce = {};
+    // "U": the NFC-e of `nfce` row `registro` (its DANFCe and XML) through the
+    // e-mail window; "M": the sale's NF-e, when the separate program left one.
+    // None: this terminal sends neither.
+    std::function<bool(int registro)> emailNfce = {};
+    std::function<bool(qlonglong venda)> emailNfe = {};
+    // The NFC-e manager; none: not from this window.
+    std::function<void()> gerenciadorNfce = {};
     // "Receita realizada" on the sale; none: not offered.
     std::function<void(qlonglong venda)> verReceita = {};
 };
@@ -72,6 +79,10 @@ public:
     // "N - NFC-e - Nota a consumidor" ("I" for an older sale). The first
     // document after a sale that took cash opens the drawer with it.
     DesfechoNfce nfce(bool vendaAntiga);
+    // "U - Enviar Email NFCe": only for a sale whose NFC-e was transmitted.
+    bool emailNfce();
+    // "M - Enviar Email da NFe".
+    bool emailNfe();
     // Frees the sale's NFC-e number (permission 246, confirmed).
     bool resetaNfce();
     // Right after the sale: the next document printed opens the drawer, once,

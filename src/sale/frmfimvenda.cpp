@@ -87,6 +87,7 @@ frmfimvenda::frmfimvenda(Terminal &terminal, ExtrasDocumentos extras, qlonglong 
         {"J - Guia de entrega 80mm", texto(&DocumentosVenda::guia)},
         {"K - Vale compras 80mm", texto(&DocumentosVenda::vale)},
         {"L - Vale compras gráfico", grafico(Vale)},
+        {"M - Enviar Email da NFe", texto(&DocumentosVenda::emailNfe)},
         {"N - NFC-e - Nota a consumidor", [this](DocumentosVenda &) { return emiteNfce(false); }},
         {"O - Guia de Entrega gráfico", grafico(GuiaEntrega)},
         {"P - Editar endereço de entrega", texto(&DocumentosVenda::editaEnderecoEntrega)},
@@ -94,6 +95,7 @@ frmfimvenda::frmfimvenda(Terminal &terminal, ExtrasDocumentos extras, qlonglong 
         {"R - Comprovante 80mm - s/Desconto", texto(&DocumentosVenda::semDesconto)},
         {"S - Carnê de pagamento", texto(&DocumentosVenda::carne)},
         {"T - Comprovante de pagamento", texto(&DocumentosVenda::pagamentos)},
+        {"U - Enviar Email NFCe", texto(&DocumentosVenda::emailNfce)},
         {"X - Enviar email da venda", texto(&DocumentosVenda::email)},
         {"Z - Ver Receita", [](DocumentosVenda &d) {
              d.extras().verReceita(d.numero());
@@ -103,9 +105,9 @@ frmfimvenda::frmfimvenda(Terminal &terminal, ExtrasDocumentos extras, qlonglong 
     int n = 0;
     for (const auto &[caption, documento] : documentos) {
         // E-mail and the NFC-e only where the terminal can do them.
-        const ExtrasDocumentos &portas = m_documentos.extras();
-        if ((caption[0] == 'X' && !portas.enviaEmail) || (caption[0] == 'N' && !portas.nfce) ||
-            (caption[0] == 'Z' && !portas.verReceita))
+        const ExtrasDocumentos &e = m_documentos.extras();
+        if ((caption[0] == 'X' && !e.enviaEmail) || (caption[0] == 'N' && !e.nfce) || (caption[0] == 'U' && !e.emailNfce) ||
+            (caption[0] == 'M' && !e.emailNfe) || (caption[0] == 'Z' && !e.verReceita))
             continue;
         const QString rotulo = QString::fromUtf8(caption);
         auto *botao = novoBotao(rotulo);
@@ -122,6 +124,12 @@ frmfimvenda::frmfimvenda(Terminal &terminal, ExtrasDocumentos extras, qlonglong 
     auto *reseta = novoBotao(QStringLiteral("Resetar NFC-e"), "btresetanfce");
     connect(reseta, &QPushButton::clicked, this, [this] { m_documentos.resetaNfce(); });
     grade->addWidget(reseta, n / 2, n % 2);
+    ++n;
+    if (m_documentos.extras().gerenciadorNfce) {
+        auto *gerenciador = novoBotao(QStringLiteral("Gerenciador de NFCe"), "btgerenciadornfce");
+        connect(gerenciador, &QPushButton::clicked, this, [this] { m_documentos.extras().gerenciadorNfce(); });
+        grade->addWidget(gerenciador, n / 2, n % 2);
+    }
     layout->addLayout(grade);
     m_fim = novoBotao(QStringLiteral("ENTER / ESC - FIM"), "btfim");
     connect(m_fim, &QPushButton::clicked, this, &QDialog::accept);

@@ -8,7 +8,8 @@ using namespace orvex;
 TEST(WebservicesNfce, EnderecosDaTabelaPorEstadoAmbienteEServico)
 {
     // Every state, both environments, eight services.
-    EXPECT_EQ(TabelaWebservices::embutida().linhas(), 27 * 2 * 8);
+    // Eight NFC-e services per state and environment, and the registry query of SP.
+    EXPECT_EQ(TabelaWebservices::embutida().linhas(), 27 * 2 * 8 + 2);
     struct Caso {
         const char *uf;
         int tpAmb;

@@ -217,4 +217,38 @@ TEST_P(JanelaDocumentos, VendaPorEmail)
     EXPECT_EQ(emails.last().cliente, 7);
 }
 
+TEST_P(JanelaDocumentos, EmailDaNfceEDaNfePelasTeclas)
+{
+    QList<int> nfces;
+    QList<qlonglong> nfes;
+    frmfimvenda j(*terminal,
+                  {.grafica = grafica.get(),
+                   .emailNfce =
+                       [&nfces](int registro) {
+                           nfces << registro;
+                           return true;
+                       },
+                   .emailNfe =
+                       [&nfes](qlonglong venda) {
+                           nfes << venda;
+                           return true;
+                       }},
+                  42, std::nullopt, false);
+    j.show();
+    // "U" only once the sale's NFC-e was transmitted.
+    QTest::keyClick(&j, Qt::Key_U);
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Não é possível enviar email sem a emissão da NFCe !!"));
+    EXPECT_TRUE(nfces.isEmpty());
+    const Banco &b = dm->banco();
+    executa(b, QStringLiteral("UPDATE cupom SET nfce_numero = 3 WHERE numero = 42"));
+    executa(b, QStringLiteral("INSERT INTO nfce (numero, nfce_numero, NFCE_Numero_da_Venda, NFCe_Transmitida, "
+                              "arquivo_XML_Enviado) VALUES (9, 3, 42, ?, 'chave.xml')"),
+            {true});
+    QTest::keyClick(&j, Qt::Key_U);
+    EXPECT_EQ(nfces, QList<int>{9});
+    // "M" hands the sale to the NF-e's e-mail, which knows whether there is one.
+    QTest::keyClick(&j, Qt::Key_M);
+    EXPECT_EQ(nfes, QList<qlonglong>{42});
+}
+
 ORVEX_NOS_DOIS_MOTORES(JanelaDocumentos);

@@ -52,6 +52,7 @@ const QList<Acesso> &acessosDaLoja()
         {241, QStringLiteral("Liberar venda abaixo do mínimo")},
         {245, QStringLiteral("Gerenciar pré-vendas carregadas")},
         {246, QStringLiteral("Reiniciar NFC-e da venda")},
+        {247, QStringLiteral("Cancelar, inutilizar, apagar ou arquivar NFC-e")},
         {252, QStringLiteral("Pagar título no caixa")},
     };
     return acessos;

@@ -392,7 +392,15 @@ bool preencheLoja(const Banco &banco, const QDate &hoje, QString *erro)
               {QStringLiteral("NFCe_Despesas_forma"), 0},
               {QStringLiteral("NFCe_NCM_Servicos"), QStringLiteral("00000000")},
               {QStringLiteral("NFCe_NCM_Despesas"), QStringLiteral("00000000")},
-              {QStringLiteral("obs1"), QStringLiteral("Obrigado pela preferência!")}});
+              {QStringLiteral("obs1"), QStringLiteral("Obrigado pela preferência!")},
+              // Mail through the stand-in scripts/demo starts (orvex-sim-smtp on
+              // its default port, with its own test account).
+              {QStringLiteral("smtp_host"), QStringLiteral("127.0.0.1")},
+              {QStringLiteral("smtp_porta"), 19587},
+              {QStringLiteral("smtp_user"), QStringLiteral("loja@exemplo.com.br")},
+              {QStringLiteral("smtp_senha"), QStringLiteral("senha-do-email")},
+              {QStringLiteral("smtp_tls"), true},
+              {QStringLiteral("smtp_cc"), QStringLiteral("contador@exemplo.com.br")}});
     const QList<QStringList> cidades = {
         {QStringLiteral("3509502"), QStringLiteral("35"), QStringLiteral("SP"), QStringLiteral("Campinas")},
         {QStringLiteral("3550308"), QStringLiteral("35"), QStringLiteral("SP"), QStringLiteral("São Paulo")},
@@ -471,6 +479,12 @@ bool certificadoDeHomologacao(const Conexao &conexaoLoja, const QString &termina
                          {QDir(d.pasta).absoluteFilePath(QStringLiteral("certificado.pfx")), d.senha,
                           QStringLiteral("https://127.0.0.1:19443"),
                           QDir::cleanPath(QDir(sefaz).absoluteFilePath(QStringLiteral("ac-sefaz.pem")))},
+                         erro) &&
+           // The mail stand-in's CA, written to the demo's "smtp" folder, and
+           // the federal CNPJ query's stand-in (orvex-sim-receita).
+           local.executa(QStringLiteral("UPDATE path SET SMTP_CA_Servidor = ?, Receita_URL_Consulta = ?"),
+                         {QDir::cleanPath(QDir(terminal).absoluteFilePath(QStringLiteral("../smtp/ac-smtp.pem"))),
+                          QStringLiteral("http://127.0.0.1:19480")},
                          erro) &&
            // PIX through the provider's stand-in (orvex-sim-pix on its default
            // port, its CA written to the demo's "pix" folder), with the same

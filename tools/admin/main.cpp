@@ -171,6 +171,8 @@ int main(int argc, char **argv)
         "  nfce transmitir --terminal PASTA --venda N\n"
         "                                 monta e transmite a NFC-e de uma venda gravada (em contingência\n"
         "                                 quando o autorizador não responde e a loja permite)\n"
+        "  nfce arquivo --terminal PASTA --de AAAA-MM-DD --ate AAAA-MM-DD --saida PASTA [--email ENDEREÇO]\n"
+        "                                 o ZIP das NFC-e autorizadas do período e formas.txt para o contador\n"
         "  nfce pendentes --terminal PASTA\n"
         "                                 resolve as NFC-e pendentes dos últimos dias (contingência,\n"
         "                                 sem resposta, números pulados)\n\n"
@@ -193,8 +195,13 @@ int main(int argc, char **argv)
         {QStringLiteral("acessos"), QStringLiteral("Acessos do operador, por código, separados por vírgula."),
          QStringLiteral("LISTA")},
         {QStringLiteral("venda"), QStringLiteral("nfce gerar: o número da venda."), QStringLiteral("N")},
-        {QStringLiteral("saida"), QStringLiteral("nfce gerar: o arquivo do XML (na pasta do terminal quando omitido)."),
+        {QStringLiteral("saida"), QStringLiteral("nfce gerar: o arquivo do XML (na pasta do terminal quando omitido); "
+                                                 "nfce arquivo: a pasta do ZIP e de formas.txt."),
          QStringLiteral("ARQUIVO")},
+        {QStringLiteral("de"), QStringLiteral("nfce arquivo: o primeiro dia (AAAA-MM-DD)."), QStringLiteral("DATA")},
+        {QStringLiteral("ate"), QStringLiteral("nfce arquivo: o último dia (AAAA-MM-DD)."), QStringLiteral("DATA")},
+        {QStringLiteral("email"), QStringLiteral("nfce arquivo: envia o ZIP e formas.txt a este endereço."),
+         QStringLiteral("ENDERECO")},
         {QStringLiteral("latin1"), QStringLiteral("import-products: o arquivo está em Latin-1 (lido como Windows-1252, "
                                                   "o do Excel no Windows), não em UTF-8.")},
         {QStringLiteral("atualizar"),
@@ -253,6 +260,20 @@ int main(int argc, char **argv)
         bool ok = false;
         const qlonglong venda = args.value(QStringLiteral("venda")).toLongLong(&ok);
         const QString acao = pos.value(1);
+        if (acao == u"arquivo") {
+            const QDate de = QDate::fromString(args.value(QStringLiteral("de")), Qt::ISODate);
+            const QDate ate = QDate::fromString(args.value(QStringLiteral("ate")), Qt::ISODate);
+            if (!args.isSet(QStringLiteral("terminal")) || !de.isValid() || !ate.isValid() || ate < de ||
+                args.value(QStringLiteral("saida")).isEmpty())
+                return falha(QStringLiteral("uso: orvex-admin nfce arquivo --terminal PASTA --de AAAA-MM-DD --ate AAAA-MM-DD "
+                                            "--saida PASTA [--email ENDEREÇO]"));
+            QString relato;
+            if (!admin::arquivoContabilidade(args.value(QStringLiteral("terminal")), de, ate, args.value(QStringLiteral("saida")),
+                                             args.value(QStringLiteral("email")), &relato, &erro))
+                return falha(erro);
+            saida() << relato << Qt::endl;
+            return 0;
+        }
         if (acao == u"pendentes" && args.isSet(QStringLiteral("terminal"))) {
             QString relato;
             const bool resolvidas = admin::processaPendencias(args.value(QStringLiteral("terminal")), &relato, &erro);

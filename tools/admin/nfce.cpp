@@ -5,13 +5,16 @@
 #include "data/relogio.h"
 #include "fiscal/autorizador_nfce.h"
 #include "fiscal/config_fiscal.h"
+#include "fiscal/contabilidade_nfce.h"
 #include "fiscal/emissao_nfce.h"
+#include "fiscal/frmemailnfce.h"
 #include "fiscal/registro_nfce.h"
 #include "fiscal/transmissao_nfce.h"
 #include "fiscal/webservices_nfce.h"
 #include "net/arquivos.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace orvex::admin {
@@ -115,6 +118,52 @@ bool processaPendencias(const QString &pasta, QString *relato, QString *erro)
     if (!r.falhas.isEmpty())
         *relato += u'\n' + r.falhas.join(u'\n');
     return r.falhas.isEmpty();
+}
+
+bool arquivoContabilidade(const QString &pasta, const QDate &de, const QDate &ate, const QString &saida, const QString &email,
+                          QString *relato, QString *erro)
+{
+    Dm dm(pasta);
+    if (!dm.abre(erro))
+        return false;
+    const auto loja = ConfigLoja::le(dm.banco(), erro);
+    if (!loja)
+        return false;
+    ArquivosDados arquivos(configArquivos(dm.path(), dm.pastaTrabalho()));
+    const QString destino = QDir(saida).absolutePath();
+    if (!QDir().mkpath(destino)) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível criar a pasta %1").arg(destino);
+        return false;
+    }
+    const auto pacote = pacote_contabilidade(dm.banco(), arquivos, dm.pasta_dados(), destino, {de, ate, SituacaoNfce::Todas, {}},
+                                             erro);
+    if (!pacote)
+        return false;
+    // The ZIP beside "formas.txt", not in the working subfolder it was packed in.
+    const QString zip = QDir(destino).filePath(QFileInfo(pacote->zip).fileName());
+    QFile::remove(zip);
+    if (!QFile::rename(pacote->zip, zip)) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível mover %1 para %2").arg(pacote->zip, destino);
+        return false;
+    }
+    QDir().rmdir(QFileInfo(pacote->zip).absolutePath());
+    *relato = QStringLiteral("%1 NFC-e no arquivo %2; formas de pagamento em %3").arg(pacote->documentos).arg(zip, pacote->formas);
+    if (email.trimmed().isEmpty())
+        return true;
+    const QString dia = QStringLiteral("dd/MM/yyyy");
+    MensagemEmail m{{email.trimmed()},
+                    {},
+                    QStringLiteral("Arquivos XML de NFCe - %1 %2").arg(loja->dados.cnpj, loja->dados.razao),
+                    {QStringLiteral("Arquivos XML de NFC-e do período de %1 a %2: %3 documento(s).")
+                         .arg(de.toString(dia), ate.toString(dia))
+                         .arg(pacote->documentos)},
+                    {zip, pacote->formas}};
+    if (!envia_pela_loja(dm.banco(), *loja, dm.path().texto(QStringLiteral("SMTP_CA_Servidor")), m, erro))
+        return false;
+    *relato += QStringLiteral("; enviado para %1").arg(email.trimmed());
+    return true;
 }
 
 } // namespace orvex::admin

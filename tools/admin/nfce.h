@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 namespace orvex::admin {
@@ -19,5 +20,12 @@ bool transmiteNfce(const QString &pasta, qlonglong venda, QString *relato, QStri
 // unanswered ones asked for by their keys, skipped numbers voided. False when
 // any of them failed (*relato lists which).
 bool processaPendencias(const QString &pasta, QString *relato, QString *erro);
+
+// The accountant's monthly archive without the window: the ZIP of the
+// authorised documents that stand between `de` and `ate` and "formas.txt"
+// written into `saida`, and both mailed to `email` through the shop's
+// account when it is given. *relato says how many documents it holds.
+bool arquivoContabilidade(const QString &pasta, const QDate &de, const QDate &ate, const QString &saida, const QString &email,
+                          QString *relato, QString *erro);
 
 } // namespace orvex::admin

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
@@ -28,6 +29,7 @@ const DadosServico servicos[] = {
     {ServicoSefaz::StatusServico, "status", "NFeStatusServico4"},
     {ServicoSefaz::RecepcaoEvento, "evento", "NFeRecepcaoEvento4"},
     {ServicoSefaz::Inutilizacao, "inutilizacao", "NFeInutilizacao4"},
+    {ServicoSefaz::ConsultaCadastro, "cadastro", "CadConsultaCadastro4"},
 };
 
 const DadosServico &dados(ServicoSefaz s)
@@ -175,6 +177,9 @@ QString motivo(int cStat)
     case 222: return QStringLiteral("Rejeicao: Protocolo de Autorizacao de Uso difere do cadastrado");
     case 225: return QStringLiteral("Rejeicao: Falha no Schema XML do lote de NFe");
     case 241: return QStringLiteral("Rejeicao: Um numero da faixa ja foi utilizado");
+    case 111: return QStringLiteral("Consulta cadastro com uma ocorrencia");
+    case 112: return QStringLiteral("Consulta cadastro com mais de uma ocorrencia");
+    case 259: return QStringLiteral("Rejeicao: CNPJ da consulta nao cadastrado como contribuinte na UF");
     case 256: return QStringLiteral("Rejeicao: Uma NF-e da faixa ja esta inutilizada na Base de dados da SEFAZ");
     case 297: return QStringLiteral("Rejeicao: Assinatura difere do calculado");
     case 301: return QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente");
@@ -265,6 +270,7 @@ Autorizador::Resultado Autorizador::atende(ServicoSefaz servico, const QByteArra
     case ServicoSefaz::StatusServico: retorno = status(dados, passo.cStat); break;
     case ServicoSefaz::RecepcaoEvento: retorno = evento(dados, passo.cStat); break;
     case ServicoSefaz::Inutilizacao: retorno = inutiliza(dados, passo.cStat); break;
+    case ServicoSefaz::ConsultaCadastro: retorno = consultaCadastro(dados, passo.cStat); break;
     }
     return {passo.conduta, retorno};
 }
@@ -435,6 +441,72 @@ QByteArray Autorizador::status(const QByteArray &dados, int forcado)
            tag("cStat", QString::number(cStat)) + tag("xMotivo", motivo(cStat)) +
            tag("cUF", c.value(QStringLiteral("cUF"))) + tag("dhRecbto", dataHora()) + tag("tMed", QStringLiteral("1")) +
            "</retConsStatServ>";
+}
+
+QList<Contribuinte> cadastro_padrao()
+{
+    Contribuinte c;
+    c.cnpj = QStringLiteral("11222333000181");
+    c.ie = QStringLiteral("111111111119");
+    c.uf = QStringLiteral("SP");
+    c.xNome = QStringLiteral("EMPRESA EXEMPLO LTDA");
+    c.xFant = QStringLiteral("EXEMPLO");
+    c.xLgr = QStringLiteral("RUA DAS FLORES");
+    c.nro = QStringLiteral("100");
+    c.xCpl = QStringLiteral("SALA 2");
+    c.xBairro = QStringLiteral("CENTRO");
+    c.cMun = QStringLiteral("3550308");
+    c.xMun = QStringLiteral("SAO PAULO");
+    c.cep = QStringLiteral("01001000");
+    return {c};
+}
+
+std::optional<QList<Contribuinte>> le_cadastro(const QByteArray &json, QString *erro)
+{
+    QJsonParseError falha;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &falha);
+    if (!doc.isArray()) {
+        if (erro)
+            *erro = falha.error != QJsonParseError::NoError ? falha.errorString() : QStringLiteral("esperava uma lista");
+        return std::nullopt;
+    }
+    QList<Contribuinte> lista;
+    for (const QJsonValue &v : doc.array()) {
+        const QJsonObject o = v.toObject();
+        auto t = [&o](const char *nome) { return o.value(QLatin1String(nome)).toString(); };
+        Contribuinte c{t("cnpj"), t("ie"), t("uf"), t("xNome"), t("xFant"), t("xLgr"), t("nro"), t("xCpl"), t("xBairro"),
+                       t("cMun"), t("xMun"), t("cep"), o.value(QStringLiteral("cSit")).toInt(1)};
+        c.cnpj.remove(QRegularExpression(QStringLiteral("\\D")));
+        lista << c;
+    }
+    return lista;
+}
+
+QByteArray Autorizador::consultaCadastro(const QByteArray &dados, int forcado)
+{
+    const auto c = campos(dados);
+    const QString uf = c.value(QStringLiteral("UF"));
+    const QString cnpj = c.value(QStringLiteral("CNPJ"));
+    QByteArray cadastros;
+    for (const Contribuinte &k : std::as_const(m_config.cadastro)) {
+        if (k.cnpj != cnpj || k.uf != uf)
+            continue;
+        QByteArray ender = tag("xLgr", k.xLgr) + tag("nro", k.nro);
+        if (!k.xCpl.isEmpty())
+            ender += tag("xCpl", k.xCpl);
+        ender += tag("xBairro", k.xBairro) + tag("cMun", k.cMun) + tag("xMun", k.xMun) + tag("CEP", k.cep);
+        cadastros += "<infCad>" + tag("IE", k.ie) + tag("CNPJ", k.cnpj) + tag("UF", k.uf) +
+                     tag("cSit", QString::number(k.cSit)) + tag("indCredNFe", QStringLiteral("1")) +
+                     tag("indCredCTe", QStringLiteral("4")) + tag("xNome", k.xNome) +
+                     (k.xFant.isEmpty() ? QByteArray() : tag("xFant", k.xFant)) + "<ender>" + ender + "</ender></infCad>";
+    }
+    const int achados = int(cadastros.count("<infCad>"));
+    const int cStat = forcado ? forcado : achados == 0 ? 259 : achados == 1 ? 111 : 112;
+    if (cStat != 111 && cStat != 112)
+        cadastros.clear();
+    return "<retConsCad xmlns=\"" + nsNfe.toUtf8() + "\" versao=\"2.00\"><infCons>" + tag("verAplic", m_config.verAplic) +
+           tag("cStat", QString::number(cStat)) + tag("xMotivo", motivo(cStat)) + tag("UF", uf) + tag("CNPJ", cnpj) +
+           tag("dhCons", dataHora()) + tag("cUF", QStringLiteral("35")) + cadastros + "</infCons></retConsCad>";
 }
 
 QByteArray Autorizador::evento(const QByteArray &dados, int forcado)

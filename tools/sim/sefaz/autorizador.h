@@ -13,8 +13,28 @@
 
 namespace orvex::sim {
 
-// The six NFC-e web services of layout 4.00.
-enum class ServicoSefaz { Autorizacao, RetAutorizacao, ConsultaProtocolo, StatusServico, RecepcaoEvento, Inutilizacao };
+// The six NFC-e web services of layout 4.00, and the taxpayer registry query.
+enum class ServicoSefaz {
+    Autorizacao,
+    RetAutorizacao,
+    ConsultaProtocolo,
+    StatusServico,
+    RecepcaoEvento,
+    Inutilizacao,
+    ConsultaCadastro,
+};
+
+// A taxpayer of the registry (infCad of retConsCad).
+struct Contribuinte {
+    QString cnpj, ie, uf, xNome, xFant, xLgr, nro, xCpl, xBairro, cMun, xMun, cep;
+    int cSit = 1; // 1 enabled
+};
+
+// The registry the stand-in answers from: one shop of its own (CNPJ
+// 11.222.333/0001-81, SP) unless a JSON file gives others (an array of
+// objects with the members of Contribuinte).
+QList<Contribuinte> cadastro_padrao();
+std::optional<QList<Contribuinte>> le_cadastro(const QByteArray &json, QString *erro);
 
 // The nfeDadosMsg namespace of a service ("http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4")
 // and the short name scripts use for it ("autorizacao").
@@ -63,6 +83,7 @@ public:
         // An extra check of the NFe received (signature, schema): a rejection
         // code to answer, or 0 when the document passes.
         std::function<int(const QByteArray &enviNFe)> verificaDocumento;
+        QList<Contribuinte> cadastro = cadastro_padrao();
     };
 
     struct Resultado {
@@ -104,6 +125,7 @@ private:
     QByteArray status(const QByteArray &dados, int forcado);
     QByteArray evento(const QByteArray &dados, int forcado);
     QByteArray inutiliza(const QByteArray &dados, int forcado);
+    QByteArray consultaCadastro(const QByteArray &dados, int forcado);
 
     QString dataHora() const;
     QString novoProtocolo(const QString &cUF);

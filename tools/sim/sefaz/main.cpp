@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -20,10 +21,11 @@ int main(int argc, char **argv)
     QCommandLineParser args;
     args.setApplicationDescription(QStringLiteral(
         "Simula a SEFAZ autorizadora da NFC-e: NFeAutorizacao4, NFeRetAutorizacao4, NFeConsultaProtocolo4,\n"
-        "NFeStatusServico4, NFeRecepcaoEvento4 e NFeInutilizacao4, em SOAP 1.2 sobre HTTPS com certificado\n"
-        "de cliente obrigatório. Lembra o que autorizou, cancelou e inutilizou.\n"
+        "NFeStatusServico4, NFeRecepcaoEvento4 e NFeInutilizacao4, e a consulta cadastro (CadConsultaCadastro4),\n"
+        "em SOAP 1.2 sobre HTTPS com certificado de cliente obrigatório. Lembra o que autorizou, cancelou e\n"
+        "inutilizou.\n"
         "ROTEIRO: servico=passo,passo;servico=... com servico autorizacao, retautorizacao, consulta, status,\n"
-        "evento ou inutilizacao e passo um cStat (100, 110, 204, 539, 105, 217, ...), silencio (nunca\n"
+        "evento, inutilizacao ou cadastro e passo um cStat (100, 110, 204, 539, 105, 217, ...), silencio (nunca\n"
         "responde) ou derruba (processa e fecha a conexão sem responder); '*' repete o passo para sempre.\n"
         "Porta de controle (HTTP): POST /roteiro (corpo: ROTEIRO; vazio limpa), POST /fora, POST /volta,\n"
         "GET /estado.\n"
@@ -40,6 +42,9 @@ int main(int argc, char **argv)
         {QStringLiteral("estado"), QStringLiteral("Arquivo JSON em que guardar o que foi autorizado, para lembrar depois de reiniciar."), QStringLiteral("ARQUIVO")},
         {QStringLiteral("roteiro"), QStringLiteral("Passos roteirizados (pode repetir)."), QStringLiteral("ROTEIRO")},
         {QStringLiteral("fora"), QStringLiteral("Começa fora do ar (recusa conexões até POST /volta).")},
+        {QStringLiteral("cadastro"), QStringLiteral("Contribuintes da consulta cadastro (CadConsultaCadastro4): lista JSON de "
+                                                    "{cnpj, ie, uf, xNome, xFant, xLgr, nro, xCpl, xBairro, cMun, xMun, cep}."),
+         QStringLiteral("ARQUIVO")},
         {QStringLiteral("verifica-assinatura"), QStringLiteral("Confere a assinatura da NFC-e recebida (297 quando não confere).")},
         {QStringLiteral("pasta-schemas"), QStringLiteral("Valida o lote recebido contra enviNFe_v4.00.xsd desta pasta (225 quando falha)."), QStringLiteral("PASTA")},
     });
@@ -68,6 +73,16 @@ int main(int argc, char **argv)
                                    ? args.value(QStringLiteral("pasta-certificados"))
                                    : temporaria.path();
     config.autorizador.arquivoEstado = args.value(QStringLiteral("estado"));
+    if (args.isSet(QStringLiteral("cadastro"))) {
+        QFile arquivo(args.value(QStringLiteral("cadastro")));
+        QString erro;
+        const auto cadastro = arquivo.open(QIODevice::ReadOnly) ? le_cadastro(arquivo.readAll(), &erro) : std::nullopt;
+        if (!cadastro) {
+            erros << "cadastro inválido: " << (erro.isEmpty() ? arquivo.errorString() : erro) << Qt::endl;
+            return 2;
+        }
+        config.autorizador.cadastro = *cadastro;
+    }
     const bool verificaAssinatura = args.isSet(QStringLiteral("verifica-assinatura"));
     const QString pastaSchemas = args.value(QStringLiteral("pasta-schemas"));
     if (verificaAssinatura || !pastaSchemas.isEmpty()) {
