@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/catalogo.h"
+
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
@@ -10,11 +12,7 @@ namespace orvex {
 
 class Banco;
 
-// A total of the shift under one payment method or one kind of operation.
-struct TotalForma {
-    QString forma;
-    double valor = 0;
-};
+// A total of the shift under one kind of operation (under a payment method: TotalForma).
 struct TotalOperacao {
     int status = 0;
     QString descricao; // desc_operacao

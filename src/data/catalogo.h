@@ -123,6 +123,12 @@ enum class EventoPagamento {
     Troca = 99,
 };
 
+// An amount under one payment method: a shift's, or a period's documents'.
+struct TotalForma {
+    QString forma;
+    double valor = 0;
+};
+
 // A payment method (a row of `formas`).
 struct FormaPagamento {
     QString descricao;

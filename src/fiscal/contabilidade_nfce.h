@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/catalogo.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -29,11 +31,7 @@ struct FiltroNfce {
     std::pair<QString, QVariantList> condicao(const QString &prefixo = {}) const;
 };
 
-// One payment method's total over the documents of a filter.
-struct TotalForma {
-    QString forma;
-    double valor = 0;
-};
+// Each payment method's total over the documents of a filter.
 QList<TotalForma> totais_por_forma(const Banco &loja, const FiltroNfce &filtro, QString *erro = nullptr);
 
 // "formas.txt": the period's totals by payment method, as the accountant gets it.

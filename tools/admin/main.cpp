@@ -288,9 +288,9 @@ int main(int argc, char **argv)
         QString relato;
         const QString terminal = args.value(QStringLiteral("terminal"));
         if (acao == u"transmitir") {
-            const bool ok = admin::transmiteNfce(terminal, venda, &relato, &erro);
-            (ok ? saida() : erros()) << relato << Qt::endl;
-            return ok ? 0 : (erro.isEmpty() ? 2 : falha(erro));
+            const bool transmitida = admin::transmiteNfce(terminal, venda, &relato, &erro);
+            (transmitida ? saida() : erros()) << relato << Qt::endl;
+            return transmitida ? 0 : (erro.isEmpty() ? 2 : falha(erro));
         }
         if (!admin::geraNfce(terminal, venda, args.value(QStringLiteral("saida")), &relato, &erro))
             return falha(erro);
