@@ -4,6 +4,10 @@
 #include "pix_teste.h"
 
 #include "sale/fim_teste.h"
+
+#include "cash/turnos.h"
+#include "sale/estorno_venda.h"
+#include "sale/fechamento.h"
 #include "support/venda_teste.h"
 
 #include "data/dm.h"
@@ -372,6 +376,46 @@ TEST_P(PixNoCaixa, PagoEAbandonadoEDevolvidoExato)
     EXPECT_EQ(devolucoes.at(0).toObject().value(u"valor").toString(), QStringLiteral("87.35"));
     EXPECT_EQ(devolucoes.at(0).toObject().value(u"status").toString(), QStringLiteral("DEVOLVIDO"));
     EXPECT_TRUE(venda->pagamentos().isEmpty());
+}
+
+// A closed sale paid by PIX, cancelled from the past sales: the provider
+// gives back exactly what was paid before the sale is undone.
+TEST_P(PixNoCaixa, VendaFechadaCanceladaDevolveOPix)
+{
+    ASSERT_EQ(sim.controla(QStringLiteral("/roteiro"), "paga=0;devolucao=1"), 200);
+    const Banco &b = dm->banco();
+    executa(b, QStringLiteral("INSERT INTO funcion (codigo, nome) VALUES (1, 'Ana')"));
+    executa(b, QStringLiteral("INSERT INTO acessos (codigo, acesso) VALUES (1, 219)"));
+    executa(b, QStringLiteral("INSERT INTO produtos (codigo, descricao, venda, qtde) VALUES (2, 'BOLO', 87.35, 5)"));
+    sessao->atendente = sessao->quem = 1;
+    LinhaVenda l;
+    l.codigo = 2;
+    l.qtde = 1;
+    l.valor = l.liquidou = l.preco = l.liquido = l.bruto = valorPix;
+    ASSERT_TRUE(venda->gravaLinha(l));
+    Turno turno;
+    turno.numero = 1;
+    FechamentoEmLote real(*terminal, {.venda = *venda, .turno = turno});
+    PedidoFechamento pedido;
+    pedido.valorOperacao = valorPix;
+    FimDeVenda f(*terminal, ExtrasFim{.venda = *venda, .dialogos = dialogos, .eletronico = eletronico, .fechamento = &real},
+                 pedido);
+    f.ativa();
+    f.atalho(u'X');
+    f.entra(valorPix);
+    ASSERT_TRUE(f.ok()) << operador.mensagens.join(u'|').toStdString();
+    const qlonglong numero = f.fechada()->numero;
+    const QString txid = valor(QStringLiteral("SELECT NSU FROM cupom2 WHERE numero = %1").arg(numero)).toString();
+
+    operador.respostas = {true}; // "A venda selecionada será cancelada ?!"
+    ASSERT_TRUE(EstornoVenda(*terminal, {.eletronico = eletronico, .turno = turno}).estorna(numero))
+        << operador.mensagens.join(u'|').toStdString();
+    const QJsonArray devolucoes = sim.cobranca(txid).value(u"pix").toArray().at(0).toObject().value(u"devolucoes").toArray();
+    ASSERT_EQ(devolucoes.size(), 1);
+    EXPECT_EQ(devolucoes.at(0).toObject().value(u"valor").toString(), QStringLiteral("87.35"));
+    EXPECT_EQ(devolucoes.at(0).toObject().value(u"status").toString(), QStringLiteral("DEVOLVIDO"));
+    EXPECT_TRUE(valor(QStringLiteral("SELECT estornado FROM cupom WHERE numero = %1").arg(numero)).toBool());
+    EXPECT_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 2")).toDouble(), 5);
 }
 
 TEST_P(PixNoCaixa, DevolucaoRecusadaSoComEsc)
