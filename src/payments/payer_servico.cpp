@@ -197,14 +197,7 @@ bool ServicoPayer::paga(LinhaPagamento &linha, const QString &documento, int)
     const RespostaPayer &r = req.Retorno_TEF;
     if (!r.aprovada())
         return false;
-    linha.nsu = r.idPayer;
-    linha.rede = r.acquirer;
-    linha.nomeProduto = r.flag;
-    linha.cAut = r.authorizerId;
-    linha.descricao = r.documentNumber;
-    linha.bandeiraCartao = indice_bandeira(r.flag);
-    linha.cnpjIntegradora = cnpj_adquirente(m_terminal.dm().banco(), r.acquirer);
-    linha.tipoIntegracao = 1;
+    preenche_cartao(linha, r.idPayer, r, m_terminal.dm().banco());
     return true;
 }
 

@@ -167,14 +167,7 @@ bool TefPayGo::paga(LinhaPagamento &linha, const QString &documento, int)
     const RespostaPayGo &r = req.Retorno_TEF;
     if (!r.aprovada())
         return false;
-    linha.nsu = r.idPaygo;
-    linha.rede = r.acquirer;
-    linha.nomeProduto = r.flag;
-    linha.cAut = r.authorizerId;
-    linha.descricao = r.documentNumber;
-    linha.bandeiraCartao = indice_bandeira(r.flag);
-    linha.cnpjIntegradora = cnpj_adquirente(m_terminal.dm().banco(), r.acquirer);
-    linha.tipoIntegracao = 1;
+    preenche_cartao(linha, r.idPaygo, r, m_terminal.dm().banco());
     return true;
 }
 

@@ -68,6 +68,20 @@ public:
 int indice_bandeira(const QString &flag);
 // The acquirer's CNPJ: by `descricao`, then by `rede_2`; empty when unknown.
 QString cnpj_adquirente(const Banco &loja, const QString &acquirer);
+// The payment row of a card the client approved, from its answer (the TEF
+// client's or the checkout program's: the same fields under the same names).
+template <class Resposta>
+void preenche_cartao(LinhaPagamento &linha, const QString &nsu, const Resposta &r, const Banco &loja)
+{
+    linha.nsu = nsu;
+    linha.rede = r.acquirer;
+    linha.nomeProduto = r.flag;
+    linha.cAut = r.authorizerId;
+    linha.descricao = r.documentNumber;
+    linha.bandeiraCartao = indice_bandeira(r.flag);
+    linha.cnpjIntegradora = cnpj_adquirente(loja, r.acquirer);
+    linha.tipoIntegracao = 1;
+}
 // Whether a stored sale (`cupom2`) or the sale in progress (`venda1`) holds this NSU.
 bool nsu_guardado(const Banco &loja, const Banco &local, const QString &nsu);
 
