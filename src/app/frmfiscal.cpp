@@ -14,8 +14,6 @@ namespace orvex {
 
 namespace {
 
-const QString naoHabilitado = QStringLiteral("O Orvex não está habilitado para essa operação !");
-
 // The buttons in the order shown, each with its key.
 struct Comando {
     char tecla;
@@ -100,15 +98,6 @@ void frmfiscal::keyPressEvent(QKeyEvent *evento)
     QDialog::keyPressEvent(evento);
 }
 
-bool frmfiscal::autorizado(int permissao, const QString &recusa)
-{
-    if (m_terminal.permissoes().autorizado(permissao))
-        return true;
-    if (!recusa.isEmpty())
-        m_terminal.interacao().alerta(recusa);
-    return false;
-}
-
 void frmfiscal::indisponivel()
 {
     m_terminal.interacao().alerta(QStringLiteral("Operação ainda não disponível neste terminal."));
@@ -125,18 +114,13 @@ void frmfiscal::executa(QChar tecla)
         acao();
         return true;
     };
+    if (!m_utilitarios.libera(tecla))
+        return;
     switch (tecla.toLatin1()) {
     case 'F':
-        if (m_terminal.path().booleano(QStringLiteral("OX_prevenda"))) {
-            m_terminal.interacao().alerta(naoHabilitado);
-            return;
-        }
-        if (autorizado(227, QStringLiteral("Usuário não autorizado a realizar a operação ! (227)")))
-            porta(m_acoes.recebimento);
+        porta(m_acoes.recebimento);
         return;
     case 'J':
-        if (!autorizado(224, QStringLiteral("Usuário não autorizado a realizar a operação !")))
-            return;
         if (!m_acoes.resumoTurno) {
             indisponivel();
             return;
@@ -147,7 +131,7 @@ void frmfiscal::executa(QChar tecla)
         }
         return;
     case 'L':
-        if (autorizado(170, QStringLiteral("Usuário não autorizado a efetuar a operação !")) && porta(m_acoes.convenio))
+        if (porta(m_acoes.convenio))
             accept();
         return;
     case '1':
@@ -161,25 +145,14 @@ void frmfiscal::executa(QChar tecla)
         }
         return;
     case 'N':
-        if (autorizado(224, {}))
-            porta(m_acoes.turnosFechados);
+        porta(m_acoes.turnosFechados);
         return;
     case 'D':
         if (m_utilitarios.lancaPerdas())
             accept();
         return;
     case 'P':
-        if (m_venda.quantidadeLinhas() > 0) {
-            m_terminal.interacao().alerta(QStringLiteral("Não é possível realizar esta operação !"));
-            return;
-        }
-        indisponivel();
-        return;
     case 'O':
-        if (m_venda.os_carregada() > 0) {
-            m_terminal.interacao().alerta(QStringLiteral("Operação não permitida. Dados procedentes de OS !"));
-            return;
-        }
         indisponivel();
         return;
     case 'S':

@@ -42,7 +42,6 @@ protected:
 
 private:
     void executa(QChar tecla);
-    bool autorizado(int permissao, const QString &recusa);
     void indisponivel();
 
     Terminal &m_terminal;

@@ -36,6 +36,46 @@ bool UtilitariosVenda::dadosDeOs()
     return true;
 }
 
+bool UtilitariosVenda::libera(QChar comando)
+{
+    Interacao &interacao = m_terminal.interacao();
+    const auto permissao = [this, &interacao](int codigo, const QString &recusa) {
+        if (m_terminal.permissoes().autorizado(codigo))
+            return true;
+        if (!recusa.isEmpty())
+            interacao.alerta(recusa);
+        return false;
+    };
+    switch (comando.toUpper().toLatin1()) {
+    case 'F':
+        if (m_terminal.path().booleano(QStringLiteral("OX_prevenda"))) {
+            interacao.alerta(QStringLiteral("O Orvex não está habilitado para essa operação !"));
+            return false;
+        }
+        return permissao(227, QStringLiteral("Usuário não autorizado a realizar a operação ! (227)"));
+    case 'J':
+        return permissao(224, QStringLiteral("Usuário não autorizado a realizar a operação !"));
+    case 'L':
+        return permissao(170, QStringLiteral("Usuário não autorizado a efetuar a operação !"));
+    case 'N':
+        return permissao(224, {});
+    case 'P':
+        if (m_venda.quantidadeLinhas() > 0) {
+            interacao.alerta(QStringLiteral("Não é possível realizar esta operação !"));
+            return false;
+        }
+        return true;
+    case 'O':
+        if (m_venda.os_carregada() > 0) {
+            interacao.alerta(QStringLiteral("Operação não permitida. Dados procedentes de OS !"));
+            return false;
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
 bool UtilitariosVenda::lancaPerdas()
 {
     if (dadosDeOs())

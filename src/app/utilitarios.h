@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QChar>
 #include <QString>
 
 #include <optional>
@@ -16,6 +17,10 @@ class UtilitariosVenda
 public:
     UtilitariosVenda(Terminal &terminal, VendaEmCurso &venda) : m_terminal(terminal), m_venda(venda) {}
 
+    // The checks a menu command passes before its window opens (prevenda mode,
+    // its permission, an empty sale, data of a service order): false after
+    // telling the operator why (N refuses silently). Commands without checks pass.
+    bool libera(QChar comando);
     // "D - Lançar perdas": permission 213; each product line leaves the stock
     // as a loss with its `perdas` row, all in one transaction, and the sale
     // is emptied. True when the losses were recorded.
