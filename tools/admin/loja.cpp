@@ -28,7 +28,40 @@ bool falha(QString *erro, const QString &mensagem)
 // The settings column would cut a longer token, which would then never match the server's.
 constexpr int tamanhoMaximoToken = 100;
 
-// CREATE DATABASE takes a name, not a value: only plain names are accepted.
+// Receipt-printer models every new terminal starts with; each code a list of
+// byte values joined by "#". The 80 mm models select code page 1252 (ESC t 16)
+// after the reset, the page the terminal writes its text in; bar codes are
+// EAN-13 ended by the NUL the terminal appends (GS k 2).
+void insereModelosImpressora(Transacao &t)
+{
+    struct Modelo {
+        QString descricao, inicializar, gaveta, guilhotina;
+        int largura, comprimido;
+    };
+    const QList<Modelo> modelos = {
+        {QStringLiteral("Epson TM-T20 80mm"), QStringLiteral("27#64#27#116#16"), QStringLiteral("27#112#0#25#250"),
+         QStringLiteral("29#86#0"), 48, 64},
+        {QStringLiteral("Elgin i9 80mm"), QStringLiteral("27#64#27#116#16"), QStringLiteral("27#112#0#50#250"),
+         QStringLiteral("29#86#1"), 48, 64},
+        {QStringLiteral("Genérica 58mm sem guilhotina"), QStringLiteral("27#64"), QString(), QString(), 32, 42},
+    };
+    for (int i = 0; i < modelos.size(); ++i) {
+        const Modelo &m = modelos.at(i);
+        t.insere(QStringLiteral("iescpos"),
+                 {{QStringLiteral("codigo"), i + 1}, {QStringLiteral("descricao"), m.descricao},
+                  {QStringLiteral("gaveta"), m.gaveta}, {QStringLiteral("guilhotina"), m.guilhotina},
+                  {QStringLiteral("barras"), QStringLiteral("29#107#2")}, {QStringLiteral("beep"), QStringLiteral("27#66#3#2")},
+                  {QStringLiteral("ativa_negrito"), QStringLiteral("27#69#1")}, {QStringLiteral("desativa_negrito"), QStringLiteral("27#69#0")},
+                  {QStringLiteral("ativa_comprimido"), QStringLiteral("27#77#1")}, {QStringLiteral("desativa_comprimido"), QStringLiteral("27#77#0")},
+                  {QStringLiteral("ativa_expandido"), QStringLiteral("29#33#17")}, {QStringLiteral("desativa_expandido"), QStringLiteral("29#33#0")},
+                  {QStringLiteral("inicializar"), m.inicializar}, {QStringLiteral("qrcode"), QStringLiteral("29#40#107")},
+                  {QStringLiteral("avanco"), 3}, {QStringLiteral("largura"), m.largura},
+                  {QStringLiteral("largura_comprimido"), m.comprimido}});
+    }
+}
+
+} // namespace
+
 bool criaBancoPostgres(const Conexao &conexao, QString *erro)
 {
     static const QRegularExpression nomeSimples(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
@@ -63,40 +96,6 @@ bool criaBancoPostgres(const Conexao &conexao, QString *erro)
                                .arg(conexao.usuario, conexao.banco));
     return falha(erro, motivo);
 }
-
-// Receipt-printer models every new terminal starts with; each code a list of
-// byte values joined by "#". The 80 mm models select code page 1252 (ESC t 16)
-// after the reset, the page the terminal writes its text in; bar codes are
-// EAN-13 ended by the NUL the terminal appends (GS k 2).
-void insereModelosImpressora(Transacao &t)
-{
-    struct Modelo {
-        QString descricao, inicializar, gaveta, guilhotina;
-        int largura, comprimido;
-    };
-    const QList<Modelo> modelos = {
-        {QStringLiteral("Epson TM-T20 80mm"), QStringLiteral("27#64#27#116#16"), QStringLiteral("27#112#0#25#250"),
-         QStringLiteral("29#86#0"), 48, 64},
-        {QStringLiteral("Elgin i9 80mm"), QStringLiteral("27#64#27#116#16"), QStringLiteral("27#112#0#50#250"),
-         QStringLiteral("29#86#1"), 48, 64},
-        {QStringLiteral("Genérica 58mm sem guilhotina"), QStringLiteral("27#64"), QString(), QString(), 32, 42},
-    };
-    for (int i = 0; i < modelos.size(); ++i) {
-        const Modelo &m = modelos.at(i);
-        t.insere(QStringLiteral("iescpos"),
-                 {{QStringLiteral("codigo"), i + 1}, {QStringLiteral("descricao"), m.descricao},
-                  {QStringLiteral("gaveta"), m.gaveta}, {QStringLiteral("guilhotina"), m.guilhotina},
-                  {QStringLiteral("barras"), QStringLiteral("29#107#2")}, {QStringLiteral("beep"), QStringLiteral("27#66#3#2")},
-                  {QStringLiteral("ativa_negrito"), QStringLiteral("27#69#1")}, {QStringLiteral("desativa_negrito"), QStringLiteral("27#69#0")},
-                  {QStringLiteral("ativa_comprimido"), QStringLiteral("27#77#1")}, {QStringLiteral("desativa_comprimido"), QStringLiteral("27#77#0")},
-                  {QStringLiteral("ativa_expandido"), QStringLiteral("29#33#17")}, {QStringLiteral("desativa_expandido"), QStringLiteral("29#33#0")},
-                  {QStringLiteral("inicializar"), m.inicializar}, {QStringLiteral("qrcode"), QStringLiteral("29#40#107")},
-                  {QStringLiteral("avanco"), 3}, {QStringLiteral("largura"), m.largura},
-                  {QStringLiteral("largura_comprimido"), m.comprimido}});
-    }
-}
-
-} // namespace
 
 bool criaLoja(const Conexao &conexao, QString *erro)
 {

@@ -15,6 +15,11 @@ namespace orvex::admin {
 // The single `sistema` row is created when missing.
 bool criaLoja(const Conexao &conexao, QString *erro);
 
+// Creates the PostgreSQL database of `conexao` when the server has none of
+// that name. CREATE DATABASE takes a name, not a value: only plain names are
+// accepted.
+bool criaBancoPostgres(const Conexao &conexao, QString *erro);
+
 // Whether a terminal can be set up on this shop: its database answers with
 // these credentials (a PostgreSQL password is never empty) and holds a shop.
 bool confereLoja(const Conexao &loja, QString *erro);

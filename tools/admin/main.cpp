@@ -1,5 +1,6 @@
 // orvex-admin: what a back office does to a shop's databases, from the command line.
 #include "cadastro.h"
+#include "copia.h"
 #include "demo.h"
 #include "impressora.h"
 #include "nfce.h"
@@ -175,7 +176,13 @@ int main(int argc, char **argv)
         "                                 o ZIP das NFC-e autorizadas do período e formas.txt para o contador\n"
         "  nfce pendentes --terminal PASTA\n"
         "                                 resolve as NFC-e pendentes dos últimos dias (contingência,\n"
-        "                                 sem resposta, números pulados)\n\n"
+        "                                 sem resposta, números pulados)\n"
+        "  backup --para ARQUIVO|PASTA    cópia de segurança da loja em uso (SQLite: cópia online conferida;\n"
+        "                                 PostgreSQL: pg_dump); numa PASTA, um arquivo datado, e --manter N\n"
+        "                                 deixa só as N cópias mais novas; --banco-terminal PASTA inclui o\n"
+        "                                 banco do terminal\n"
+        "  restore ARQUIVO                devolve a loja (e, com --banco-terminal PASTA, o banco do terminal)\n"
+        "                                 de uma cópia; o que já existe só é trocado com --substituir\n\n"
         "A senha do PostgreSQL é lida da variável de ambiente ORVEX_SENHA_BANCO; o token do\n"
         "servidor de arquivos, de ORVEX_TOKEN_ARQUIVOS."));
     args.addHelpOption();
@@ -202,6 +209,12 @@ int main(int argc, char **argv)
         {QStringLiteral("ate"), QStringLiteral("nfce arquivo: o último dia (AAAA-MM-DD)."), QStringLiteral("DATA")},
         {QStringLiteral("email"), QStringLiteral("nfce arquivo: envia o ZIP e formas.txt a este endereço."),
          QStringLiteral("ENDERECO")},
+        {QStringLiteral("para"), QStringLiteral("backup: o arquivo da cópia, ou a pasta que recebe uma cópia datada."),
+         QStringLiteral("ARQUIVO")},
+        {QStringLiteral("manter"), QStringLiteral("backup numa pasta: quantas cópias mais novas ficam."), QStringLiteral("N")},
+        {QStringLiteral("banco-terminal"), QStringLiteral("backup e restore: inclui o banco do terminal desta pasta."),
+         QStringLiteral("PASTA")},
+        {QStringLiteral("substituir"), QStringLiteral("restore: troca pela cópia o banco que já existe.")},
         {QStringLiteral("latin1"), QStringLiteral("import-products: o arquivo está em Latin-1 (lido como Windows-1252, "
                                                   "o do Excel no Windows), não em UTF-8.")},
         {QStringLiteral("atualizar"),
@@ -306,6 +319,31 @@ int main(int argc, char **argv)
         if (!admin::criaLoja(loja, &erro))
             return falha(erro);
         saida() << "Banco da loja pronto." << Qt::endl;
+        return 0;
+    }
+    if (comando == u"backup") {
+        bool ok = true;
+        admin::OpcoesCopia opcoes{loja, args.value(QStringLiteral("banco-terminal")), args.value(QStringLiteral("para")),
+                                  args.isSet(QStringLiteral("manter")) ? args.value(QStringLiteral("manter")).toInt(&ok) : 0};
+        if (pos.size() != 1 || opcoes.destino.isEmpty() || !ok || opcoes.manter < 0)
+            return falha(QStringLiteral("uso: orvex-admin backup --sqlite PASTA|--pg ...|--terminal PASTA --para ARQUIVO|PASTA "
+                                        "[--manter N] [--banco-terminal PASTA]"));
+        QString arquivo;
+        if (!admin::fazCopia(opcoes, &arquivo, &erro))
+            return falha(erro);
+        saida() << "Cópia gravada em " << arquivo << Qt::endl;
+        return 0;
+    }
+    if (comando == u"restore") {
+        if (pos.size() != 2)
+            return falha(QStringLiteral("uso: orvex-admin restore ARQUIVO --sqlite PASTA|--pg ... [--banco-terminal PASTA] "
+                                        "[--substituir]"));
+        QString relato;
+        if (!admin::restauraCopia({pos.at(1), loja, args.value(QStringLiteral("banco-terminal")),
+                                   args.isSet(QStringLiteral("substituir"))},
+                                  &relato, &erro))
+            return falha(erro);
+        saida() << relato << Qt::endl;
         return 0;
     }
     if (comando == u"init-terminal") {
