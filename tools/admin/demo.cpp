@@ -12,12 +12,23 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTime>
 
 namespace orvex::admin {
 
 namespace {
+
+// The TEF stand-in's client plug-in: next to the programs in a build folder,
+// in <prefix>/lib/orvex when installed from the packages.
+QString pluginTefSimulado()
+{
+    const QDir programas(QCoreApplication::applicationDirPath());
+    const QString aoLado = programas.filePath(QStringLiteral("liborvex-tef-sim.so"));
+    const QString instalado = programas.absoluteFilePath(QStringLiteral("../lib/orvex/liborvex-tef-sim.so"));
+    return QFileInfo::exists(aoLado) || !QFileInfo::exists(instalado) ? aoLado : QDir::cleanPath(instalado);
+}
 
 QString ean13(const QString &doze)
 {
@@ -440,10 +451,10 @@ bool preencheTerminal(const Banco &local, QString *erro)
                QStringLiteral("Trocas em até 30 dias com este cupom."), QStringLiteral("Obrigado pela preferência!"),
                impressoraCaptura, true});
     // Card payments through the TEF stand-in (scripts/demo starts orvex-sim-tef
-    // on this port), reached by the client plug-in installed next to the programs.
+    // on this port), reached by its client plug-in.
     t.executa(QStringLiteral("UPDATE path SET paygotef = ?, paygo_biblioteca = ?, paygo_enderecoServidor = ?, "
                              "reserva_nfce_ptef = ?"),
-              {true, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("liborvex-tef-sim.so")),
+              {true, pluginTefSimulado(),
                QStringLiteral("127.0.0.1:19070"), true});
     if (!t.commit()) {
         if (erro)
