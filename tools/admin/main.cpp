@@ -3,6 +3,7 @@
 #include "copia.h"
 #include "demo.h"
 #include "impressora.h"
+#include "instalacao.h"
 #include "nfce.h"
 #include "loja.h"
 
@@ -18,6 +19,9 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <termios.h>
+#include <unistd.h>
 
 using namespace orvex;
 
@@ -139,6 +143,90 @@ int listaOperadores(const Banco &banco)
 
 } // namespace
 
+// An answer typed on the terminal (without echo for a secret); `padrao`
+// when empty or when there is no terminal to ask on.
+QString pergunta(const QString &texto, const QString &padrao = {}, bool secreto = false)
+{
+    if (!isatty(STDIN_FILENO))
+        return padrao;
+    saida() << texto << (padrao.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(padrao)) << ": " << Qt::flush;
+    termios antes{};
+    const bool semEco = secreto && tcgetattr(STDIN_FILENO, &antes) == 0;
+    if (semEco) {
+        termios oculto = antes;
+        oculto.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &oculto);
+    }
+    static QTextStream entrada(stdin);
+    const QString lido = entrada.readLine().trimmed();
+    if (semEco) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &antes);
+        saida() << Qt::endl;
+    }
+    return lido.isEmpty() ? padrao : lido;
+}
+
+QString valorOuPergunta(const QCommandLineParser &args, const QString &opcao, const QString &texto, const QString &padrao = {})
+{
+    return args.isSet(opcao) ? args.value(opcao) : pergunta(texto, padrao);
+}
+
+// setup [TERMINAL]: a new shop, its first terminal and, on PostgreSQL, the
+// file server's side of it; what the command line leaves out is asked.
+int setup(const QCommandLineParser &args)
+{
+    const QStringList pos = args.positionalArguments();
+    if (pos.size() > 2)
+        return falha(QStringLiteral("uso: orvex-admin setup [PASTA_DO_TERMINAL] --nome ... --cnpj ... --uf ... --cidade ... "
+                                    "--sqlite PASTA | --pg SERVIDOR:PORTA/BANCO --user USUARIO"));
+    admin::NovaLoja loja;
+    loja.nome = valorOuPergunta(args, QStringLiteral("nome"), QStringLiteral("Nome (razão social) da loja"));
+    loja.cnpj = valorOuPergunta(args, QStringLiteral("cnpj"), QStringLiteral("CNPJ"));
+    loja.uf = valorOuPergunta(args, QStringLiteral("uf"), QStringLiteral("Estado (sigla)"));
+    loja.cidade = valorOuPergunta(args, QStringLiteral("cidade"), QStringLiteral("Cidade"));
+    loja.ibge = valorOuPergunta(args, QStringLiteral("ibge"), QStringLiteral("Código IBGE da cidade (7 dígitos, opcional)"));
+    loja.terminal = pos.size() == 2 ? pos.at(1) : QStringLiteral("/var/lib/orvex/terminal");
+    if (const QString problemas = admin::confereNovaLoja(loja); !problemas.isEmpty())
+        return falha(problemas);
+
+    QString erro;
+    if (!args.isSet(QStringLiteral("sqlite")) && !args.isSet(QStringLiteral("pg")) && !args.isSet(QStringLiteral("terminal"))) {
+        if (!isatty(STDIN_FILENO))
+            return falha(QStringLiteral("indique o banco da loja com --sqlite PASTA ou --pg SERVIDOR:PORTA/BANCO --user USUARIO"));
+        const QString motor = pergunta(QStringLiteral("Banco: sqlite (uma máquina) ou pg"), QStringLiteral("sqlite"));
+        QCommandLineParser respostas; // the answers, read as the options would be
+        respostas.addOptions({{QStringLiteral("sqlite"), {}, QStringLiteral("PASTA")},
+                              {QStringLiteral("pg"), {}, QStringLiteral("BANCO")},
+                              {QStringLiteral("user"), {}, QStringLiteral("USUARIO")}});
+        QStringList linha{QStringLiteral("orvex-admin")};
+        if (motor == u"pg") {
+            linha << QStringLiteral("--pg")
+                  << pergunta(QStringLiteral("PostgreSQL (SERVIDOR:PORTA/BANCO)"), QStringLiteral("127.0.0.1:5432/loja"))
+                  << QStringLiteral("--user") << pergunta(QStringLiteral("Usuário do PostgreSQL"), QStringLiteral("orvex"));
+        } else {
+            linha << QStringLiteral("--sqlite") << pergunta(QStringLiteral("Pasta de dados da loja"), QStringLiteral("/srv/orvex/loja"));
+        }
+        respostas.parse(linha);
+        if (!conexaoDaLinha(respostas, &loja.banco, &erro))
+            return falha(erro);
+    } else if (!conexaoDaLinha(args, &loja.banco, &erro)) {
+        return falha(erro);
+    }
+    if (loja.banco.motor == Motor::PostgreSQL && loja.banco.senha.isEmpty())
+        loja.banco.senha = pergunta(QStringLiteral("Senha do PostgreSQL"), {}, true);
+    loja.pastaDados = args.value(QStringLiteral("pasta-dados"));
+    loja.configServidor = args.isSet(QStringLiteral("config-servidor")) ? args.value(QStringLiteral("config-servidor"))
+                                                                        : QStringLiteral("/etc/orvex/fileserver.conf");
+    QString relato;
+    if (!admin::preparaNovaLoja(loja, &relato, &erro))
+        return falha(erro);
+    saida() << relato << Qt::endl
+            << "Abra o terminal com: orvex --workdir " << QDir(loja.terminal).absolutePath() << Qt::endl
+            << "Crie os operadores com: orvex-admin operador LOGIN --perfil gerente --terminal "
+            << QDir(loja.terminal).absolutePath() << Qt::endl;
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -156,6 +244,11 @@ int main(int argc, char **argv)
         "                                 vendedor, gerente) ou --acessos 211,238,...; a senha vem de\n"
         "                                 ORVEX_SENHA_OPERADOR (obrigatória para um operador novo)\n"
         "  operadores                     lista os operadores e seus acessos\n"
+        "  setup [PASTA_DO_TERMINAL]      uma loja nova pronta: o banco com --nome, --cnpj, --uf, --cidade\n"
+        "                                 (e --ibge), um terminal (em /var/lib/orvex/terminal quando omitido)\n"
+        "                                 e, no PostgreSQL, a pasta de dados e o token do servidor de arquivos\n"
+        "                                 (--config-servidor, /etc/orvex/fileserver.conf quando existe);\n"
+        "                                 o que faltar é perguntado\n"
         "  demo PASTA                     cria uma loja de demonstração (SQLite) com um terminal\n"
         "  print-test PASTA               imprime uma página de teste na impressora do terminal\n"
         "  file-server PASTA --host H[:P] aponta o terminal para o servidor de arquivos da loja, depois de\n"
@@ -195,7 +288,13 @@ int main(int argc, char **argv)
         {QStringLiteral("pasta-dados"), QStringLiteral("Pasta de dados da loja como o servidor de arquivos a chama."),
          QStringLiteral("NOME")},
         {QStringLiteral("pasta-do-servidor"), QStringLiteral("O terminal adota o nome da pasta de dados do servidor.")},
-        {QStringLiteral("nome"), QStringLiteral("Nome do operador."), QStringLiteral("NOME")},
+        {QStringLiteral("nome"), QStringLiteral("operador: o nome do operador; setup: o nome da loja."), QStringLiteral("NOME")},
+        {QStringLiteral("cnpj"), QStringLiteral("setup: o CNPJ da loja."), QStringLiteral("CNPJ")},
+        {QStringLiteral("uf"), QStringLiteral("setup: o estado da loja (sigla)."), QStringLiteral("UF")},
+        {QStringLiteral("cidade"), QStringLiteral("setup: a cidade da loja."), QStringLiteral("CIDADE")},
+        {QStringLiteral("ibge"), QStringLiteral("setup: o código IBGE da cidade (7 dígitos)."), QStringLiteral("CODIGO")},
+        {QStringLiteral("config-servidor"), QStringLiteral("setup: a configuração do servidor de arquivos desta máquina."),
+         QStringLiteral("ARQUIVO")},
         {QStringLiteral("cracha"), QStringLiteral("Código do crachá do operador."), QStringLiteral("CODIGO")},
         {QStringLiteral("perfil"), QStringLiteral("Acessos do operador por perfil: caixa, vendedor ou gerente."),
          QStringLiteral("PERFIL")},
@@ -238,6 +337,9 @@ int main(int argc, char **argv)
         saida() << "Loja de demonstração criada em " << QDir(pos.at(1)).absolutePath() << Qt::endl;
         return 0;
     }
+
+    if (comando == u"setup")
+        return setup(args);
 
     if (comando == u"print-test") {
         if (pos.size() != 2)
