@@ -77,6 +77,22 @@ bool copiaOnline(sqlite3 *origem, sqlite3 *destino, QString *erro)
     return true;
 }
 
+// The database file `origem` copied into the database file `destino` (made
+// when missing) by the online backup; the copy, open.
+Sqlite copiaEmArquivo(const QString &origem, const QString &destino, QString *erro)
+{
+    Sqlite fonte = abreSqlite(origem, SQLITE_OPEN_READONLY, erro);
+    Sqlite alvo = fonte ? abreSqlite(destino, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, erro) : Sqlite();
+    if (!alvo)
+        return {};
+    QString motivo;
+    if (!copiaOnline(fonte.get(), alvo.get(), &motivo)) {
+        falha(erro, QStringLiteral("Não foi possível copiar %1 em %2: %3").arg(origem, destino, motivo));
+        return {};
+    }
+    return alvo;
+}
+
 QString integridade(sqlite3 *db)
 {
     sqlite3_stmt *st = nullptr;
@@ -94,17 +110,10 @@ bool copiaSqlite(const QString &origem, const QString &destino, QString *erro)
 {
     if (!QFileInfo::exists(origem))
         return falha(erro, QStringLiteral("Banco de dados não encontrado: %1").arg(origem));
-    Sqlite fonte = abreSqlite(origem, SQLITE_OPEN_READONLY, erro);
-    if (!fonte)
-        return false;
     QFile::remove(destino);
-    Sqlite alvo = abreSqlite(destino, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, erro);
+    Sqlite alvo = copiaEmArquivo(origem, destino, erro);
     if (!alvo)
         return false;
-    QString motivo;
-    if (!copiaOnline(fonte.get(), alvo.get(), &motivo))
-        return falha(erro, QStringLiteral("Não foi possível copiar %1: %2").arg(origem, motivo));
-    fonte.reset();
     // One file, without a write-ahead log beside it.
     sqlite3_exec(alvo.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     const QString verificacao = integridade(alvo.get());
@@ -299,13 +308,9 @@ bool restauraCopia(const OpcoesRestauracao &opcoes, QString *relato, QString *er
             return falha(erro, QStringLiteral("%1 já existe; use --substituir para trocá-lo pela cópia.").arg(opcoes.loja.arquivo));
         if (!QDir().mkpath(QFileInfo(opcoes.loja.arquivo).absolutePath()))
             return falha(erro, QStringLiteral("Não foi possível criar a pasta de %1.").arg(opcoes.loja.arquivo));
-        Sqlite fonte = abreSqlite(copia, SQLITE_OPEN_READONLY, erro);
-        Sqlite alvo = fonte ? abreSqlite(opcoes.loja.arquivo, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, erro) : Sqlite();
+        Sqlite alvo = copiaEmArquivo(copia, opcoes.loja.arquivo, erro);
         if (!alvo)
             return false;
-        QString motivo;
-        if (!copiaOnline(fonte.get(), alvo.get(), &motivo))
-            return falha(erro, QStringLiteral("Não foi possível restaurar %1: %2").arg(opcoes.loja.arquivo, motivo));
         // The shop's file works in WAL mode, like one made by init-shop.
         sqlite3_exec(alvo.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         feito << QStringLiteral("Loja restaurada em %1.").arg(opcoes.loja.arquivo);
@@ -340,14 +345,8 @@ bool restauraCopia(const OpcoesRestauracao &opcoes, QString *relato, QString *er
             return falha(erro, QStringLiteral("%1 já existe; use --substituir para trocá-lo pela cópia.").arg(destino));
         if (!QDir().mkpath(opcoes.terminal))
             return falha(erro, QStringLiteral("Não foi possível criar a pasta %1.").arg(opcoes.terminal));
-        Sqlite fonte = abreSqlite(temp.filePath(locais::bancoTerminal), SQLITE_OPEN_READONLY, erro);
-        Sqlite alvo = fonte ? abreSqlite(destino, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, erro) : Sqlite();
-        if (!alvo)
+        if (!copiaEmArquivo(temp.filePath(locais::bancoTerminal), destino, erro))
             return false;
-        QString motivo;
-        if (!copiaOnline(fonte.get(), alvo.get(), &motivo))
-            return falha(erro, QStringLiteral("Não foi possível restaurar %1: %2").arg(destino, motivo));
-        alvo.reset();
         // It holds the shop's password and token.
         locais::tornaPrivados(opcoes.terminal);
         feito << QStringLiteral("Banco do terminal restaurado em %1.").arg(destino);
