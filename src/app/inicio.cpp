@@ -83,6 +83,7 @@ bool InicioTerminal::primeira_entrada(EstadoTerminal &estado, Turno &turno, Vend
     if (path.booleano(QStringLiteral("NFCE_Processar_Pendecias_Automaticamente")))
         m_passos->processaPendenciasNfce();
     m_passos->processaPendenciasTef();
+    m_passos->ligaPinPad();
     m_passos->loginPayer();
     m_terminal.dm().relePath();
     return true;

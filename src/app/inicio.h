@@ -30,6 +30,8 @@ public:
     virtual void processaPendenciasNfce() {}
     // The card client starts; the transactions it still holds pending are settled.
     virtual void processaPendenciasTef() {}
+    // The PIN pad turned on with its logo, when it shows the PIX charges.
+    virtual void ligaPinPad() {}
     // Once the operator is in and the sale in progress is back: PIX charges
     // of that sale paid while the terminal was stopped.
     virtual void recuperaPagamentosPix() {}

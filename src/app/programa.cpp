@@ -11,7 +11,8 @@ namespace orvex {
 // the terminal stopped is settled now: confirmed only when a sale holds it.
 void PassosTerminal::processaPendenciasTef()
 {
-    if (!m_terminal.path().booleano(QStringLiteral("paygotef")))
+    // The PIN pad shows the PIX charges then: the client is not initialised for payments.
+    if (!m_terminal.path().booleano(QStringLiteral("paygotef")) || pinpad_do_pix(m_terminal.path()))
         return;
     if (QString erro; !m_tef.inicializa(&erro)) {
         m_terminal.log().grava_log(QStringLiteral("TEF NÃO INICIALIZADO: ") + erro);
@@ -26,13 +27,14 @@ ProgramaTerminal::ProgramaTerminal(Terminal &terminal, InteracaoJanelas &interac
     , m_seletor(terminal, m_pastaDados)
     , m_telaTef(terminal.interacao())
     , m_tef(terminal, m_telaTef)
+    , m_pinpad(terminal, m_tef)
     , m_pix(terminal)
     , m_payer(terminal)
     , m_janelas(
           terminal, m_eletronico,
           [this](const QString &arquivo) { return m_pastaDados.leTexto(QStringLiteral("documentos"), arquivo); },
           [this] { return m_janela.estado().host_qesto_ws; })
-    , m_passos(m_janelas, terminal, m_tef, m_pix, m_payer)
+    , m_passos(m_janelas, terminal, m_tef, m_pinpad, m_pix, m_payer)
     , m_janela(terminal, {.turnos = m_turnos,
                           .outraInstancia = std::move(outraInstancia),
                           .seletor = &m_seletor,
@@ -44,6 +46,8 @@ ProgramaTerminal::ProgramaTerminal(Terminal &terminal, InteracaoJanelas &interac
     m_eletronico.definePeer(EventoPagamento::Pix, &m_pix);
     m_pix.defineVenda(&m_janela.venda());
     m_pix.defineJanela(&m_janela);
+    m_pix.definePinPad(&m_pinpad);
+    m_tef.definePinPad(&m_pinpad);
     // The dialogs open over the sale screen.
     interacao.defineJanela(&m_janela);
     m_seletor.defineJanela(&m_janela);

@@ -8,6 +8,7 @@
 #include "cash/turnos.h"
 #include "payments/frmtefpaygo.h"
 #include "payments/payer_servico.h"
+#include "payments/pinpad_tef.h"
 #include "payments/tef_paygo.h"
 #include "payments/pix_servico.h"
 #include "sale/fim_venda.h"
@@ -20,21 +21,24 @@ class InteracaoJanelas;
 class Terminal;
 
 // The start-up steps of the running terminal: the pending NFC-e, the card
-// client with the transactions it still holds pending, the Payer Checkout
-// login, and the PIX charges paid while it was stopped.
+// client with the transactions it still holds pending, the PIN pad, the
+// Payer Checkout login, and the PIX charges paid while it was stopped.
 class PassosTerminal final : public PassosInicio
 {
 public:
-    PassosTerminal(JanelasTerminal &janelas, Terminal &terminal, TefPayGo &tef, ServicoPix &pix, ServicoPayer &payer)
+    PassosTerminal(JanelasTerminal &janelas, Terminal &terminal, TefPayGo &tef, PinPadTef &pinpad, ServicoPix &pix,
+                   ServicoPayer &payer)
         : m_janelas(janelas)
         , m_terminal(terminal)
         , m_tef(tef)
+        , m_pinpad(pinpad)
         , m_pix(pix)
         , m_payer(payer)
     {
     }
     void processaPendenciasNfce() override { m_janelas.nfce().processaPendencias(); }
     void processaPendenciasTef() override;
+    void ligaPinPad() override { m_pinpad.inicia(); }
     void recuperaPagamentosPix() override { m_pix.recupera(); }
     void loginPayer() override { m_payer.inicia(); }
 
@@ -42,6 +46,7 @@ private:
     JanelasTerminal &m_janelas;
     Terminal &m_terminal;
     TefPayGo &m_tef;
+    PinPadTef &m_pinpad;
     ServicoPix &m_pix;
     ServicoPayer &m_payer;
 };
@@ -62,6 +67,7 @@ public:
     ServicoPix &pix() { return m_pix; }
     JanelasTerminal &janelas() { return m_janelas; }
     TefPayGo &tef() { return m_tef; }
+    PinPadTef &pinpad() { return m_pinpad; }
     ServicoPayer &payer() { return m_payer; }
 
 private:
@@ -70,6 +76,7 @@ private:
     SeletorJanelas m_seletor;
     TelaTefJanelas m_telaTef;
     TefPayGo m_tef;
+    PinPadTef m_pinpad;
     ProcessarPagamentoEletronico m_eletronico;
     ServicoPix m_pix;
     ServicoPayer m_payer;

@@ -83,9 +83,7 @@ void FluxoPix::mostraQr()
         m_visor.qrcode(m_pedido.retorno.qrcode);
         break;
     case DestinoQrPix::PinPad:
-        if (m_pecas.pinpad)
-            m_pecas.pinpad->mostraQr(m_pedido.retorno.qrcode);
-        else
+        if (!m_pecas.pinpad || !m_pecas.pinpad->mostraQr(m_pedido.retorno.qrcode))
             m_visor.qrcode(m_pedido.retorno.qrcode);
         break;
     case DestinoQrPix::Impressora:

@@ -49,12 +49,15 @@ public:
 };
 
 // The PIN pad's QR display belongs to the card client's interface; when a
-// terminal has none plugged in, a QR meant for it is drawn on the screen.
+// terminal has none plugged in, or it cannot show the QR, a QR meant for it
+// is drawn on the screen.
 class PinPadPix
 {
 public:
     virtual ~PinPadPix() = default;
-    virtual void mostraQr(const QString &texto) = 0;
+    // False when the PIN pad could not show it (off, absent, a text display).
+    virtual bool mostraQr(const QString &texto) = 0;
+    // The idle logo, back once the charge is over.
     virtual void mostraLogo() = 0;
 };
 

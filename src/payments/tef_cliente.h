@@ -5,7 +5,9 @@
 // A client is loaded from a shared library that exports one C function,
 // `orvex_tef_cliente` (see TefFabrica), so a real card client can be plugged
 // in without rebuilding the terminal. Header only: a plug-in needs nothing else.
+#include <QByteArray>
 #include <QDateTime>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +17,7 @@ namespace orvex {
 
 // Raised whenever a type of this header changes shape; a plug-in built
 // against another version is refused.
-inline constexpr int versaoInterfaceTef = 1;
+inline constexpr int versaoInterfaceTef = 2;
 
 // The operation a response answers (the header of the client's messages).
 enum class OperacaoTef {
@@ -42,6 +44,32 @@ struct ConfigTef {
     QString softwareHouse, cnpjSoftwareHouse, aplicacao, versao;
     QString razaoSocial, cnpj;
 };
+
+// The serial set-up of the PIN pad the client reaches (the terminal's
+// `PINPAD_*` row), with the PIN pad's own log.
+struct ConfigPinPad {
+    QString porta;               // PINPAD_Porta, e.g. "COM3" or "/dev/ttyUSB0"
+    int baud = 0;                // PINPAD_Baud; 0 the PIN pad's default
+    int bitsDados = 0;           // PINPAD_DataBits; 0 the default (8)
+    int paridade = 0;            // PINPAD_Paridade: 0 none, 1 odd, 2 even, 3 mark, 4 space
+    int bitsParada = 0;          // PINPAD_Stop_bits: 0 one, 1 one and a half, 2 two
+    bool fluxoHardware = false;  // PINPAD_HardFlow
+    bool fluxoSoftware = false;  // PINPAD_SoftFlow
+    int handShake = 0;           // PINPAD_HandShake: 0 none, 1 XON/XOFF, 2 RTS/CTS, 3 DTR/DSR
+    QString arquivoLog;          // "tef/logPinPad.Text" in the working folder
+    int nivelLog = 4;
+    bool centralizaMensagens = true, quebraMensagens = true;
+};
+
+// What the PIN pad's display can show: images of `tamanho` pixels when
+// graphic, short texts only otherwise.
+struct VisorPinPad {
+    bool grafico = false;
+    QSize tamanho;
+};
+
+// The kinds of image a PIN pad keeps as media.
+enum class TipoMidia { Png, Jpg, Gif };
 
 // A payment request.
 struct PedidoTef {
@@ -137,6 +165,52 @@ public:
     // Settles an approved transaction: confirmed (charged) or undone.
     virtual void confirma(const RespostaTef &transacao) = 0;
     virtual void desfaz(const RespostaTef &transacao) = 0;
+
+    // The PIN pad (ABECS, on its serial port), reached through the client
+    // with its own settings (`tef`, where its host is) while the client is
+    // not initialised for payments. Each call answers before it returns
+    // (the interface kept alive meanwhile); false, with the reason, when the
+    // PIN pad did not take it. A client without a PIN pad keeps these.
+    virtual bool ligaPinPad(const ConfigTef &tef, const ConfigPinPad &pinpad, QString *erro)
+    {
+        Q_UNUSED(tef);
+        Q_UNUSED(pinpad);
+        if (erro)
+            *erro = QStringLiteral("O cliente TEF não controla o PIN pad.");
+        return false;
+    }
+    virtual bool pinPadLigado() const { return false; }
+    virtual void desligaPinPad() {}
+    // Known once it is on.
+    virtual VisorPinPad visorPinPad() const { return {}; }
+    // The names of the media the PIN pad keeps; nothing when it did not answer.
+    virtual std::optional<QStringList> midiasPinPad(QString *erro)
+    {
+        Q_UNUSED(erro);
+        return std::nullopt;
+    }
+    // An image (the bytes of its file) kept under `nome`, replacing one of the same name.
+    virtual bool carregaMidiaPinPad(const QString &nome, TipoMidia tipo, const QByteArray &bytes, QString *erro)
+    {
+        Q_UNUSED(nome);
+        Q_UNUSED(tipo);
+        Q_UNUSED(bytes);
+        Q_UNUSED(erro);
+        return false;
+    }
+    virtual bool exibeMidiaPinPad(const QString &nome, QString *erro)
+    {
+        Q_UNUSED(nome);
+        Q_UNUSED(erro);
+        return false;
+    }
+    // A text, centred and wrapped as the PIN pad was set up.
+    virtual bool mensagemPinPad(const QString &texto, QString *erro)
+    {
+        Q_UNUSED(texto);
+        Q_UNUSED(erro);
+        return false;
+    }
 };
 
 } // namespace orvex

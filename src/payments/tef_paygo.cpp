@@ -1,5 +1,6 @@
 #include "tef_paygo.h"
 
+#include "pinpad_tef.h"
 #include "tef_plugin.h"
 
 #include "data/banco.h"
@@ -69,6 +70,12 @@ bool nsu_guardado(const Banco &loja, const Banco &local, const QString &nsu)
     return emCurso && emCurso->next();
 }
 
+bool pinpad_do_pix(const ConfigTerminal &path)
+{
+    return !path.texto(QStringLiteral("PINPAD_Porta")).trimmed().isEmpty() &&
+           path.inteiro(QStringLiteral("pix_QRCode")) == 1;
+}
+
 TefPayGo::TefPayGo(Terminal &terminal, TelaTef &tela, FabricaCliente fabrica)
     : m_terminal(terminal)
     , m_tela(tela)
@@ -118,23 +125,38 @@ bool TefPayGo::inicializa(QString *erro)
     if (inicializado())
         return true;
     // The PIN pad then shows the PIX charges and is not the card client's.
-    if (!path.texto(QStringLiteral("PINPAD_Porta")).isEmpty() && path.inteiro(QStringLiteral("pix_QRCode")) == 1)
+    if (pinpad_do_pix(path))
         return recusa(QStringLiteral("O PIN pad está reservado ao PIX neste terminal !"));
-    if (!m_cliente) {
-        if (m_fabrica) {
-            m_cliente = m_fabrica(erro);
-        } else {
-            const QString biblioteca = path.texto(QStringLiteral("paygo_biblioteca"));
-            if (biblioteca.isEmpty())
-                return recusa(naoConfigurado);
-            m_cliente = carrega_cliente_tef(biblioteca, erro);
-        }
-        if (!m_cliente)
-            return false;
-        m_cliente->defineEventos(this);
-    }
+    if (!cliente(erro))
+        return false;
     QDir().mkpath(QDir(m_terminal.dm().pastaTrabalho()).filePath(QStringLiteral("TEF")));
     return m_cliente->inicializa(config(), erro);
+}
+
+ClienteTef *TefPayGo::cliente(QString *erro)
+{
+    if (m_cliente)
+        return m_cliente.get();
+    if (m_fabrica) {
+        m_cliente = m_fabrica(erro);
+    } else {
+        const QString biblioteca = m_terminal.path().texto(QStringLiteral("paygo_biblioteca"));
+        if (biblioteca.isEmpty()) {
+            if (erro)
+                *erro = naoConfigurado;
+            return nullptr;
+        }
+        m_cliente = carrega_cliente_tef(biblioteca, erro);
+    }
+    if (m_cliente)
+        m_cliente->defineEventos(this);
+    return m_cliente.get();
+}
+
+void TefPayGo::finaliza()
+{
+    if (inicializado())
+        m_cliente->finaliza();
 }
 
 bool TefPayGo::inicializado() const
@@ -236,6 +258,9 @@ void TefPayGo::SA_administrativopaygo()
     RequisicaoPayGo req;
     m_tela.executa(*this, req, ModoTef::Administrativo);
     m_requisicao = nullptr; // the request lives no longer than the window
+    // Every response the operation stored; those printed when it ended are not printed again.
+    if (req.executado)
+        imprimeTodosComprovantes();
 }
 
 // --- the window's steps -----------------------------------------------------------
@@ -357,6 +382,29 @@ void TefPayGo::imprimeComprovantes(const RespostaTef &resposta)
         imprimeVia(resposta.viaCliente);
 }
 
+void TefPayGo::imprimeTodosComprovantes()
+{
+    for (qsizetype i = 0; i < m_respostas.size(); ++i) {
+        if (m_respostas[i].impressa)
+            continue;
+        m_respostas[i].impressa = true;
+        const RespostaTef r = m_respostas[i].resposta; // a question below may let the client add more
+        imprimeComprovantes(r);
+    }
+}
+
+// A response reported twice (at the end of its transaction and of the operation) is kept once.
+void TefPayGo::guardaResposta(const RespostaTef &r)
+{
+    for (const RespostaGuardada &g : std::as_const(m_respostas)) {
+        const RespostaTef &o = g.resposta;
+        if (o.operacao == r.operacao && o.nsu == r.nsu && o.finalizacao == r.finalizacao &&
+            o.viaEstabelecimento == r.viaEstabelecimento && o.viaCliente == r.viaCliente)
+            return;
+    }
+    m_respostas.append({r, false});
+}
+
 void TefPayGo::guardaComprovantes(const RespostaPayGo &r)
 {
     const QString pasta = m_terminal.dm().pasta_dados() + QStringLiteral("\\comprovantes_tef");
@@ -423,7 +471,17 @@ std::optional<QString> TefPayGo::perguntaCampo(const CampoTef &campo)
 
 void TefPayGo::exibeQRCode(const QString &dados)
 {
-    if (m_terminal.path().inteiro(QStringLiteral("paygoqrcode")) != 4) {
+    const int destino = m_terminal.path().inteiro(QStringLiteral("paygoqrcode"));
+    // On the PIN pad when it is on; the screen otherwise.
+    if (destino == 2 && m_pinpad && m_pinpad->ligado()) {
+        if (dados.isEmpty()) {
+            m_pinpad->mostraLogo();
+            return;
+        }
+        if (m_pinpad->mostraQr(dados))
+            return;
+    }
+    if (destino != 4) {
         m_tela.qrcode(dados);
         return;
     }
@@ -447,7 +505,12 @@ void TefPayGo::finalizaOperacao(const RespostaTef &r)
     for (const QString &l : std::as_const(log))
         m_terminal.log().grava_log(l);
 
-    m_respostas << r;
+    guardaResposta(r);
+    // A cancellation or an administrative operation that went through prints
+    // the receipts of every response it stored (a payment's are printed by
+    // EfetuarPagamentoPayGo).
+    if (r.sucesso && r.operacao != OperacaoTef::Pagamento)
+        imprimeTodosComprovantes();
     if (!m_requisicao)
         return;
     RequisicaoPayGo &req = *m_requisicao;
@@ -475,8 +538,6 @@ void TefPayGo::finalizaOperacao(const RespostaTef &r)
         }
     } else if (r.operacao == OperacaoTef::Cancelamento) {
         req.Resposta = r.sucesso ? QStringLiteral("Cancelado") : QStringLiteral("Não Cancelado");
-    } else if (r.operacao == OperacaoTef::Administrativa && r.sucesso) {
-        imprimeComprovantes(r);
     }
     req.executado = true;
     m_tela.terminou();
@@ -484,6 +545,7 @@ void TefPayGo::finalizaOperacao(const RespostaTef &r)
 
 void TefPayGo::finalizaTransacao(const RespostaTef &r)
 {
+    guardaResposta(r);
     if (m_requisicao && (r.operacao == OperacaoTef::Cancelamento || (r.operacao == OperacaoTef::Administrativa && r.sucesso)))
         m_requisicao->executado = true;
 }

@@ -14,6 +14,8 @@
 namespace orvex {
 
 class Banco;
+class ConfigTerminal;
+class PinPadTef;
 class Terminal;
 
 // The card client's answer as the terminal keeps it (TTEF_PAYGO_Resp).
@@ -84,6 +86,10 @@ void preenche_cartao(LinhaPagamento &linha, const QString &nsu, const Resposta &
 }
 // Whether a stored sale (`cupom2`) or the sale in progress (`venda1`) holds this NSU.
 bool nsu_guardado(const Banco &loja, const Banco &local, const QString &nsu);
+// Whether the PIN pad shows the PIX charges (`PINPAD_Porta` set and
+// `pix_QRCode` 1): it is then turned on at start and the card client is not
+// initialised for payments.
+bool pinpad_do_pix(const ConfigTerminal &path);
 
 // The card payments through the TEF client: the component set-up from the
 // terminal's `paygo_*` settings, the dispatcher's card rows (the electronic
@@ -106,6 +112,13 @@ public:
     // here). False, with the reason, when TEF is off or cannot start.
     bool inicializa(QString *erro = nullptr);
     bool inicializado() const;
+    // The card client of the plug-in, loaded but not initialised (the PIN pad
+    // is reached through it); nothing, with the reason, when there is none.
+    ClienteTef *cliente(QString *erro = nullptr);
+    // The client no longer initialised for payments (the PIN pad takes its port).
+    void finaliza();
+    // The PIN pad that shows the client's QR codes when `paygoqrcode` is 2 and it is on.
+    void definePinPad(PinPadTef *pinpad) { m_pinpad = pinpad; }
 
     // The electronic peer of kind 2.
     bool paga(LinhaPagamento &linha, const QString &documento, int cliente) override;
@@ -138,11 +151,16 @@ public:
     void finalizaTransacao(const RespostaTef &resposta) override;
     bool transacaoPendente(const RespostaTef &resposta, const QString &erro) override;
 
-private:
+    // The client's settings from the terminal's `paygo_*` row.
     ConfigTef config() const;
+
+private:
     bool pronto();
     void imprimeVia(const QString &texto);
     void imprimeComprovantes(const RespostaTef &resposta);
+    // Every response of the operation not printed yet, in the order the client reported them.
+    void imprimeTodosComprovantes();
+    void guardaResposta(const RespostaTef &resposta);
     void guardaComprovantes(const RespostaPayGo &resposta);
 
     Terminal &m_terminal;
@@ -155,7 +173,13 @@ private:
     bool trans_tef_Confirmada = false;
     bool m_canceladoNaOperacao = false;
     QString m_ultimaEspera;
-    QList<RespostaTef> m_respostas; // the responses of the last operation, for their receipts
+    PinPadTef *m_pinpad = nullptr;
+    // The responses the client reported during the last operation, for their receipts.
+    struct RespostaGuardada {
+        RespostaTef resposta;
+        bool impressa = false;
+    };
+    QList<RespostaGuardada> m_respostas;
 };
 
 } // namespace orvex

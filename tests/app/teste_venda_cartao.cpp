@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -286,4 +287,39 @@ TEST_F(VendaComCartao, DiaComVendaCanceladaETurnoFechado)
     EXPECT_EQ(caixa->value(0).toString(), QStringLiteral("DINHEIRO"));
     EXPECT_DOUBLE_EQ(caixa->value(1).toDouble(), 40);
     EXPECT_FALSE(caixa->next());
+}
+
+// A terminal whose PIN pad shows the PIX charges: after the login the PIN
+// pad is on with the serial set-up of `path`, the sale screen's header logo
+// on it, and the card client left uninitialised (no alert about it); the
+// program turns it off when it ends.
+TEST_F(VendaComCartao, PinPadDoPixLigadoNoInicioComOLogo)
+{
+    SimTefTeste sim;
+    QString erro;
+    ASSERT_TRUE(sim.inicia(&erro)) << erro.toStdString();
+    inicia([this, &sim](Dm &dm) {
+        ASSERT_TRUE(dm.local().executa(QStringLiteral("UPDATE path SET paygotef = ?, paygo_biblioteca = ?, "
+                                                      "paygo_enderecoServidor = ?, pix_QRCode = 1, PINPAD_Porta = '/dev/ttyACM0', "
+                                                      "PINPAD_Baud = 19200, PINPAD_Stop_bits = 2"),
+                                       {true, SimTefTeste::plugin(), sim.endereco()}));
+        QImage logo(120, 40, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        ASSERT_TRUE(logo.save(QDir(pasta).filePath(QStringLiteral("cabecalho.bmp")), "BMP"));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const QJsonObject p = sim.pinpad();
+    EXPECT_TRUE(p.value(u"ligado").toBool());
+    EXPECT_EQ(p.value(u"serial").toObject().value(u"porta").toString(), QStringLiteral("/dev/ttyACM0"));
+    EXPECT_EQ(p.value(u"serial").toObject().value(u"baud").toInt(), 19200);
+    EXPECT_EQ(p.value(u"serial").toObject().value(u"bitsParada").toInt(), 2);
+    EXPECT_EQ(p.value(u"exibindo").toString(), QStringLiteral("logo_cabecalho.bmp"));
+    const QJsonArray midias = p.value(u"midias").toArray();
+    ASSERT_EQ(midias.size(), 1);
+    const QImage enviado = QImage::fromData(QByteArray::fromBase64(midias[0].toObject().value(u"dados").toString().toLatin1()), "JPG");
+    EXPECT_EQ(enviado.size(), QSize(120, 40));
+    EXPECT_FALSE(e->programa.tef().inicializado());
+
+    e.reset();
+    EXPECT_FALSE(sim.pinpad().value(u"ligado").toBool());
 }

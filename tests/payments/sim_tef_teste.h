@@ -61,6 +61,8 @@ public:
         return controla(m).value(QStringLiteral("ev")).toString() == u"ok";
     }
     QJsonArray transacoes() { return controla({{QStringLiteral("op"), QStringLiteral("estado")}}).value(QStringLiteral("transacoes")).toArray(); }
+    // The PIN pad as the stand-in keeps it: on, its serial set-up, its media and what it shows.
+    QJsonObject pinpad() { return controla({{QStringLiteral("op"), QStringLiteral("estado")}}).value(QStringLiteral("pinpad")).toObject(); }
     // "situacao" of each transaction, in the order they were approved.
     QStringList situacoes()
     {

@@ -450,13 +450,47 @@ TEST_P(TefNoBanco, SemClienteConfiguradoOTefDizQueNaoEstaConfigurado)
     EXPECT_TRUE(erro.startsWith(QStringLiteral("Não foi possível carregar o cliente TEF"))) << erro.toStdString();
 }
 
-TEST_P(TefNoBanco, AdministrativoImprimeOsComprovantes)
+// The administrative operation prints the receipts of every response the
+// client reported, in order, each establishment's copy and then the
+// customer's (asked for when so set), each once; a failed one prints
+// nothing. A cancellation that went through prints its own receipts.
+TEST_P(TefNoBanco, AdministrativoImprimeTodosOsComprovantes)
 {
-    ASSERT_TRUE(sim.roteiro(objeto(R"({"administrativos": [{}, {"resultado": "falha", "texto": "SEM CONEXAO"}]})")));
+    ajusta(QStringLiteral("UPDATE path SET perguntar_segunda_via_payer = ?"), {true});
+    ASSERT_TRUE(sim.roteiro(objeto(R"({"administrativos": [
+        {"comprovantes": [{"estabelecimento": "REDE RESUMO", "cliente": "REDE VIA CLIENTE"},
+                          {"estabelecimento": "CIELO RESUMO", "cliente": "CIELO VIA CLIENTE"}]},
+        {"resultado": "falha", "texto": "SEM CONEXAO"}]})")));
+    operador.respostas = {true, false}; // the customer's copy of the first, not of the second
     tef->SA_administrativopaygo();
-    EXPECT_EQ(impressos(), 1);
+    const QStringList esperados{QStringLiteral("REDE RESUMO"), QStringLiteral("REDE VIA CLIENTE"),
+                                QStringLiteral("CIELO RESUMO"), QStringLiteral("RELATORIO ADMINISTRATIVO")};
+    const auto trabalhos = [this] {
+        QStringList t;
+        const QDir d(captura.pasta());
+        for (const QString &arquivo : d.entryList(QDir::Files, QDir::Name)) {
+            QFile f(d.filePath(arquivo));
+            t << (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString());
+        }
+        return t;
+    };
+    QStringList t = trabalhos();
+    ASSERT_EQ(t.size(), esperados.size());
+    for (int i = 0; i < t.size(); ++i)
+        EXPECT_TRUE(t[i].contains(esperados[i])) << i << ' ' << t[i].toStdString();
+    EXPECT_EQ(operador.mensagens.count(QStringLiteral("Deseja imprimir mais uma via do comprovante de Pagamento?")), 2);
+
     tef->SA_administrativopaygo();
-    EXPECT_EQ(impressos(), 1);
+    EXPECT_EQ(impressos(), 4);
+
+    LinhaPagamento p = cartao(10);
+    operador.respostas = {true, true}; // both copies of the payment, then of its cancellation
+    ASSERT_TRUE(tef->paga(p, {}, 0));
+    ASSERT_TRUE(tef->cancela(p));
+    t = trabalhos();
+    ASSERT_EQ(t.size(), 8);
+    EXPECT_TRUE(t[6].contains(QStringLiteral("CANCELAMENTO")) && t[6].contains(QStringLiteral("VIA ESTABELECIMENTO")));
+    EXPECT_TRUE(t[7].contains(QStringLiteral("CANCELAMENTO")) && t[7].contains(QStringLiteral("VIA CLIENTE")));
 }
 
 ORVEX_NOS_DOIS_MOTORES(TefNoBanco);

@@ -27,6 +27,12 @@ public:
                         m_lacoAck->quit();
                     continue;
                 }
+                if (msg.value(QStringLiteral("ev")).toString() == u"pinpad") {
+                    m_respostaPinPad = msg;
+                    if (m_lacoPinPad)
+                        m_lacoPinPad->quit();
+                    continue;
+                }
                 m_fila << msg;
             }
             processa();
@@ -53,16 +59,13 @@ public:
     bool inicializa(const ConfigTef &config, QString *erro) override
     {
         m_config = config;
-        const qsizetype doisPontos = config.enderecoServidor.lastIndexOf(u':');
-        const QString host = doisPontos > 0 ? config.enderecoServidor.left(doisPontos) : config.enderecoServidor;
-        const quint16 porta = doisPontos > 0 ? config.enderecoServidor.mid(doisPontos + 1).toUShort() : 19070;
         if (m_socket.state() != QAbstractSocket::UnconnectedState) {
             m_socket.abort();
         }
         m_iniciou = false;
         m_buffer.clear();
         m_fila.clear();
-        m_socket.connectToHost(host.isEmpty() ? QStringLiteral("127.0.0.1") : host, porta);
+        conecta();
         envia({{QStringLiteral("op"), QStringLiteral("inicia")},
                {QStringLiteral("empresa"), config.codEmpresa},
                {QStringLiteral("terminal"), config.codTerminal}});
@@ -133,7 +136,98 @@ public:
     void confirma(const RespostaTef &t) override { liquida(QStringLiteral("confirma"), t); }
     void desfaz(const RespostaTef &t) override { liquida(QStringLiteral("desfaz"), t); }
 
+    // The PIN pad: each request is answered by the stand-in, which keeps its state.
+    bool ligaPinPad(const ConfigTef &tef, const ConfigPinPad &p, QString *erro) override
+    {
+        m_config = tef;
+        m_pinpadLigado = false;
+        const auto r = pedePinPad({{QStringLiteral("acao"), QStringLiteral("liga")},
+                                   {QStringLiteral("porta"), p.porta},
+                                   {QStringLiteral("baud"), p.baud},
+                                   {QStringLiteral("bitsDados"), p.bitsDados},
+                                   {QStringLiteral("paridade"), p.paridade},
+                                   {QStringLiteral("bitsParada"), p.bitsParada},
+                                   {QStringLiteral("fluxoHardware"), p.fluxoHardware},
+                                   {QStringLiteral("fluxoSoftware"), p.fluxoSoftware},
+                                   {QStringLiteral("handShake"), p.handShake},
+                                   {QStringLiteral("arquivoLog"), p.arquivoLog},
+                                   {QStringLiteral("nivelLog"), p.nivelLog},
+                                   {QStringLiteral("centraliza"), p.centralizaMensagens},
+                                   {QStringLiteral("quebra"), p.quebraMensagens}},
+                                  erro);
+        if (!r)
+            return false;
+        m_visor.grafico = r->value(QStringLiteral("grafico")).toBool();
+        m_visor.tamanho = QSize(r->value(QStringLiteral("largura")).toInt(), r->value(QStringLiteral("altura")).toInt());
+        m_pinpadLigado = true;
+        return true;
+    }
+    bool pinPadLigado() const override { return m_pinpadLigado; }
+    void desligaPinPad() override
+    {
+        if (m_pinpadLigado)
+            pedePinPad({{QStringLiteral("acao"), QStringLiteral("desliga")}}, nullptr);
+        m_pinpadLigado = false;
+    }
+    VisorPinPad visorPinPad() const override { return m_visor; }
+    std::optional<QStringList> midiasPinPad(QString *erro) override
+    {
+        const auto r = pedePinPad({{QStringLiteral("acao"), QStringLiteral("midias")}}, erro);
+        if (!r)
+            return std::nullopt;
+        QStringList nomes;
+        for (const QJsonValue &v : r->value(QStringLiteral("midias")).toArray())
+            nomes << v.toString();
+        return nomes;
+    }
+    bool carregaMidiaPinPad(const QString &nome, TipoMidia tipo, const QByteArray &bytes, QString *erro) override
+    {
+        static const char *const tipos[] = {"PNG", "JPG", "GIF"};
+        return pedePinPad({{QStringLiteral("acao"), QStringLiteral("carrega")},
+                           {QStringLiteral("nome"), nome},
+                           {QStringLiteral("tipo"), QLatin1String(tipos[int(tipo)])},
+                           {QStringLiteral("dados"), QString::fromLatin1(bytes.toBase64())}},
+                          erro)
+            .has_value();
+    }
+    bool exibeMidiaPinPad(const QString &nome, QString *erro) override
+    {
+        return pedePinPad({{QStringLiteral("acao"), QStringLiteral("exibe")}, {QStringLiteral("nome"), nome}}, erro).has_value();
+    }
+    bool mensagemPinPad(const QString &texto, QString *erro) override
+    {
+        return pedePinPad({{QStringLiteral("acao"), QStringLiteral("mensagem")}, {QStringLiteral("texto"), texto}}, erro)
+            .has_value();
+    }
+
 private:
+    // One request to the PIN pad and its answer; the connection to the host
+    // is made when missing (the client need not be initialised).
+    std::optional<QJsonObject> pedePinPad(QJsonObject pedido, QString *erro)
+    {
+        const auto falha = [erro](const QString &motivo) -> std::optional<QJsonObject> {
+            if (erro)
+                *erro = motivo;
+            return std::nullopt;
+        };
+        if (m_socket.state() == QAbstractSocket::UnconnectedState)
+            conecta();
+        pedido.insert(QStringLiteral("op"), QStringLiteral("pinpad"));
+        m_respostaPinPad = {};
+        envia(pedido);
+        QEventLoop laco;
+        QTimer::singleShot(5000, &laco, &QEventLoop::quit);
+        connect(&m_socket, &QTcpSocket::errorOccurred, &laco, &QEventLoop::quit);
+        m_lacoPinPad = &laco;
+        laco.exec();
+        m_lacoPinPad = nullptr;
+        if (m_respostaPinPad.isEmpty())
+            return falha(QStringLiteral("O PIN pad não respondeu (%1)").arg(m_socket.errorString()));
+        if (!m_respostaPinPad.value(QStringLiteral("ok")).toBool())
+            return falha(m_respostaPinPad.value(QStringLiteral("erro")).toString());
+        return m_respostaPinPad;
+    }
+
     // The host acknowledges a confirmation or an undo; the terminal goes on
     // only once it did (or after a short wait), its interface alive meanwhile.
     void liquida(const QString &op, const RespostaTef &t)
@@ -148,6 +242,16 @@ private:
             laco.exec();
         m_lacoAck = nullptr;
         m_esperaAck = 0;
+    }
+
+    // The host at "host:port" of the settings (127.0.0.1 and 19070 when left out).
+    void conecta()
+    {
+        const QString &endereco = m_config.enderecoServidor;
+        const qsizetype doisPontos = endereco.lastIndexOf(u':');
+        const QString host = doisPontos > 0 ? endereco.left(doisPontos) : endereco;
+        m_socket.connectToHost(host.isEmpty() ? QStringLiteral("127.0.0.1") : host,
+                               doisPontos > 0 ? endereco.mid(doisPontos + 1).toUShort() : 19070);
     }
 
     void envia(const QJsonObject &o) { m_socket.write(linha_json(o)); }
@@ -239,6 +343,8 @@ private:
         } else if (ev == u"campo") {
             m_limite.stop();
             responde(m_eventos->perguntaCampo(campo_json(msg)));
+        } else if (ev == u"transacao") {
+            m_eventos->finalizaTransacao(resposta_json(msg.value(QStringLiteral("resposta")).toObject()));
         } else if (ev == u"fim") {
             termina(resposta_json(msg.value(QStringLiteral("resposta")).toObject()));
         }
@@ -264,6 +370,10 @@ private:
     QTimer m_limite, m_tique;
     OperacaoTef m_operacao = OperacaoTef::Pagamento;
     bool m_inicializado = false, m_iniciou = false, m_emCurso = false, m_tratando = false;
+    bool m_pinpadLigado = false;
+    VisorPinPad m_visor;
+    QJsonObject m_respostaPinPad;
+    QEventLoop *m_lacoPinPad = nullptr;
     std::function<void()> m_sinalInicio;
 };
 

@@ -69,6 +69,30 @@ void SimuladorTef::acrescentaRoteiro(const QJsonObject &roteiro)
     poe("pagamentos", m_pagamentos);
     poe("cancelamentos", m_cancelamentos);
     poe("administrativos", m_administrativos);
+    const QJsonObject p = roteiro.value(QStringLiteral("pinpad")).toObject();
+    m_pinpad.presente = p.value(QStringLiteral("presente")).toBool(m_pinpad.presente);
+    m_pinpad.grafico = p.value(QStringLiteral("grafico")).toBool(m_pinpad.grafico);
+    m_pinpad.largura = p.value(QStringLiteral("largura")).toInt(m_pinpad.largura);
+    m_pinpad.altura = p.value(QStringLiteral("altura")).toInt(m_pinpad.altura);
+}
+
+QJsonObject SimuladorTef::pinpad() const
+{
+    QJsonArray midias;
+    for (const auto &[nome, midia] : m_pinpad.midias)
+        midias << QJsonObject{{QStringLiteral("nome"), nome},
+                              {QStringLiteral("tipo"), midia.first},
+                              {QStringLiteral("dados"), QString::fromLatin1(midia.second.toBase64())}};
+    return {{QStringLiteral("presente"), m_pinpad.presente},
+            {QStringLiteral("grafico"), m_pinpad.grafico},
+            {QStringLiteral("largura"), m_pinpad.largura},
+            {QStringLiteral("altura"), m_pinpad.altura},
+            {QStringLiteral("ligado"), m_pinpad.ligado},
+            {QStringLiteral("serial"), m_pinpad.serial},
+            {QStringLiteral("midias"), midias},
+            {QStringLiteral("exibindo"), m_pinpad.exibindo},
+            {QStringLiteral("mensagem"), m_pinpad.mensagem},
+            {QStringLiteral("acoes"), QJsonArray::fromStringList(m_pinpad.acoes)}};
 }
 
 QJsonArray SimuladorTef::transacoes() const
@@ -156,7 +180,13 @@ void SimuladorTef::trata(Conexao *c, const QJsonObject &msg)
         acrescentaRoteiro(msg);
         envia({{QStringLiteral("ev"), QStringLiteral("ok")}});
     } else if (op == u"estado") {
-        envia({{QStringLiteral("ev"), QStringLiteral("estado")}, {QStringLiteral("transacoes"), transacoes()}});
+        envia({{QStringLiteral("ev"), QStringLiteral("estado")},
+               {QStringLiteral("transacoes"), transacoes()},
+               {QStringLiteral("pinpad"), pinpad()}});
+    } else if (op == u"pinpad") {
+        QJsonObject r = trataPinPad(msg);
+        r.insert(QStringLiteral("ev"), QStringLiteral("pinpad"));
+        envia(r);
     } else if (op == u"inicia") {
         // Every transaction still awaiting confirmation is reported once per start.
         for (const Transacao &t : std::as_const(m_transacoes))
@@ -274,13 +304,100 @@ void SimuladorTef::cancela(Conexao *c, const QJsonObject &msg)
         r = resposta_json(respostaDe(*t, true, QStringLiteral("CANCELAMENTO EFETUADO")));
         r.operacao = OperacaoTef::Cancelamento;
         r.precisaConfirmacao = false;
+        r.viaEstabelecimento = comprovante(QStringLiteral("VIA ESTABELECIMENTO"), t->rede, t->bandeira, t->nsu,
+                                           t->autorizacao, t->centavos, QStringLiteral("CANCELAMENTO"));
+        r.viaCliente = comprovante(QStringLiteral("VIA CLIENTE"), t->rede, t->bandeira, t->nsu, t->autorizacao,
+                                   t->centavos, QStringLiteral("CANCELAMENTO"));
     }
     c->socket->write(linha_json({{QStringLiteral("ev"), QStringLiteral("fim")}, {QStringLiteral("resposta"), json_resposta(r)}}));
+}
+
+// A request to the PIN pad and its answer: {"ok": true, ...} or {"ok": false, "erro": "..."}.
+QJsonObject SimuladorTef::trataPinPad(const QJsonObject &msg)
+{
+    PinPad &p = m_pinpad;
+    const QString acao = msg.value(QStringLiteral("acao")).toString();
+    const QString nome = msg.value(QStringLiteral("nome")).toString();
+    p.acoes << (nome.isEmpty() ? acao : QString(acao + u' ' + nome));
+    const auto falha = [](const QString &erro) {
+        return QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("erro"), erro}};
+    };
+    const QJsonObject ok{{QStringLiteral("ok"), true}};
+    if (acao == u"liga") {
+        if (!p.presente)
+            return falha(QStringLiteral("PIN PAD NAO ENCONTRADO NA PORTA ") + msg.value(QStringLiteral("porta")).toString());
+        p.ligado = true;
+        p.serial = msg;
+        p.serial.remove(QStringLiteral("op"));
+        p.serial.remove(QStringLiteral("acao"));
+        return {{QStringLiteral("ok"), true},
+                {QStringLiteral("grafico"), p.grafico},
+                {QStringLiteral("largura"), p.grafico ? p.largura : 0},
+                {QStringLiteral("altura"), p.grafico ? p.altura : 0}};
+    }
+    if (!p.presente || !p.ligado)
+        return falha(QStringLiteral("PIN PAD DESLIGADO"));
+    if (acao == u"desliga") {
+        p.ligado = false;
+        return ok;
+    }
+    if (acao == u"mensagem") {
+        p.mensagem = msg.value(QStringLiteral("texto")).toString();
+        p.exibindo.clear();
+        return ok;
+    }
+    if (acao == u"midias") {
+        if (!p.grafico)
+            return falha(QStringLiteral("VISOR SEM SUPORTE A MIDIAS"));
+        QJsonArray nomes;
+        for (const auto &m : std::as_const(p.midias))
+            nomes << m.first;
+        return {{QStringLiteral("ok"), true}, {QStringLiteral("midias"), nomes}};
+    }
+    if (acao == u"carrega") {
+        if (!p.grafico)
+            return falha(QStringLiteral("VISOR SEM SUPORTE A MIDIAS"));
+        const QString tipo = msg.value(QStringLiteral("tipo")).toString();
+        const QByteArray dados = QByteArray::fromBase64(msg.value(QStringLiteral("dados")).toString().toLatin1());
+        // The PIN pad reads the file by its kind: bytes of another kind are refused.
+        const bool confere = (tipo == u"PNG" && dados.startsWith("\x89PNG")) ||
+                             (tipo == u"JPG" && dados.startsWith("\xFF\xD8\xFF")) ||
+                             (tipo == u"GIF" && dados.startsWith("GIF8"));
+        if (nome.isEmpty() || !confere)
+            return falha(QStringLiteral("MIDIA INVALIDA"));
+        for (auto &m : p.midias)
+            if (m.first == nome) {
+                m.second = {tipo, dados};
+                return ok;
+            }
+        p.midias.append({nome, {tipo, dados}});
+        return ok;
+    }
+    if (acao == u"exibe") {
+        for (const auto &m : std::as_const(p.midias))
+            if (m.first == nome) {
+                p.exibindo = nome;
+                p.mensagem.clear();
+                return ok;
+            }
+        return falha(QStringLiteral("MIDIA NAO ENCONTRADA"));
+    }
+    return falha(QStringLiteral("COMANDO DESCONHECIDO"));
 }
 
 void SimuladorTef::administrativo(Conexao *c)
 {
     const QJsonObject passo = proximo(m_administrativos);
+    // Each receipt of the operation is a transaction the client reports as it ends.
+    for (const QJsonValue &v : passo.value(QStringLiteral("comprovantes")).toArray()) {
+        RespostaTef t;
+        t.operacao = OperacaoTef::Administrativa;
+        t.sucesso = true;
+        t.textoOperador = QStringLiteral("TRANSACAO ADMINISTRATIVA");
+        t.viaEstabelecimento = v.toObject().value(QStringLiteral("estabelecimento")).toString();
+        t.viaCliente = v.toObject().value(QStringLiteral("cliente")).toString();
+        c->socket->write(linha_json({{QStringLiteral("ev"), QStringLiteral("transacao")}, {QStringLiteral("resposta"), json_resposta(t)}}));
+    }
     RespostaTef r;
     r.operacao = OperacaoTef::Administrativa;
     r.sucesso = passo.value(QStringLiteral("resultado")).toString(QStringLiteral("aprova")) != u"falha";
