@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -410,6 +411,14 @@ TEST_F(TelaDeVenda, FechamentoEDialogosCabemEDizemOQueFizeram)
                   QStringLiteral("Encargo do cartão acrescentado ao total: R$ 2,50"));
         EXPECT_EQ(campoDe(dlg, "edtvltotal")->text().trimmed(), QStringLiteral("182,50"));
         confereSemCortes(dlg);
+        // The discount dialog opens over this one: seen whole, and left as it came.
+        QTimer::singleShot(50, dlg, [] {
+            QWidget *desconto = QApplication::activeModalWidget();
+            EXPECT_EQ(desconto->objectName(), QStringLiteral("frmdetalhes"));
+            confereSemCortes(desconto);
+            QTest::keyClick(desconto, Qt::Key_Escape);
+        });
+        QTest::keyClick(dlg, Qt::Key_F5);
         valor->selectAll();
         QTest::keyClicks(valor, QStringLiteral("82,50d"));
         QTest::keyClick(dlg, Qt::Key_F12);
