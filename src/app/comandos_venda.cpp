@@ -353,18 +353,20 @@ bool ComandosVenda::balancaCheckout(bool exigeModelo)
     return true;
 }
 
-void ComandosVenda::abreGaveta()
+bool ComandosVenda::abreGaveta()
 {
     if (!m_terminal.permissoes().autorizado(215))
-        return;
+        return false;
     Impressao &impressao = m_terminal.impressao();
     const QString gaveta = impressao.modelo().gaveta;
     if (gaveta.isEmpty()) {
         m_terminal.interacao().alerta(QStringLiteral("A impressora do terminal não tem o código de abertura da gaveta !"));
-        return;
+        return false;
     }
-    if (impressao.imprime_comando(gaveta))
-        m_terminal.log().grava_log(QStringLiteral("ABERTURA DA GAVETA MANUALMENTE"));
+    if (!impressao.imprime_comando(gaveta))
+        return false;
+    m_terminal.log().grava_log(QStringLiteral("ABERTURA DA GAVETA MANUALMENTE"));
+    return true;
 }
 
 void ComandosVenda::convenio()

@@ -132,7 +132,7 @@ public:
     // "Programar entrega": on or off; the new state.
     bool alternaEntrega();
 
-    void abreGaveta();                                      // 215
+    bool abreGaveta();                                      // 215; true when it was opened
     // The checkout scale; from the quantity fields only when the terminal has
     // a scale model. False when it was refused.
     bool balancaCheckout(bool exigeModelo);

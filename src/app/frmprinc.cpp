@@ -27,14 +27,19 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvex {
@@ -100,6 +105,7 @@ frmprinc::frmprinc(Terminal &terminal, ExtrasTela extras, QWidget *parent)
                                                                             .turno = m_turno});
     montaTela();
     montaBarra();
+    montaSituacao();
     // Up and Down walk the line's fields; Enter in each does its own work.
     new OrdemCampos(this, {m_edtref, m_edtserie, m_edtdescricao, m_edtqtde, m_edtvalor, m_edtdescontop}, {},
                     OrdemCampos::Teclas::Setas);
@@ -128,8 +134,10 @@ void frmprinc::montaTela()
     auto *faixa = new QHBoxLayout(m_faixaTitulo);
     m_titulo = new QLabel(QStringLiteral("Orvex e Vendas"));
     m_titulo->setObjectName(QStringLiteral("lbtitulo"));
+    // Big enough for the NFC-e progress titles, small enough to leave the
+    // lines of the sale their room.
     QFont ft = m_titulo->font();
-    ft.setPointSize(20);
+    ft.setPointSize(14);
     ft.setBold(true);
     m_titulo->setFont(ft);
     m_cabecalhoImagem = new QLabel;
@@ -160,9 +168,17 @@ void frmprinc::montaTela()
     m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grade->verticalHeader()->hide();
+    m_grade->setWordWrap(false);
     m_linhas = new ModeloLinhas(this);
     m_grade->setModel(m_linhas);
+    dicaQuandoCortado(m_grade, ModeloLinhas::colunaDescricao);
+    // A column the operator drags to another width stays so.
+    connect(m_grade->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_ajustandoColunas)
+            m_colunasDoOperador = true;
+    });
     m_grade->installEventFilter(this);
+    m_grade->viewport()->installEventFilter(this);
     connect(m_grade, &QTableView::doubleClicked, this, [this] { editaAtual(); });
     meio->addWidget(m_pnentrega);
     meio->addWidget(m_grade, 1);
@@ -193,6 +209,7 @@ void frmprinc::montaTela()
     m_btdescricao->setObjectName(QStringLiteral("btdescricao"));
     m_btdescricao->setFocusPolicy(Qt::NoFocus);
     m_edtun = novoCampo("edtun", true);
+    m_edtun->setFocusPolicy(Qt::NoFocus); // shown, never typed in
     m_edtqtde = new CampoValor(QStringLiteral("edtqtde"), 3);
     m_edtvalor = new CampoValor(QStringLiteral("edtvalor"), 3);
     m_lbdesconto = rotulo(QStringLiteral("Desconto %"));
@@ -237,9 +254,11 @@ void frmprinc::montaTela()
     entrada->setColumnStretch(2, 1);
     layout->addLayout(entrada);
 
-    // Footer: the customer, the open amount of their titles, the subtotal
-    // and the total to pay.
+    // Footer: the customer and the open amount of their titles over the
+    // line's subtotal, and at the right the total to pay, large.
     auto *rodape = new QHBoxLayout;
+    auto *cliente = new QHBoxLayout;
+    auto *valores = new QHBoxLayout;
     m_edtnomecliente = novoCampo("edtnomecliente", true);
     m_edtvlcr = novoCampo("edtvlcr", true);
     m_edtvlcr->setAlignment(Qt::AlignRight);
@@ -255,25 +274,35 @@ void frmprinc::montaTela()
     auto *btpagar = novoBotao(QStringLiteral("Pagar"), "btpagarcliente");
     btpagar->setToolTip(QStringLiteral("Realizar pagamento para o cliente"));
     connect(btpagar, &QPushButton::clicked, this, [this] { executa([this] { m_comandos->pagamentoCliente(); }); });
-    rodape->addWidget(btcliente);
-    rodape->addWidget(m_edtnomecliente, 2);
-    rodape->addWidget(rotulo(QStringLiteral("Vencimentos R$")));
-    rodape->addWidget(m_edtvlcr);
-    rodape->addWidget(btvencimentos);
-    rodape->addWidget(btpagar);
+    cliente->addWidget(btcliente);
+    cliente->addWidget(m_edtnomecliente, 1);
+    valores->addWidget(rotulo(QStringLiteral("Vencimentos R$")));
+    valores->addWidget(m_edtvlcr);
+    valores->addWidget(btvencimentos);
+    valores->addWidget(btpagar);
     m_edtsubtotal = novoCampo("edtsubtotal", true);
     m_edtpgto = novoCampo("edtpgto", true);
+    // The amount to pay, read from a metre away.
     QFont fp = m_edtpgto->font();
-    fp.setPointSize(22);
+    fp.setPointSize(32);
     fp.setBold(true);
     m_edtpgto->setFont(fp);
     m_edtpgto->setAlignment(Qt::AlignRight);
+    // Wide enough for any sale's figures.
+    const QString maior = QStringLiteral("999.999,99");
+    m_edtpgto->setMinimumWidth(QFontMetrics(fp).horizontalAdvance(maior) + 16);
+    for (QLineEdit *c : {m_edtvlcr, m_edtsubtotal})
+        c->setMinimumWidth(c->fontMetrics().horizontalAdvance(maior) + 16);
     m_edtsubtotal->setAlignment(Qt::AlignRight);
     m_edtpgto->setFocusPolicy(Qt::NoFocus);
     m_edtsubtotal->setFocusPolicy(Qt::NoFocus);
-    rodape->addStretch();
-    rodape->addWidget(rotulo(QStringLiteral("Subtotal R$")));
-    rodape->addWidget(m_edtsubtotal);
+    valores->addStretch();
+    valores->addWidget(rotulo(QStringLiteral("Subtotal R$")));
+    valores->addWidget(m_edtsubtotal);
+    auto *esquerda = new QVBoxLayout;
+    esquerda->addLayout(cliente);
+    esquerda->addLayout(valores);
+    rodape->addLayout(esquerda, 1);
     rodape->addWidget(rotulo(QStringLiteral("Total R$")));
     rodape->addWidget(m_edtpgto);
     layout->addLayout(rodape);
@@ -321,7 +350,7 @@ void frmprinc::iniciar()
         encerrar();
         return;
     }
-    showMaximized();
+    ocupaTela();
     carregaFiguras();
     m_edtdescricao->setReadOnly(true);
     m_btdescricao->setEnabled(false);
@@ -385,7 +414,75 @@ void frmprinc::ativacao()
     m_entrada->zeraValorCp();
     if (m_lbvendedor->text() != cabecalho().nomeVendedor)
         m_lbvendedor->setText(cabecalho().nomeVendedor);
+    mostraSituacao();
     m_ativando = false;
+}
+
+void frmprinc::ocupaTela()
+{
+    const QScreen *tela = screen();
+    if (m_terminal.path().booleano(QStringLiteral("OX_Tela_Cheia"))) {
+        setGeometry(tela->geometry());
+        showFullScreen();
+    } else {
+        setGeometry(tela->availableGeometry());
+        showMaximized();
+    }
+}
+
+void frmprinc::montaSituacao()
+{
+    auto *situacao = statusBar();
+    situacao->setObjectName(QStringLiteral("situacao"));
+    situacao->setSizeGripEnabled(false);
+    auto novo = [situacao](QLabel *&rotulo, const char *nome) {
+        rotulo = new QLabel;
+        rotulo->setObjectName(QString::fromLatin1(nome));
+        situacao->addPermanentWidget(rotulo);
+    };
+    novo(m_lboperador, "lboperador");
+    novo(m_lbturno, "lbturno");
+    novo(m_lbultimavenda, "lbultimavenda");
+    novo(m_lbhora, "lbhora");
+    m_relogioTela = new QTimer(this);
+    connect(m_relogioTela, &QTimer::timeout, this, &frmprinc::mostraHora);
+    m_relogioTela->start(1000);
+}
+
+void frmprinc::mostraHora()
+{
+    m_lbhora->setText(m_terminal.relogio().agora().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+}
+
+void frmprinc::mostraSituacao()
+{
+    const Sessao &s = m_terminal.sessao();
+    m_lboperador->setText(QStringLiteral("Operador: %1 %2").arg(s.atendente).arg(s.nomeAtendente));
+    m_lbturno->setText(m_turno.aberto ? QStringLiteral("Turno: %1").arg(m_turno.numero) : QStringLiteral("Turno fechado"));
+    const qlonglong ultima = ultima_venda(m_terminal.dm().banco(), m_terminal.nome());
+    m_lbultimavenda->setText(ultima > 0 ? QStringLiteral("Última venda: %1").arg(ultima) : QString());
+    mostraHora();
+}
+
+void frmprinc::ajustaColunas()
+{
+    if (!m_layoutGrade || m_layoutGrade->carregado() || m_colunasDoOperador)
+        return;
+    m_ajustandoColunas = true;
+    const QHeaderView *cabecalho = m_grade->horizontalHeader();
+    int ocupada = 0;
+    for (int c = 0; c < cabecalho->count(); ++c) {
+        if (c == ModeloLinhas::colunaDescricao)
+            continue;
+        m_grade->resizeColumnToContents(c);
+        if (c < ModeloLinhas::colunasPrincipais)
+            ocupada += m_grade->columnWidth(c);
+    }
+    // Never narrower than its heading.
+    const int livre = m_grade->viewport()->width() - ocupada;
+    m_grade->setColumnWidth(ModeloLinhas::colunaDescricao,
+                            std::max(livre, cabecalho->sectionSizeHint(ModeloLinhas::colunaDescricao)));
+    m_ajustandoColunas = false;
 }
 
 void frmprinc::mostraVenda()
@@ -393,13 +490,21 @@ void frmprinc::mostraVenda()
     // Re-reading the lines keeps the columns as the operator arranged them.
     const QByteArray colunas = m_grade->horizontalHeader()->saveState();
     const int atual = m_grade->currentIndex().row();
+    const int antes = m_linhas->rowCount();
+    m_ajustandoColunas = true;
     m_linhas->mostra(m_venda->linhas());
     if (!m_layoutGrade)
         m_layoutGrade = new LayoutGrade(m_grade, QDir::current().absoluteFilePath(QStringLiteral("gridox.cnf")));
     else
         m_grade->horizontalHeader()->restoreState(colunas);
-    if (m_linhas->rowCount() > 0)
-        m_grade->selectRow(std::clamp(atual, 0, m_linhas->rowCount() - 1));
+    m_ajustandoColunas = false;
+    ajustaColunas();
+    // A new line is the one the operator looks for: selected and in view.
+    if (const int total = m_linhas->rowCount(); total > 0) {
+        const int linha = total > antes ? total - 1 : std::clamp(atual, 0, total - 1);
+        m_grade->selectRow(linha);
+        m_grade->scrollTo(m_linhas->index(linha, 0));
+    }
     const CabecalhoVenda &c = cabecalho();
     m_edtnomecliente->setText(c.cliente ? c.nomeCliente : QString());
     m_edtvlcr->setText(c.cliente ? valor_na_tela(m_comandos->vencimentos()) : QString());
@@ -502,6 +607,9 @@ bool frmprinc::teclaNoProduto(QKeyEvent *tecla)
         focaliza(foco);
         return true;
     }
+    // The field's own editing keys (Ctrl+A, Ctrl+C…) stay the field's.
+    if (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
     if (k == Qt::Key_F10) {
         m_entrada->alternaConsultaPreco();
         mostraLinha();
@@ -629,6 +737,9 @@ void frmprinc::alteraDescricao()
 
 bool frmprinc::eventFilter(QObject *objeto, QEvent *evento)
 {
+    // A new size of the window, or a scroll bar coming or going.
+    if (objeto == m_grade->viewport() && evento->type() == QEvent::Resize)
+        ajustaColunas();
     if (evento->type() == QEvent::KeyPress) {
         auto *tecla = static_cast<QKeyEvent *>(evento);
         if (objeto == m_grade)
@@ -686,43 +797,70 @@ void frmprinc::montaBarra()
     auto comando = [this](void (ComandosVenda::*metodo)()) {
         return [this, metodo] { executa([this, metodo] { (m_comandos.get()->*metodo)(); }); };
     };
+    // The commands of the counter sit on the bar; the others are grouped in
+    // a few menus, so the bar fits a 1024-pixel screen. Each command keeps
+    // its key wherever its button is.
+    const char *const preVenda = "Pré-venda";
+    const char *const devolucoes = "Devoluções";
+    const char *const produto = "Produto";
+    const char *const caixa = "Caixa e contas";
     const struct {
+        const char *grupo; // none: on the bar itself
         const char *texto;
         const char *dica;
         std::function<void()> acao;
     } botoes[] = {
-        {"Gaveta", "F3 -  Abrir gaveta", comando(&ComandosVenda::abreGaveta)},
-        {"Balança", "F8 - Acionar tela da balança de pesagem", [this] { balanca(); }},
-        {"Repetir", "Repete a última venda identificada",
-         [this] { executa([this] { m_comandos->repeteVenda(m_edtref->text()); }); }},
-        {"Serviço", "Vender serviço", [this] { vendeServico(); }},
-        {"Convênio", "Controle de convênio", comando(&ComandosVenda::convenio)},
-        {"Limpar", "CTRL+L - Cancelar a venda em andamento - Limpar a lista de produtos",
+        {nullptr, "Finalizar", "F5 - Finalizar operação", [this] { finaliza(); }},
+        {nullptr, "Gaveta", "F3 -  Abrir gaveta", [this] { abreGaveta(); }},
+        {nullptr, "Dados", "F6 - Acionar a tela de dados da venda", [this] { executa([this] { m_extras.janelas->dadosVenda(*m_comandos); }); }},
+        {nullptr, "Vendedor", "F12 - Selecionar vendedor para a operação",
+         [this] { executa([this] { m_comandos->escolheVendedor(); }); }},
+        {nullptr, "Limpar", "CTRL+L - Cancelar a venda em andamento - Limpar a lista de produtos",
          [this] { executa([this] { m_entrada->limpa(); }); }},
-        {"Orçamentos", "F7 - Acessar a tela de orçamentos arquivados - Carregar para efetuar a venda ou alterar",
+        {nullptr, "Entrega", "Programar entrega", [this] { executa([this] { m_comandos->alternaEntrega(); }); }},
+        {nullptr, "Utilitários", "F11 - Acionar a tela de utilitários adicionais", comando(&ComandosVenda::utilitarios)},
+        {preVenda, "Orçamentos", "F7 - Acessar a tela de orçamentos arquivados - Carregar para efetuar a venda ou alterar",
          comando(&ComandosVenda::orcamentos)},
-        {"Pré-vendas", "F9 - Acessar a tela de pré vendas realizadas, que estejam aguardando a finalização",
+        {preVenda, "Pré-vendas", "F9 - Acessar a tela de pré vendas realizadas, que estejam aguardando a finalização",
          comando(&ComandosVenda::preVendas)},
-        {"Troca", "Troca / Devolução",
+        {preVenda, "Conferência", "F4 - Acionar a conferência de pré venda",
+         [this] { executa([this] { m_extras.janelas->conferenciaPreVenda(); }); }},
+        {preVenda, "Repetir", "Repete a última venda identificada",
+         [this] { executa([this] { m_comandos->repeteVenda(m_edtref->text()); }); }},
+        {produto, "Balança", "F8 - Acionar tela da balança de pesagem", [this] { balanca(); }},
+        {produto, "Serviço", "Vender serviço", [this] { vendeServico(); }},
+        {produto, "Histórico", "Ver histórico do produto", [this] { executa([this] { historico(false); }); }},
+        {produto, "Hist. cliente", "Ver histórico do produto por cliente", [this] { executa([this] { historico(true); }); }},
+        {devolucoes, "Troca", "Troca / Devolução",
          [this] {
              executa([this] { m_comandos->trocaDevolucao(m_entrada->linha().codigo, !m_edtref->text().isEmpty()); });
          }},
-        {"Dev. compra", "Devolução de Compra (para fornecedor)", comando(&ComandosVenda::devolucaoCompra)},
-        {"Dados", "F6 - Acionar a tela de dados da venda", [this] { executa([this] { m_extras.janelas->dadosVenda(*m_comandos); }); }},
-        {"Vendedor", "F12 - Selecionar vendedor para a operação",
-         [this] { executa([this] { m_comandos->escolheVendedor(); }); }},
-        {"Caixa", "Registrar sangria, suprimento ou despesa", comando(&ComandosVenda::suprimento)},
-        {"Receitas", "Receitas realizadas", comando(&ComandosVenda::receitas)},
-        {"Entrega", "Programar entrega", [this] { executa([this] { m_comandos->alternaEntrega(); }); }},
-        {"Conferência", "F4 - Acionar a conferência de pré venda",
-         [this] { executa([this] { m_extras.janelas->conferenciaPreVenda(); }); }},
-        {"Histórico", "Ver histórico do produto", [this] { executa([this] { historico(false); }); }},
-        {"Hist. cliente", "Ver histórico do produto por cliente", [this] { executa([this] { historico(true); }); }},
-        {"Finalizar", "F5 - Finalizar operação", [this] { finaliza(); }},
-        {"Utilitários", "F11 - Acionar a tela de utilitários adicionais", comando(&ComandosVenda::utilitarios)},
+        {devolucoes, "Dev. compra", "Devolução de Compra (para fornecedor)", comando(&ComandosVenda::devolucaoCompra)},
+        {caixa, "Caixa", "Registrar sangria, suprimento ou despesa", comando(&ComandosVenda::suprimento)},
+        {caixa, "Receitas", "Receitas realizadas", comando(&ComandosVenda::receitas)},
+        {caixa, "Convênio", "Controle de convênio", comando(&ComandosVenda::convenio)},
     };
-    for (const auto &b : botoes)
-        barra->addAction(novaAcao(QString::fromUtf8(b.texto), QString::fromUtf8(b.dica), b.acao));
+    QHash<QString, QMenu *> menus;
+    for (const auto &b : botoes) {
+        QAction *a = novaAcao(QString::fromUtf8(b.texto), QString::fromUtf8(b.dica), b.acao);
+        if (!b.grupo) {
+            barra->addAction(a);
+            continue;
+        }
+        const QString grupo = QString::fromUtf8(b.grupo);
+        QMenu *&menu = menus[grupo];
+        if (!menu) {
+            menu = new QMenu(grupo, this);
+            menu->setToolTipsVisible(true);
+            auto *botao = new QToolButton;
+            botao->setObjectName(QStringLiteral("grupo ") + grupo);
+            botao->setText(grupo);
+            botao->setMenu(menu);
+            botao->setPopupMode(QToolButton::InstantPopup);
+            barra->addWidget(botao);
+        }
+        menu->addAction(a);
+    }
     m_acaoEntrega = acao(QStringLiteral("Programar entrega"));
     m_acaoEntrega->setCheckable(true);
     for (QWidget *w : barra->findChildren<QWidget *>())
@@ -765,6 +903,15 @@ void frmprinc::finaliza()
 {
     executa([this] { m_comandos->finaliza(m_edtref->text()); });
     verifica_contingencias();
+    mostraSituacao();
+}
+
+void frmprinc::abreGaveta()
+{
+    executa([this] {
+        if (m_comandos->abreGaveta())
+            statusBar()->showMessage(QStringLiteral("Gaveta aberta"), 5000);
+    });
 }
 
 void frmprinc::balanca(bool exigeModelo)
@@ -817,7 +964,7 @@ bool frmprinc::teclaDeComando(QKeyEvent *tecla, Lugar lugar)
         if (lugar == Lugar::Grade)
             return false;
         if (produto)
-            executa([this] { m_comandos->abreGaveta(); });
+            abreGaveta();
         else
             balanca(true);
         return true;

@@ -94,10 +94,22 @@ private:
     enum class Lugar { Produto, Campo, Grade };
     bool teclaDeComando(QKeyEvent *tecla, Lugar lugar);
     void montaBarra();
+    void montaSituacao();
+    // The status line: operator, shift, last sale, time.
+    void mostraSituacao();
+    void mostraHora();
+    // The whole screen, or the screen's free area: set by geometry, so it
+    // holds without a window manager too.
+    void ocupaTela();
+    // The default columns: each fits its contents and the description takes
+    // the width the first columns leave. A layout the operator chose (saved
+    // or dragged) is left alone.
+    void ajustaColunas();
     QAction *novaAcao(const QString &texto, const QString &dica, std::function<void()> comando);
     void executa(const std::function<void()> &comando); // runs a command, then shows the sale again
     void selecionaCliente();
     void finaliza();
+    void abreGaveta(); // F3, with its sign on the status line
     void historico(bool porCliente);
     void vendeServico();
     void balanca(bool exigeModelo = false);
@@ -147,7 +159,14 @@ private:
     QAction *m_acaoEntrega = nullptr;
     QLineEdit *m_edtsubtotal = nullptr;
     QLineEdit *m_edtpgto = nullptr;
+    QLabel *m_lboperador = nullptr;
+    QLabel *m_lbturno = nullptr;
+    QLabel *m_lbultimavenda = nullptr;
+    QLabel *m_lbhora = nullptr;
     QTimer *m_memoria = nullptr;
+    QTimer *m_relogioTela = nullptr;
+    bool m_ajustandoColunas = false;
+    bool m_colunasDoOperador = false;
 };
 
 } // namespace orvex

@@ -110,4 +110,13 @@ bool ha_contingencia_pendente(const Banco &banco, const Relogio &relogio)
     return q && q->next();
 }
 
+qlonglong ultima_venda(const Banco &banco, const QString &terminal)
+{
+    // Down the key from the newest sale: the shop's sales interleave the
+    // terminals', so this stops early however many there are.
+    auto q = banco.consulta(QStringLiteral("SELECT numero FROM cupom WHERE terminal = ? ORDER BY numero DESC LIMIT 1"),
+                            {terminal});
+    return q && q->next() ? q->value(0).toLongLong() : 0;
+}
+
 } // namespace orvex

@@ -74,4 +74,7 @@ private:
 // Whether NFC-e issued in contingency in the last four days still await transmission.
 bool ha_contingencia_pendente(const Banco &banco, const Relogio &relogio);
 
+// The number of the last sale this terminal stored; 0 before its first.
+qlonglong ultima_venda(const Banco &banco, const QString &terminal);
+
 } // namespace orvex

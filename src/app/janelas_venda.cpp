@@ -302,4 +302,21 @@ void JanelasTerminal::suprimento(ComandosVenda &comandos)
                           m_janela);
 }
 
+void JanelasTerminal::indisponivel()
+{
+    m_terminal.interacao().alerta(QStringLiteral("Operação ainda não disponível neste terminal."));
+}
+
+void JanelasTerminal::devolucao() { indisponivel(); }
+void JanelasTerminal::balancaCheckout() { indisponivel(); }
+void JanelasTerminal::orcamentos() { indisponivel(); }
+void JanelasTerminal::preVendas() { indisponivel(); }
+void JanelasTerminal::conferenciaPreVenda() { indisponivel(); }
+void JanelasTerminal::convenio() { indisponivel(); }
+void JanelasTerminal::recebimento(int) { indisponivel(); }
+void JanelasTerminal::produtosVendidos(int, int) { indisponivel(); }
+void JanelasTerminal::comprasLancadas() { indisponivel(); }
+void JanelasTerminal::historicoProduto(int) { indisponivel(); }
+void JanelasTerminal::historicoProdutoCliente(int, int, const QString &) { indisponivel(); }
+
 } // namespace orvex

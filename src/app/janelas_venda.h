@@ -19,8 +19,8 @@ namespace orvex {
 
 class Terminal;
 
-// The screens of the sale commands in the running terminal. Screens of parts
-// not built yet keep the do-nothing default of the port.
+// The screens of the sale commands in the running terminal. A screen not
+// built yet tells the operator so.
 class JanelasTerminal final : public JanelasVenda
 {
 public:
@@ -49,6 +49,18 @@ public:
     void suprimento(ComandosVenda &comandos) override;
     void receitas(ComandosVenda &comandos) override;
     void utilitarios(ComandosVenda &comandos) override;
+    // The screens still to come say so, once per command.
+    void devolucao() override;
+    void balancaCheckout() override;
+    void orcamentos() override;
+    void preVendas() override;
+    void conferenciaPreVenda() override;
+    void convenio() override;
+    void recebimento(int cliente) override;
+    void produtosVendidos(int cliente, int produto) override;
+    void comprasLancadas() override;
+    void historicoProduto(int produto) override;
+    void historicoProdutoCliente(int produto, int cliente, const QString &nome) override;
 
     // What the documents of a stored sale are produced with on this terminal.
     ExtrasDocumentos extrasDocumentos();
@@ -61,6 +73,7 @@ public:
     void gerenciadorNfce();
 
 private:
+    void indisponivel();
     std::optional<QString> documento(const QString &arquivo) const;
     bool abreProgramaNfe(const QString &ini) const;
     // The e-mail window with the request; false when there is none or it was not sent.

@@ -12,6 +12,10 @@ namespace orvex {
 class ModeloLinhas final : public QAbstractTableModel
 {
 public:
+    // "Descrição", and the columns that make the first screenful ("Ítem" to "Total. Liq.").
+    static constexpr int colunaDescricao = 3;
+    static constexpr int colunasPrincipais = 7;
+
     explicit ModeloLinhas(QObject *pai = nullptr);
 
     void mostra(QList<LinhaVenda> linhas);

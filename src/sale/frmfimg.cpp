@@ -204,6 +204,10 @@ void frmfimg::monta()
     pagamento->addWidget(m_edtpgto, 1);
     pagamento->addWidget(m_lbforma, 1);
     layout->addLayout(pagamento);
+    m_lbencargo = negrito(QString());
+    m_lbencargo->setObjectName(QStringLiteral("lbencargo"));
+    m_lbencargo->setStyleSheet(QStringLiteral("color: darkred;"));
+    layout->addWidget(m_lbencargo);
 
     // Manual instalments, shown for a receivable method.
     m_painel = new QWidget;
@@ -419,16 +423,28 @@ bool frmfimg::teclaNoValor(QKeyEvent *tecla)
     const int k = tecla->key();
     const QString t = tecla->text();
     if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-        depois(m_fim.entra(m_edtpgto->valor()));
+        entraPagamento();
         return true;
     }
-    if (t.size() == 1 && t.at(0).isLetter() && t.at(0).unicode() < 128) {
+    // Ctrl+A and the other editing keys stay the field's.
+    const bool atalho = tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!atalho && t.size() == 1 && t.at(0).isLetter() && t.at(0).unicode() < 128) {
         m_fim.atalho(t.at(0));
         m_lbforma->setText(m_fim.forma());
-        depois(m_fim.entra(m_edtpgto->valor()));
+        entraPagamento();
         return true;
     }
     return false;
+}
+
+void frmfimg::entraPagamento()
+{
+    const double antes = m_fim.totais().encargos;
+    const FocoFim foco = m_fim.entra(m_edtpgto->valor());
+    const double acrescido = m_fim.totais().encargos - antes;
+    if (acrescido > 0.004)
+        m_lbencargo->setText(QStringLiteral("Encargo do cartão acrescentado ao total: R$ ") + formata_valor(acrescido).trimmed());
+    depois(foco);
 }
 
 bool frmfimg::teclaNoPainel(QObject *campo, QKeyEvent *tecla)

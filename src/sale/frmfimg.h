@@ -53,6 +53,8 @@ private:
     void mostra();
     void foca(FocoFim foco);
     bool teclaNoValor(QKeyEvent *tecla);
+    // Enters the amount typed; a card surcharge it added is shown beside it.
+    void entraPagamento();
     bool teclaNoPainel(QObject *campo, QKeyEvent *tecla);
     void abrePainel(bool aberto);
     void depois(FocoFim foco); // after a step: close when it closed, else show and focus
@@ -68,6 +70,7 @@ private:
     QLabel *m_lbvendedor = nullptr;
     CampoValor *m_edtpgto = nullptr;
     QLabel *m_lbforma = nullptr;
+    QLabel *m_lbencargo = nullptr;
     QTableView *m_grade = nullptr;
     QWidget *m_planos = nullptr;
     QWidget *m_painel = nullptr;

@@ -112,7 +112,10 @@ frmfimvenda::frmfimvenda(Terminal &terminal, ExtrasDocumentos extras, qlonglong 
         const QString rotulo = QString::fromUtf8(caption);
         auto *botao = novoBotao(rotulo);
         botao->setToolTip(rotulo);
-        connect(botao, &QPushButton::clicked, this, [this, documento = documento] { produz(documento); });
+        // The NF-e hand-off, the e-mails, the address and the sale on screen print nothing
+        // (the NFC-e shows its own progress).
+        const bool imprime = rotulo.mid(1, 3) != u" - " || !QStringLiteral("DMNPUXZ").contains(rotulo.at(0));
+        connect(botao, &QPushButton::clicked, this, [this, documento = documento, imprime] { produz(documento, imprime); });
         if (rotulo.mid(1, 3) == u" - ")
             m_botoes.insert(Qt::Key_A + (rotulo.at(0).unicode() - u'A'), botao);
         if (caption[0] == 'N')
@@ -131,6 +134,9 @@ frmfimvenda::frmfimvenda(Terminal &terminal, ExtrasDocumentos extras, qlonglong 
         grade->addWidget(gerenciador, n / 2, n % 2);
     }
     layout->addLayout(grade);
+    m_situacao = new QLabel;
+    m_situacao->setObjectName(QStringLiteral("lbsituacao"));
+    layout->addWidget(m_situacao);
     m_fim = novoBotao(QStringLiteral("ENTER / ESC - FIM"), "btfim");
     connect(m_fim, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(m_fim);
@@ -156,8 +162,8 @@ void frmfimvenda::showEvent(QShowEvent *evento)
     if (comprovante || nfce)
         QTimer::singleShot(0, this, [this, comprovante, nfce] {
             m_processando = true;
-            if (comprovante)
-                m_documentos.comprovante();
+            if (comprovante && m_documentos.comprovante())
+                imprimindo();
             if (nfce)
                 emiteNfce(false);
             m_processando = false;
@@ -184,13 +190,21 @@ bool frmfimvenda::emiteNfce(bool vendaAntiga)
     return m_nfceEmitida;
 }
 
-void frmfimvenda::produz(const std::function<bool(DocumentosVenda &)> &documento)
+// A short sign that the document left for the printer.
+void frmfimvenda::imprimindo()
+{
+    m_situacao->setText(QStringLiteral("Imprimindo…"));
+    QTimer::singleShot(5000, m_situacao, &QLabel::clear);
+}
+
+void frmfimvenda::produz(const std::function<bool(DocumentosVenda &)> &documento, bool imprime)
 {
     if (m_processando)
         return;
     m_processando = true;
     m_fim->setEnabled(false);
-    documento(m_documentos);
+    if (documento(m_documentos) && imprime)
+        imprimindo();
     m_fim->setEnabled(true);
     m_processando = false;
     if (m_terminal.path().booleano(QStringLiteral("OX_Fechar_Tela_Documentos")))
@@ -212,7 +226,7 @@ void frmfimvenda::keyPressEvent(QKeyEvent *evento)
     }
     // "N" answers even when its button is spent; "I" has no button and closes the window after.
     if (evento->key() == Qt::Key_N && m_nfce) {
-        produz([this](DocumentosVenda &) { return emiteNfce(false); });
+        produz([this](DocumentosVenda &) { return emiteNfce(false); }, false);
         return;
     }
     if (evento->key() == Qt::Key_I && m_documentos.extras().nfce) {

@@ -42,7 +42,9 @@ protected:
 
 private:
     // Runs one document; the window waits for it, then closes when the terminal asks for it.
-    void produz(const std::function<bool(DocumentosVenda &)> &documento);
+    // `imprime`: the document goes to a printer, and the window says so.
+    void produz(const std::function<bool(DocumentosVenda &)> &documento, bool imprime);
+    void imprimindo();
     // "N" (and "I" for an older sale): once per showing, while the title says so in red.
     bool emiteNfce(bool vendaAntiga);
 
@@ -53,6 +55,7 @@ private:
     bool m_processando = false;
     bool m_nfceEmitida = false;
     QLabel *m_titulo = nullptr;
+    QLabel *m_situacao = nullptr;
     QPushButton *m_fim = nullptr;
     QPushButton *m_nfce = nullptr;
     QHash<int, QPushButton *> m_botoes; // the documents by their keys

@@ -3,13 +3,18 @@
 #include "componentes.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace orvex {
 
@@ -26,6 +31,31 @@ QLabel *rotulo(const QString &texto, int pontos, bool negrito)
     l->setWordWrap(true);
     l->setTextInteractionFlags(Qt::NoTextInteraction);
     return l;
+}
+
+// A fixed-pitch list is a table: every line whole on one line and every line
+// in view, the letters made smaller when the longest would not fit the screen.
+void ajustaTabela(QPlainTextEdit *lista, const QStringList &linhas, const QRect &tela)
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setFamilies({QStringLiteral("Courier New"), f.family()});
+    f.setBold(true);
+    lista->setLineWrapMode(QPlainTextEdit::NoWrap);
+    const int margens = 2 * (lista->frameWidth() + qCeil(lista->document()->documentMargin())) + 8;
+    QSize tamanho;
+    for (int pontos = 16; pontos >= 8; --pontos) {
+        f.setPointSize(pontos);
+        const QFontMetrics medida(f);
+        int largura = 0;
+        for (const QString &linha : linhas)
+            largura = std::max(largura, medida.horizontalAdvance(linha));
+        // A character and a line to spare: the list's own layout rounds its sizes.
+        tamanho = QSize(largura + medida.maxWidth(), int(linhas.size() + 1) * medida.lineSpacing()) + QSize(margens, margens);
+        if (tamanho.width() <= tela.width() - 80 && tamanho.height() <= tela.height() - 240)
+            break;
+    }
+    lista->setFont(f);
+    lista->setMinimumSize(tamanho);
 }
 
 } // namespace
@@ -91,13 +121,8 @@ frmalerta2::frmalerta2(const QString &mensagem, const QString &segundaLinha, con
     lista->setObjectName(QStringLiteral("lista"));
     lista->setReadOnly(true);
     lista->setFocusPolicy(Qt::NoFocus);
-    if (fixo) {
-        QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        f.setFamilies({QStringLiteral("Courier New"), f.family()});
-        f.setPointSize(16);
-        f.setBold(true);
-        lista->setFont(f);
-    }
+    if (fixo)
+        ajustaTabela(lista, linhas, (parent ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry());
     layout->addWidget(lista);
     auto *botoes = new QHBoxLayout;
     auto *btok = novoBotao(QStringLiteral("Enter - Ok"));
@@ -112,7 +137,10 @@ frmalerta2::frmalerta2(const QString &mensagem, const QString &segundaLinha, con
         accept();
     });
     connect(btvoltar, &QPushButton::clicked, this, &QDialog::reject);
-    resize(640, 480);
+    if (fixo)
+        resize(sizeHint().expandedTo(QSize(640, 0)));
+    else
+        resize(640, 480);
 }
 
 void frmalerta2::keyPressEvent(QKeyEvent *evento)

@@ -3,6 +3,7 @@
 #include "data/funcoes.h"
 
 #include <QKeyEvent>
+#include <QTimer>
 
 namespace orvex {
 
@@ -43,6 +44,22 @@ void CampoValor::keyPressEvent(QKeyEvent *evento)
         return;
     }
     QLineEdit::keyPressEvent(evento);
+}
+
+void CampoValor::focusInEvent(QFocusEvent *evento)
+{
+    QLineEdit::focusInEvent(evento);
+    // Back from an alert or a list the operator's typing stays as it was.
+    const Qt::FocusReason motivo = evento->reason();
+    if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason)
+        return;
+    selectAll();
+    // A click places the cursor after this; the selection comes back once it is done.
+    if (motivo == Qt::MouseFocusReason)
+        QTimer::singleShot(0, this, [this] {
+            if (hasFocus())
+                selectAll();
+        });
 }
 
 void CampoValor::focusOutEvent(QFocusEvent *evento)

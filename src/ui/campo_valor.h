@@ -7,7 +7,8 @@
 namespace orvex {
 
 // A money, rate or quantity field. A typed "." becomes ","; of the other
-// printable keys only digits and the comma get in. The window keeps the
+// printable keys only digits and the comma get in. Reached by Enter, Tab, an
+// arrow or a click, it selects its text, so what is typed replaces it. The window keeps the
 // figures in its logic: leaving the field tells it, and it writes the
 // figures back, shown with two decimals (money, rates) or three (quantities
 // and unit prices).
@@ -30,6 +31,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *evento) override;
+    void focusInEvent(QFocusEvent *evento) override;
     void focusOutEvent(QFocusEvent *evento) override;
 
 private:

@@ -9,11 +9,14 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlRecord>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace orvex {
@@ -74,6 +77,26 @@ void convertendo(QLineEdit *campo, bool paraMaiusculas)
         campo->setCursorPosition(cursor);
     });
 }
+
+// The tooltip of a cell only when its text does not fit the cell.
+class DicaCortado final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent *evento, QAbstractItemView *vista, const QStyleOptionViewItem &opcao,
+                   const QModelIndex &indice) override
+    {
+        if (evento->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(evento, vista, opcao, indice);
+        const QString texto = indice.data(Qt::DisplayRole).toString();
+        if (sizeHint(opcao, indice).width() > opcao.rect.width() && !texto.isEmpty())
+            QToolTip::showText(evento->globalPos(), texto, vista);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -138,6 +161,11 @@ void ligaGrade(QTableView *grade, ModeloRegistros *modelo)
     grade->setModel(modelo);
     for (int c = 0; c < modelo->colunas().size(); ++c)
         grade->setColumnWidth(c, modelo->colunas().at(c).largura);
+}
+
+void dicaQuandoCortado(QTableView *grade, int coluna)
+{
+    grade->setItemDelegateForColumn(coluna, new DicaCortado(grade));
 }
 
 } // namespace orvex

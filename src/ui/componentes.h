@@ -63,5 +63,8 @@ private:
 QTableView *novaGrade(const QString &nome = {});
 // Puts a list under a grid, each column at its initial width.
 void ligaGrade(QTableView *grade, ModeloRegistros *modelo);
+// A cell of `coluna` whose text is cut short by the column's width shows
+// the whole text as its tooltip.
+void dicaQuandoCortado(QTableView *grade, int coluna);
 
 } // namespace orvex

@@ -60,6 +60,7 @@ bool LayoutGrade::carrega()
         cabecalho->moveSection(cabecalho->visualIndex(secao), posicao++);
         cabecalho->resizeSection(secao, qBound(cabecalho->minimumSectionSize(), largura, larguraMaxima));
     }
+    m_carregado = m_carregado || !vistas.isEmpty();
     return !vistas.isEmpty();
 }
 

@@ -23,6 +23,8 @@ public:
 
     bool carrega();
     bool grava() const;
+    // The columns came from the file: the grid is as the operator left it.
+    bool carregado() const { return m_carregado; }
     QString arquivo() const { return m_arquivo; }
 
 protected:
@@ -33,6 +35,7 @@ private:
 
     QTableView *m_grade;
     QString m_arquivo;
+    bool m_carregado = false;
 };
 
 } // namespace orvex

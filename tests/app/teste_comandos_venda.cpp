@@ -511,10 +511,10 @@ TEST_P(ComandosNoBanco, GavetaPelaImpressoraDoTerminal)
     executa(dm->local(), QStringLiteral("INSERT INTO iescpos (codigo, descricao, gaveta, largura) VALUES (99, 'EPSON', "
                                         "'27#112#0#25#250', 48)"));
     ajusta(QStringLiteral("UPDATE path SET OX_Impressora_modelo = 99, OX_Nome_Impressora_80mm = 'recibos'"));
-    comandos->abreGaveta(); // refused: nothing sent
+    EXPECT_FALSE(comandos->abreGaveta()); // refused: nothing sent
     EXPECT_TRUE(gravador.trabalhos.isEmpty());
     senhaDoGerente();
-    comandos->abreGaveta();
+    EXPECT_TRUE(comandos->abreGaveta());
     ASSERT_EQ(gravador.trabalhos.size(), 1);
     EXPECT_EQ(gravador.trabalhos[0], QByteArray("\x1bp\x00\x19\xfa", 5));
     bool registrado = false;

@@ -156,4 +156,14 @@ TEST_P(Inicio, ContingenciaPendenteDosUltimosQuatroDias)
     EXPECT_TRUE(ha_contingencia_pendente(*banco, fixo));
 }
 
+TEST_P(Inicio, UltimaVendaDoTerminal)
+{
+    EXPECT_EQ(ultima_venda(*banco, QStringLiteral("CAIXA1")), 0);
+    for (const auto &[numero, caixa] : {std::pair{7, "CAIXA1"}, std::pair{9, "CAIXA2"}, std::pair{8, "CAIXA1"}})
+        ASSERT_TRUE(banco->insere(QStringLiteral("cupom"), {{QStringLiteral("numero"), numero},
+                                                            {QStringLiteral("terminal"), QString::fromLatin1(caixa)}}));
+    EXPECT_EQ(ultima_venda(*banco, QStringLiteral("CAIXA1")), 8) << "a do outro terminal não conta";
+    EXPECT_EQ(ultima_venda(*banco, QStringLiteral("CAIXA2")), 9);
+}
+
 ORVEX_NOS_DOIS_MOTORES(Inicio);

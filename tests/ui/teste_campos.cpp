@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using namespace orvex;
 
@@ -88,4 +91,44 @@ TEST(CampoDeValor, DinheiroEQuantidade)
     QTest::keyClicks(quantidade, QStringLiteral("0.5x01"));
     EXPECT_EQ(quantidade->text(), QStringLiteral("0,501"));
     EXPECT_DOUBLE_EQ(quantidade->valor(), 0.501);
+}
+
+TEST(CampoDeValor, AlcancadoSelecionaParaODigitadoSubstituir)
+{
+    QWidget janela;
+    auto *layout = new QVBoxLayout(&janela);
+    auto *outro = new QLineEdit;
+    auto *valor = new CampoValor(QStringLiteral("valor"));
+    layout->addWidget(outro);
+    layout->addWidget(valor);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    // By Enter (the window's setFocus), Tab, an arrow's order (Backtab) or a click.
+    const struct {
+        const char *como;
+        std::function<void()> entra;
+    } entradas[] = {
+        {"setFocus", [valor] { valor->setFocus(); }},
+        {"Tab", [outro] { QTest::keyClick(outro, Qt::Key_Tab); }},
+        {"Backtab", [valor] { valor->setFocus(Qt::BacktabFocusReason); }},
+        {"clique", [valor] { QTest::mouseClick(valor, Qt::LeftButton, {}, valor->rect().center()); }},
+    };
+    for (const auto &e : entradas) {
+        valor->defineValor(0);
+        outro->setFocus();
+        e.entra();
+        QApplication::processEvents();
+        ASSERT_TRUE(valor->hasFocus()) << e.como;
+        QTest::keyClicks(valor, QStringLiteral("5"));
+        EXPECT_EQ(valor->text(), QStringLiteral("5")) << e.como << ": não \"0,005\"";
+        QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(valor->selectedText(), QStringLiteral("5")) << e.como;
+    }
+    // Back from an alert over the window the typing stays as it was.
+    valor->setFocus();
+    valor->deselect();
+    QFocusEvent volta(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(valor, &volta);
+    EXPECT_TRUE(valor->selectedText().isEmpty());
 }

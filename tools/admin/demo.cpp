@@ -438,18 +438,19 @@ bool preencheTerminal(const Banco &local, QString *erro)
     // payment methods, the receipt and DANFCe printers are the capture folder
     // ("captura" in the terminal's folder), the receipt printer's model is 1,
     // graphic documents are shown on screen (a demo machine has no page printer),
-    // and each sale's NFC-e is emitted as it closes.
+    // each sale's NFC-e is emitted as it closes, and the sale screen takes the
+    // whole screen, as on a counter machine without a window manager.
     t.executa(QStringLiteral("UPDATE path SET id = ?, idpdv1 = ?, OX_formatroco = ?, OX_formatroca = ?, "
                              "OX_Nome_Impressora_80mm = ?, OX_Impressora_modelo = ?, OS_Nome_Impressora_80mm = ?, "
                              "OS_Impressora_modelo = ?, OX_formaoperacao = ?, OX_Habilitar_Range_Codigo_de_Barras = ?, "
                              "OX_Mostrar_Mensagem_Estoque_baixo = ?, OX_Imprimir_Cupom_Automatico = ?, "
                              "OX_Solicitar_Vendedor = ?, OX_Solicitar_Cliente = ?, alerta_aniver = ?, preview = ?, "
                              "OX_termo_cupom80mm_1 = ?, OX_termo_cupom80mm_2 = ?, NFCE_Nome_impressora_padrao = ?, "
-                             "OX_Emitir_NFCe_Automatico = ?"),
+                             "OX_Emitir_NFCe_Automatico = ?, OX_Tela_Cheia = ?"),
               {QStringLiteral("CAIXA 01"), QStringLiteral("01"), QStringLiteral("DINHEIRO"), QStringLiteral("VALE TROCA"),
                impressoraCaptura, 1, impressoraCaptura, 1, 0, true, true, false, false, false, 1, true,
                QStringLiteral("Trocas em até 30 dias com este cupom."), QStringLiteral("Obrigado pela preferência!"),
-               impressoraCaptura, true});
+               impressoraCaptura, true, true});
     // Card payments through the TEF stand-in (scripts/demo starts orvex-sim-tef
     // on this port), reached by its client plug-in.
     t.executa(QStringLiteral("UPDATE path SET paygotef = ?, paygo_biblioteca = ?, paygo_enderecoServidor = ?, "
