@@ -280,7 +280,7 @@ Foco EntradaItem::etiqueta(const QString &texto)
         novoprod();
         return Foco::Produto;
     }
-    const double preco = m_catalogo.preco_oferta(produto->codigo, produto->venda);
+    const double preco = produto->oferta.value_or(produto->venda);
     // A product without a price cannot turn the label's total into a weight.
     if (preco <= 0) {
         m_terminal.interacao().bipe();
@@ -337,7 +337,7 @@ Foco EntradaItem::pesquisaSemVender()
 }
 
 // The product's data in the line; prices and quantities are the caller's.
-// The offer that holds now, if any: one look gives both the mark and the price.
+// The offer that holds now, if any, came with the product.
 std::optional<double> EntradaItem::carregaProduto(const Produto &p)
 {
     m_linha.codigo = p.codigo;
@@ -362,10 +362,9 @@ std::optional<double> EntradaItem::carregaProduto(const Produto &p)
     m_linha.pST = p.pST;
     const double minimo = vlminimo(p.venda, p.desconto);
     m_linha.minimo = minimo > 0 ? minimo : p.venda;
-    const std::optional<double> oferta = m_catalogo.oferta(p.codigo);
-    m_linha.promocao = oferta.has_value();
+    m_linha.promocao = p.oferta.has_value();
     m_linha.tipo = TipoLinha::Produto;
-    return oferta;
+    return p.oferta;
 }
 
 Foco EntradaItem::vendeProduto(const Produto &p, bool quickSave)

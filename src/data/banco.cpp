@@ -189,20 +189,30 @@ std::optional<QList<QSqlRecord>> Banco::registros(const QString &sql, const QVar
 
 QString Banco::sqlInsere(const QString &tabela, const Valores &valores, QVariantList *parametros) const
 {
-    QStringList colunas, marcas;
+    return sqlInsere(tabela, QList<Valores>{valores}, parametros);
+}
+
+QString Banco::sqlInsere(const QString &tabela, const QList<Valores> &linhas, QVariantList *parametros) const
+{
+    QStringList colunas, tuplas;
     const Tabela *t = m_esquema.tabela(tabela);
     const Coluna *chave = t ? t->chave() : nullptr;
-    for (const auto &[coluna, valor] : valores) {
-        // A null automatic key means "give me one": left out, as PostgreSQL
-        // would refuse the null.
-        if (valor.isNull() && chave && chave->tipo == TipoColuna::AutoInc && chave->nome.compare(coluna, Qt::CaseInsensitive) == 0)
-            continue;
-        colunas << Dialeto::nome(coluna);
-        marcas << QStringLiteral("?");
-        parametros->append(m_esquema.ajusta(tabela, coluna, valor));
+    for (const Valores &valores : linhas) {
+        QStringList marcas;
+        for (const auto &[coluna, valor] : valores) {
+            // A null automatic key means "give me one": left out, as PostgreSQL
+            // would refuse the null.
+            if (valor.isNull() && chave && chave->tipo == TipoColuna::AutoInc && chave->nome.compare(coluna, Qt::CaseInsensitive) == 0)
+                continue;
+            if (tuplas.isEmpty())
+                colunas << Dialeto::nome(coluna);
+            marcas << QStringLiteral("?");
+            parametros->append(m_esquema.ajusta(tabela, coluna, valor));
+        }
+        tuplas << u'(' + marcas.join(QStringLiteral(", ")) + u')';
     }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(tabela, colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(tabela, colunas.join(QStringLiteral(", ")), tuplas.join(QStringLiteral(", ")));
 }
 
 bool Banco::insere(const QString &tabela, const Valores &valores, QString *erro) const

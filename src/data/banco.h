@@ -67,6 +67,8 @@ public:
     bool atualiza(const QString &tabela, const Valores &valores, const QString &condicao,
                   const QVariantList &valoresCondicao, QString *erro = nullptr) const;
     QString sqlInsere(const QString &tabela, const Valores &valores, QVariantList *parametros) const;
+    // Several rows in one statement; every row gives the same columns in the same order.
+    QString sqlInsere(const QString &tabela, const QList<Valores> &linhas, QVariantList *parametros) const;
     QString sqlAtualiza(const QString &tabela, const Valores &valores, const QString &condicao,
                         QVariantList *parametros) const;
 

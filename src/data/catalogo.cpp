@@ -85,17 +85,53 @@ bool PeriodoOferta::vale(const QDateTime &agora) const
 Catalogo::Catalogo(const Banco &banco, const Relogio &relogio)
     : m_banco(banco)
     , m_relogio(relogio)
+    , m_preparados(std::make_shared<ComandosPreparados>(banco))
 {
 }
 
+namespace {
+
+// The offer that holds now among a product's offer rows, from the row the
+// query stands on: its start, start time, end, end time and price from
+// column `primeira` on, rows ordered by start.
+std::optional<double> oferta_que_vale(QSqlQuery &q, int primeira, const QDateTime &agora)
+{
+    do {
+        const PeriodoOferta periodo{q.value(primeira).toDate(), q.value(primeira + 1).toTime(),
+                                    q.value(primeira + 2).toDate(), q.value(primeira + 3).toTime()};
+        if (periodo.vale(agora))
+            return q.value(primeira + 4).toDouble();
+    } while (q.next());
+    return std::nullopt;
+}
+
+} // namespace
+
+// One trip to the database for a scan: the product with its offer rows, by a
+// statement prepared once. The statement is finished before returning, so
+// SQLite holds no read snapshot between scans.
 std::optional<Produto> Catalogo::produtoOnde(const QString &condicao, const QVariant &valor) const
 {
-    auto q = m_banco.consulta(
-        QStringLiteral("SELECT * FROM produtos WHERE %1 AND apagado IS NOT TRUE ORDER BY codigo LIMIT 1").arg(condicao),
-        {valor});
-    if (!q || !q->next())
+    const QString sql =
+        QStringLiteral("SELECT p.*, o.dti, o.hi, o.dtf, o.hf, o.venda FROM (SELECT * FROM produtos WHERE %1 AND "
+                       "apagado IS NOT TRUE ORDER BY codigo LIMIT 1) p LEFT JOIN ofertas o ON o.codigo = p.codigo "
+                       "ORDER BY o.dti, o.hi")
+            .arg(condicao);
+    QSqlQuery *q = m_preparados->executa(sql, {valor}, nullptr);
+    if (!q)
         return std::nullopt;
-    return linha_de_registro<Produto>(q->record());
+    std::optional<Produto> produto;
+    if (q->next()) {
+        // The product's own columns come first; the offer's five close the row.
+        QSqlRecord r = q->record();
+        const int primeira = r.count() - 5;
+        for (int i = r.count() - 1; i >= primeira; --i)
+            r.remove(i);
+        produto = linha_de_registro<Produto>(r);
+        produto->oferta = oferta_que_vale(*q, primeira, m_relogio.agora());
+    }
+    q->finish();
+    return produto;
 }
 
 std::optional<Produto> Catalogo::produtoPorCodigo(int codigo) const
@@ -124,16 +160,9 @@ std::optional<double> Catalogo::ofertaVigente(int codigo) const
 {
     auto q = m_banco.consulta(
         QStringLiteral("SELECT dti, hi, dtf, hf, venda FROM ofertas WHERE codigo = ? ORDER BY dti, hi"), {codigo});
-    if (!q)
+    if (!q || !q->next())
         return std::nullopt;
-    const QDateTime agora = m_relogio.agora();
-    while (q->next()) {
-        const PeriodoOferta periodo{q->value(0).toDate(), q->value(1).toTime(), q->value(2).toDate(),
-                                    q->value(3).toTime()};
-        if (periodo.vale(agora))
-            return q->value(4).toDouble();
-    }
-    return std::nullopt;
+    return oferta_que_vale(*q, 0, m_relogio.agora());
 }
 
 bool Catalogo::em_oferta(int codigo) const

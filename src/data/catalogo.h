@@ -7,11 +7,13 @@
 #include <QString>
 #include <QTime>
 
+#include <memory>
 #include <optional>
 
 namespace orvex {
 
 class Banco;
+class ComandosPreparados;
 class Relogio;
 
 // Calculated columns of the catalogue views.
@@ -43,6 +45,7 @@ struct Produto {
     int codigoGrupo = 0;
     QString linha, prateleira, box;
     double vBCSTRet = 0, vICMSSTRet = 0, pST = 0;
+    std::optional<double> oferta; // the offer price that holds now, read with the product
 
     template <class L, class F>
     static void colunas(L &p, F &&f)
@@ -101,6 +104,8 @@ private:
 
     const Banco &m_banco;
     const Relogio &m_relogio;
+    // The finders' statements, prepared once for as long as the catalogue lives.
+    std::shared_ptr<ComandosPreparados> m_preparados;
 };
 
 // The name of a staff member (`funcion`); nothing when there is none of that code.

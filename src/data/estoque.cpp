@@ -120,9 +120,11 @@ std::optional<QMap<int, QList<QPair<int, double>>>> composicoes(const Banco &ban
     return kits;
 }
 
-QList<ComandoSql> comandos_estoque_kits(const QMap<int, QList<QPair<int, double>>> &kits,
-                                        const QList<QPair<int, double>> &produtos, int tipo, const QDate &data,
-                                        int origem)
+namespace {
+
+// Each product that actually moves with its quantity, by product.
+std::multimap<int, double> movimentos_kits(const QMap<int, QList<QPair<int, double>>> &kits,
+                                           const QList<QPair<int, double>> &produtos)
 {
     std::multimap<int, double> movimentos;
     for (const auto &[produto, qtde] : produtos) {
@@ -134,11 +136,76 @@ QList<ComandoSql> comandos_estoque_kits(const QMap<int, QList<QPair<int, double>
         for (const auto &[componente, parte] : *kit)
             movimentos.emplace(componente, qtde * parte);
     }
+    return movimentos;
+}
+
+} // namespace
+
+QList<ComandoSql> comandos_estoque_kits(const QMap<int, QList<QPair<int, double>>> &kits,
+                                        const QList<QPair<int, double>> &produtos, int tipo, const QDate &data,
+                                        int origem)
+{
+    const std::multimap<int, double> movimentos = movimentos_kits(kits, produtos);
     QList<ComandoSql> comandos;
     for (const auto &[codigo, quantidade] : movimentos)
         if (const auto c = comando_estoque(codigo, tipo, data, quantidade, origem))
             comandos << *c;
     return comandos;
+}
+
+std::optional<ComandoSql> comando_estoque_kits(const QMap<int, QList<QPair<int, double>>> &kits,
+                                               const QList<QPair<int, double>> &produtos, int tipo, const QDate &data,
+                                               int origem)
+{
+    QString atribuicao;
+    QVariantList depois;
+    switch (tipo) {
+    case SaidaEstoque:
+        atribuicao = QStringLiteral("qtde = COALESCE(produtos.qtde, 0) - v.quantidade");
+        if (origem == OrigemVenda) {
+            atribuicao += QStringLiteral(", data_ultima_venda = ?");
+            depois << data;
+        }
+        break;
+    case EntradaEstoque:
+        atribuicao = QStringLiteral("qtde = COALESCE(produtos.qtde, 0) + v.quantidade");
+        if (origem == OrigemCompra) {
+            atribuicao += QStringLiteral(", data_ultima_compra = ?");
+            depois << data;
+        }
+        break;
+    case AjusteEstoque:
+    case AjusteEstoque3:
+        atribuicao = QStringLiteral("qtde = v.quantidade, data_ultima_atualizacao = ?");
+        depois << data;
+        break;
+    default:
+        return std::nullopt;
+    }
+    // A product on several lines moves once by the sum (an adjustment keeps the last).
+    std::map<int, double> soma;
+    for (const auto &[codigo, quantidade] : movimentos_kits(kits, produtos)) {
+        const double q = arredonda_abnt(quantidade, 5);
+        if (tipo == AjusteEstoque || tipo == AjusteEstoque3)
+            soma[codigo] = q;
+        else
+            soma[codigo] += q;
+    }
+    if (soma.empty())
+        return std::nullopt;
+    // The casts give PostgreSQL the types of a VALUES list of parameters;
+    // SQLite reads the same names as integer and real.
+    QStringList linhas;
+    ComandoSql c;
+    for (const auto &[codigo, quantidade] : soma) {
+        linhas << QStringLiteral("(CAST(? AS INTEGER), CAST(? AS DOUBLE PRECISION))");
+        c.valores << codigo << arredonda_abnt(quantidade, 5);
+    }
+    c.valores += depois;
+    c.sql = QStringLiteral("WITH v (codigo, quantidade) AS (VALUES %1) UPDATE produtos SET %2 FROM v "
+                           "WHERE produtos.codigo = v.codigo")
+                .arg(linhas.join(QStringLiteral(", ")), atribuicao);
+    return c;
 }
 
 bool grava_script_estoque_kits(const Banco &banco, Script &script, const QList<QPair<int, double>> &produtos, int tipo,

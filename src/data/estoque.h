@@ -53,5 +53,11 @@ std::optional<QMap<int, QList<QPair<int, double>>>> composicoes(const Banco &ban
 QList<ComandoSql> comandos_estoque_kits(const QMap<int, QList<QPair<int, double>>> &kits,
                                         const QList<QPair<int, double>> &produtos, int tipo, const QDate &data,
                                         int origem);
+// The same as one statement: what a product moves on several lines added up,
+// the rows listed in the order of the product that moves; none when nothing
+// moves. One round trip to the server however long the sale.
+std::optional<ComandoSql> comando_estoque_kits(const QMap<int, QList<QPair<int, double>>> &kits,
+                                               const QList<QPair<int, double>> &produtos, int tipo, const QDate &data,
+                                               int origem);
 
 } // namespace orvex

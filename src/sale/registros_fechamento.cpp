@@ -4,7 +4,11 @@
 #include "data/funcoes.h"
 #include "data/script.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <variant>
+#include <vector>
 
 namespace orvex {
 
@@ -285,18 +289,17 @@ QList<Registro> registros_linhas(const DadosFechamento &d)
     return r;
 }
 
-// Stock moves last, ordered by product, so two terminals selling the same
-// products never wait on each other in opposite orders.
+// Stock moves in one statement, ordered by product, so two terminals selling
+// the same products never wait on each other in opposite orders.
 QList<Registro> registros_estoque(const DadosFechamento &d)
 {
     QList<QPair<int, double>> saidas;
     for (const LinhaVenda &l : d.linhas)
         if (l.tipo == TipoLinha::Produto && l.osnro <= 0)
             saidas.append({l.codigo, l.qtde});
-    QList<Registro> r;
-    for (const ComandoSql &c : comandos_estoque_kits(d.kits, saidas, SaidaEstoque, d.agora.date(), OrigemVenda))
-        r << Registro::comando(c.sql, c.valores);
-    return r;
+    if (const auto c = comando_estoque_kits(d.kits, saidas, SaidaEstoque, d.agora.date(), OrigemVenda))
+        return {Registro::comando(c->sql, c->valores)};
+    return {};
 }
 
 QList<Registro> registros_pagamentos(const DadosFechamento &d)
@@ -465,19 +468,56 @@ QList<Registro> registros_entrega(const DadosFechamento &d)
 
 QList<Registro> registros_fechamento(const DadosFechamento &d)
 {
-    return registros_cabeca(d) + registros_vale_troco(d) + registros_linhas(d) + registros_estoque(d) +
-           registros_pagamentos(d) + registros_convenio(d) + registros_entrega(d);
+    // The stock rows last: they are the ones other terminals wait for, so
+    // they stay locked only from there to the commit.
+    return registros_cabeca(d) + registros_vale_troco(d) + registros_linhas(d) + registros_pagamentos(d) +
+           registros_convenio(d) + registros_entrega(d) + registros_estoque(d);
 }
 
 bool grava_registros(const Banco &banco, Script &script, const QList<Registro> &registros)
 {
-    bool escrito = true;
+    // Rows inserted into the same table with the same columns go out as one
+    // statement, at the place of the first; a statement that is no insert
+    // keeps its place and closes the open groups, so it still sees every row
+    // inserted before it and none after it.
+    struct Grupo {
+        QString tabela;
+        QList<Valores> linhas;
+    };
+    std::vector<std::variant<Grupo, const Registro *>> ordem;
+    QHash<QString, size_t> abertos; // the single-row statement → its group in `ordem`
     for (const Registro &r : registros) {
-        QString sql = r.sql;
-        QVariantList parametros = r.parametros;
-        if (!r.tabela.isEmpty())
-            sql = banco.sqlInsere(r.tabela, r.valores, &parametros);
-        escrito = (r.linhas >= 0 ? script.grava(sql, parametros, r.linhas, r.mensagem) : script.grava(sql, parametros)) &&
+        if (r.tabela.isEmpty()) {
+            ordem.emplace_back(&r);
+            abertos.clear();
+            continue;
+        }
+        QVariantList ignorados;
+        const QString chave = banco.sqlInsere(r.tabela, r.valores, &ignorados);
+        if (const auto g = abertos.constFind(chave); g != abertos.constEnd()) {
+            std::get<Grupo>(ordem[*g]).linhas << r.valores;
+            continue;
+        }
+        abertos.insert(chave, ordem.size());
+        ordem.emplace_back(Grupo{r.tabela, {r.valores}});
+    }
+    // Below both engines' limit of bound values in one statement.
+    constexpr qsizetype maximoValores = 30000;
+    bool escrito = true;
+    for (const auto &item : ordem) {
+        if (const auto *g = std::get_if<Grupo>(&item)) {
+            const qsizetype porLinha = std::max<qsizetype>(g->linhas.first().size(), 1);
+            const qsizetype porComando = std::max<qsizetype>(maximoValores / porLinha, 1);
+            for (qsizetype i = 0; i < g->linhas.size(); i += porComando) {
+                QVariantList parametros;
+                const QString sql = banco.sqlInsere(g->tabela, g->linhas.mid(i, porComando), &parametros);
+                escrito = script.grava(sql, parametros) && escrito;
+            }
+            continue;
+        }
+        const Registro &r = *std::get<const Registro *>(item);
+        escrito = (r.linhas >= 0 ? script.grava(r.sql, r.parametros, r.linhas, r.mensagem)
+                                 : script.grava(r.sql, r.parametros)) &&
                   escrito;
     }
     return escrito;

@@ -88,8 +88,8 @@ struct DadosFechamento {
 
 // The statements of a sale's closing, in the order they run: the head and
 // its identification and delivery address, the change voucher, the lines,
-// the stock, the payments with their cash movements and titles, the
-// agreement account and the home delivery. Pure: no database is read.
+// the payments with their cash movements and titles, the agreement account,
+// the home delivery and last the stock. Pure: no database is read.
 QList<Registro> registros_fechamento(const DadosFechamento &d);
 
 QList<Registro> registros_cabeca(const DadosFechamento &d);
@@ -100,7 +100,8 @@ QList<Registro> registros_pagamentos(const DadosFechamento &d);
 QList<Registro> registros_convenio(const DadosFechamento &d);
 QList<Registro> registros_entrega(const DadosFechamento &d);
 
-// Appends the statements to a batch, in order, with their bound values;
+// Appends the statements to a batch, in order, with their bound values, the
+// rows of one table between two other statements inserted by one statement;
 // false when the batch file could not be written.
 bool grava_registros(const Banco &banco, Script &script, const QList<Registro> &registros);
 

@@ -197,6 +197,8 @@ TEST_P(AdminNosDoisMotores, CatalogoSinteticoTemCodigosDeBarrasValidos)
     ASSERT_TRUE(admin::geraCatalogo(*banco, 10, &erro)) << erro.toStdString(); // appended after the first run
     EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM produtos")), 1213);
     EXPECT_EQ(conta(QStringLiteral("SELECT count(DISTINCT barra) FROM produtos")), 1213);
+    // A customer for every ten products, the codes going on from the last.
+    EXPECT_EQ(conta(QStringLiteral("SELECT count(DISTINCT codigo) FROM cliente WHERE nome <> ''")), 121);
     auto q = banco->consulta(QStringLiteral("SELECT barra FROM produtos"));
     while (q && q->next())
         ASSERT_TRUE(gtin_valido(q->value(0).toString())) << q->value(0).toString().toStdString();

@@ -140,6 +140,20 @@ TEST_P(CatalogoNoBanco, PrecoDeOfertaIgnoraAtivoESegueOPeriodo)
 
     relogio->ajusta(QDateTime(hoje, QTime(9, 0))); // before today's start of product 3
     EXPECT_DOUBLE_EQ(catalogo->preco_oferta(3, 5.0), 5.0);
+
+    // A found product comes with the offer that holds, read with it; its
+    // own price stays the catalogue's.
+    for (int codigo : {1, 2, 3})
+        insere("produtos", {{QStringLiteral("codigo"), codigo}, {QStringLiteral("descricao"), QStringLiteral("P")},
+                            {QStringLiteral("venda"), 5.0}});
+    relogio->ajusta(QDateTime(hoje, QTime(10, 0)));
+    const std::pair<int, std::optional<double>> casos[] = {{1, 4.5}, {2, std::nullopt}, {3, 2.5}};
+    for (const auto &[codigo, oferta] : casos) {
+        const auto p = catalogo->produtoPorCodigo(codigo);
+        ASSERT_TRUE(p) << codigo;
+        EXPECT_EQ(p->oferta, oferta) << codigo;
+        EXPECT_DOUBLE_EQ(p->venda, 5.0) << codigo;
+    }
 }
 
 TEST_P(CatalogoNoBanco, AchaClientePelaOrdemDosCriterios)

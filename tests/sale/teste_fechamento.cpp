@@ -234,6 +234,42 @@ TEST_P(FechamentoNoBanco, KitNoConvenioComPagamentoParcial)
     EXPECT_EQ(valor(ficha.arg(QStringLiteral("descricao")).arg(4)).toString(), QStringLiteral("PAGAMENTO PARCIAL DINHEIRO"));
 }
 
+// The stock moves in one statement: a product on two lines and inside a kit
+// leaves once by the sum, stock never set counts from zero; the lines go in
+// by one statement each table, a quote in a text among them.
+TEST_P(FechamentoNoBanco, MesmoProdutoEmVariasLinhasEKit)
+{
+    executa(dm->banco(), QStringLiteral("INSERT INTO produtos (codigo, descricao, venda, qtde) VALUES (10, 'KIT', 30, 0)"));
+    executa(dm->banco(), QStringLiteral("INSERT INTO produtos (codigo, descricao, venda) VALUES (4, 'SEM ESTOQUE', 1)"));
+    executa(dm->banco(), QStringLiteral("INSERT INTO prod1 (produto, codigo, qtde) VALUES (10, 2, 2), (10, 4, 1)"));
+    linha(2, 1, 10);
+    linha(10, 3, 30);
+    linha(3, 1, 12);
+    LinhaVenda aspas;
+    aspas.codigo = 2;
+    aspas.qtde = 1.5;
+    aspas.valor = aspas.liquidou = aspas.preco = 10;
+    aspas.liquido = aspas.bruto = 15;
+    aspas.descricaoAlternativa = QStringLiteral("CABO D'ÁGUA");
+    ASSERT_TRUE(venda->gravaLinha(aspas));
+    pagamento("DINHEIRO", EventoPagamento::Caixa, 117);
+    TotaisFim t;
+    t.bruto = t.liquido = t.total = t.pagamentos = 117;
+    ASSERT_TRUE(fechamento().fecha({}, t)) << operador.mensagens.join(u'|').toStdString();
+
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM cupom1 WHERE numero = 42")).toInt(), 4);
+    // Stored as the shop's texts are: the quote and the accent folded away.
+    EXPECT_EQ(valor(QStringLiteral("SELECT descricao_alternativa FROM cupom13 WHERE item = 4204")).toString(),
+              QStringLiteral("CABO D AGUA"));
+    // 30 - 1 - 3 × 2 - 1,5
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 2")).toDouble(), 21.5);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 3")).toDouble(), 49);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 4")).toDouble(), -3);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo = 10")).toDouble(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT data_ultima_venda FROM produtos WHERE codigo = 4")).toDate(), QDate(2026, 12, 13));
+    EXPECT_TRUE(valor(QStringLiteral("SELECT data_ultima_venda FROM produtos WHERE codigo = 10")).isNull());
+}
+
 TEST_P(FechamentoNoBanco, OrdemDeServicoEPagamentoDigitado)
 {
     linha(2, 2, 10);

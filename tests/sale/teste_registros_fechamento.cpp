@@ -64,28 +64,28 @@ TEST(RegistrosDoFechamento, LinhasEstoquePagamentosETitulos)
     d.pagamentos = {pagamento("DINHEIRO", EventoPagamento::Caixa, 30), pagamento("LOJA PARCEIRA", EventoPagamento::Receber, 32)};
     d.titulos = {500};
     d.clientesDasFormas.insert(QStringLiteral("LOJA PARCEIRA"), {88, QStringLiteral("PARCEIRA LTDA")});
+    // The kit's part 5 also sold on its own, after the payments' records.
+    d.linhas << produto(5, 1, 0);
+    d.kits.insert(5, {});
     const QList<Registro> r = registros_fechamento(d);
     EXPECT_EQ(resumo(r), (QStringList{QStringLiteral("cupom"), QStringLiteral("cupom1"), QStringLiteral("cupom1"),
-                                      QStringLiteral("cupom1"), QStringLiteral("UPDATE produtos"),
-                                      // stock by the product that moves: the kit's parts, the plain product
-                                      QStringLiteral("UPDATE produtos"), QStringLiteral("UPDATE produtos"),
-                                      QStringLiteral("UPDATE produtos"), QStringLiteral("pdv1"), QStringLiteral("cupom2"),
-                                      QStringLiteral("pdv1"), QStringLiteral("cr"), QStringLiteral("cupom2")}));
+                                      QStringLiteral("cupom1"), QStringLiteral("UPDATE produtos"), QStringLiteral("cupom1"),
+                                      QStringLiteral("pdv1"), QStringLiteral("cupom2"), QStringLiteral("pdv1"),
+                                      QStringLiteral("cr"), QStringLiteral("cupom2"),
+                                      // the stock last, in one statement
+                                      QStringLiteral("WITH v")}));
     EXPECT_EQ(r[1].valor("item").toLongLong(), 4201);
-    const QList<QVariantList> estoque = {r[5].parametros, r[6].parametros, r[7].parametros};
-    EXPECT_EQ(estoque[0].last().toInt(), 2);
-    EXPECT_EQ(estoque[1].last().toInt(), 4);
-    EXPECT_DOUBLE_EQ(estoque[1].first().toDouble(), 2);
-    EXPECT_EQ(estoque[2].last().toInt(), 5);
-    EXPECT_DOUBLE_EQ(estoque[2].first().toDouble(), 4);
+    // By the product that moves: the plain product, the kit's parts, the part
+    // sold on its own and in the kit once with both quantities; the date last.
+    EXPECT_EQ(r[11].parametros, (QVariantList{2, 1.0, 4, 2.0, 5, 5.0, d.agora.date()}));
     // The title goes to the method's customer, on behalf of the buyer, with the payment's document.
-    const Registro &titulo = r[11];
+    const Registro &titulo = r[9];
     EXPECT_EQ(titulo.valor("nro").toInt(), 500);
     EXPECT_EQ(titulo.valor("codigo").toInt(), 88);
     EXPECT_EQ(titulo.valor("descricao").toString(), QStringLiteral("VENDA PARA MARIA"));
-    EXPECT_EQ(titulo.valor("documento"), r[12].valor("dup"));
-    EXPECT_EQ(r[10].valor("status").toInt(), int(StatusMovimento::VendaPrazo));
-    EXPECT_EQ(r[8].valor("coo").toString(), QStringLiteral("000000042"));
+    EXPECT_EQ(titulo.valor("documento"), r[10].valor("dup"));
+    EXPECT_EQ(r[8].valor("status").toInt(), int(StatusMovimento::VendaPrazo));
+    EXPECT_EQ(r[6].valor("coo").toString(), QStringLiteral("000000042"));
 }
 
 TEST(RegistrosDoFechamento, ConvenioEEntregaEmCasa)

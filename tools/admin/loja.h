@@ -61,8 +61,8 @@ struct OpcoesImportacao {
 // or none does.
 ResultadoImportacao importaProdutos(const Banco &banco, QIODevice &csv, const OpcoesImportacao &opcoes = {});
 
-// N synthetic products (valid EAN-13 codes, references, words) for benchmarks,
-// numbered after the highest code in use.
+// N synthetic products (valid EAN-13 codes, references, words) and N / 10
+// customers for benchmarks, each numbered after the highest code in use.
 bool geraCatalogo(const Banco &banco, int quantidade, QString *erro,
                   const std::function<void(int)> &progresso = {});
 

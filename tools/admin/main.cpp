@@ -258,7 +258,7 @@ int main(int argc, char **argv)
         "                                 o arquivo é lido em UTF-8, ou em Latin-1 com --latin1; um arquivo\n"
         "                                 que não está em UTF-8 e um texto maior que sua coluna são recusados;\n"
         "                                 com --atualizar, um código já cadastrado atualiza o produto\n"
-        "  generate-catalogue N           acrescenta N produtos sintéticos (para medições)\n"
+        "  generate-catalogue N           acrescenta N produtos e N/10 clientes sintéticos (medições)\n"
         "  nfce gerar --terminal PASTA --venda N [--saida ARQ]\n"
         "                                 monta, assina e valida a NFC-e de uma venda gravada (nada é\n"
         "                                 transmitido) e grava o XML\n"
@@ -500,7 +500,7 @@ int main(int argc, char **argv)
                     erros() << feitos << "/" << n << "\r" << Qt::flush;
             }))
             return falha(erro);
-        saida() << Qt::endl << n << " produto(s) gerado(s)." << Qt::endl;
+        saida() << Qt::endl << n << " produto(s) e " << n / 10 << " cliente(s) gerado(s)." << Qt::endl;
         return 0;
     }
     return falha(QStringLiteral("comando desconhecido: ") + comando);

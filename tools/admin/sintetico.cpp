@@ -26,11 +26,29 @@ SELECT n, 'R' || n,
 FROM serie
 )");
 
-} // namespace
+// Customers the same way, one for every ten products: a name made of a first
+// name, a surname and the code, a document, a phone and a town.
+const QString insereClientes = QStringLiteral(R"(
+WITH RECURSIVE serie(n) AS (
+  SELECT CAST(? AS BIGINT) UNION ALL SELECT n + 1 FROM serie WHERE n < CAST(? AS BIGINT)
+)
+INSERT INTO cliente (codigo, nome, endereco, bairro, cidade, uf, fone, cnpj, cliente)
+SELECT n,
+  trim(substr('Maria   Jose    Ana     Joao    Antonio Fabio   Carlos  Paulo   Pedro   Lucas   Luiz    Marcos  Juliana ',
+              CAST((n % 13) * 8 + 1 AS INTEGER), 8)) || ' ' ||
+  trim(substr('Silva   Santos  OliveiraSouza   Ribeiro FerreiraAlves   Pereira Lima    Gomes   Costa   ',
+              CAST(((n / 13) % 11) * 8 + 1 AS INTEGER), 8)) || ' ' || n,
+  'Rua ' || (n % 700) || ', ' || (n % 3000), 'Bairro ' || (n % 60), 'Cidade ' || (n % 300), 'RS',
+  '(51) 9' || (10000000 + (n * 7919) % 89999999), '' || (10000000000 + n), TRUE
+FROM serie
+)");
 
-bool geraCatalogo(const Banco &banco, int quantidade, QString *erro, const std::function<void(int)> &progresso)
+// Runs a series insert for `quantidade` new rows of a table, a hundred
+// thousand per statement, in one transaction, then moves the key past them.
+bool geraSerie(const Banco &banco, const QString &tabela, const QString &sql, int quantidade, QString *erro,
+               const std::function<void(int)> &progresso)
 {
-    auto maior = banco.consulta(QStringLiteral("SELECT COALESCE(MAX(codigo), 0) FROM produtos"), {}, erro);
+    auto maior = banco.consulta(QStringLiteral("SELECT COALESCE(MAX(codigo), 0) FROM %1").arg(tabela), {}, erro);
     if (!maior || !maior->next())
         return false;
     const qlonglong inicio = maior->value(0).toLongLong() + 1;
@@ -44,7 +62,7 @@ bool geraCatalogo(const Banco &banco, int quantidade, QString *erro, const std::
     Transacao t(banco);
     for (int feitos = 0; feitos < quantidade && t.ok();) {
         const int lote = std::min(porComando, quantidade - feitos);
-        t.executa(insereSerie, {inicio + feitos, inicio + feitos + lote - 1});
+        t.executa(sql, {inicio + feitos, inicio + feitos + lote - 1});
         feitos += lote;
         if (progresso && t.ok())
             progresso(feitos);
@@ -54,10 +72,18 @@ bool geraCatalogo(const Banco &banco, int quantidade, QString *erro, const std::
             *erro = t.erro();
         return false;
     }
-    for (const QString &sql : banco.dialeto().avancaChave(*banco.esquema().tabela(QStringLiteral("produtos"))))
-        if (!banco.executa(sql, {}, erro))
+    for (const QString &comando : banco.dialeto().avancaChave(*banco.esquema().tabela(tabela)))
+        if (!banco.executa(comando, {}, erro))
             return false;
     return true;
+}
+
+} // namespace
+
+bool geraCatalogo(const Banco &banco, int quantidade, QString *erro, const std::function<void(int)> &progresso)
+{
+    return geraSerie(banco, QStringLiteral("produtos"), insereSerie, quantidade, erro, progresso) &&
+           geraSerie(banco, QStringLiteral("cliente"), insereClientes, quantidade / 10, erro, {});
 }
 
 } // namespace orvex::admin
