@@ -116,11 +116,56 @@ QList<QSqlRecord> BuscaProdutos::le(const QString &condicao, const QVariantList 
     todos << valores;
     const QString sql = QStringLiteral("SELECT %1 FROM produtos WHERE %2 ORDER BY %3 LIMIT %4")
                             .arg(camposProduto, onde, ordem, QString::number(limite));
-    auto linhas = m_banco.registros(sql, todos, &m_erro);
+    return registros(sql, todos);
+}
+
+QList<QSqlRecord> BuscaProdutos::registros(const QString &sql, const QVariantList &valores) const
+{
+    auto linhas = m_banco.registros(sql, valores, &m_erro);
     if (!linhas)
         return {};
     m_erro.clear();
     return *linhas;
+}
+
+// A restricted read first walks the order's index for a few pages' worth of
+// products in the range and tests only those: when the matches are common
+// the page is among them and no match beyond it is read or sorted. When the
+// walk holds fewer than `limite` matches (they are rare, or the range ends),
+// the whole restricted read is made, whose engines find the matches by their
+// own indexes, and the later pages of the same search skip the walk. Both
+// give the first `limite` matches in the same order.
+QList<QSqlRecord> BuscaProdutos::leRestrita(const QString &condicao, const QVariantList &valores, bool porCampo,
+                                            bool decrescente, int limite) const
+{
+    const bool restrita = !m_filtro.condicao.isEmpty() || m_filtrado;
+    if (restrita && m_percorre && !(m_filtrado && m_termos.isEmpty())) {
+        QString onde;
+        QVariantList todos;
+        QStringList testes;
+        if (!m_filtro.condicao.isEmpty()) {
+            testes << u'(' + m_filtro.condicao + u')';
+            todos << m_filtro.valores;
+        }
+        if (m_filtrado) {
+            testes << m_banco.dialeto().condicaoPalavras(*m_banco.esquema().tabela(QStringLiteral("produtos")));
+            todos << m_termos;
+        }
+        QVariantList dentro = valores;
+        const QString percorre = ordem(porCampo, decrescente, false, false);
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM (SELECT * FROM produtos WHERE apagado IS NOT TRUE%2 ORDER BY %3 LIMIT %4) "
+                           "AS produtos WHERE %5 ORDER BY %3 LIMIT %6")
+                .arg(camposProduto, condicao.isEmpty() ? QString() : QStringLiteral(" AND ") + condicao, percorre,
+                     QString::number(std::max(limite * 4, 64)), testes.join(QStringLiteral(" AND ")),
+                     QString::number(limite));
+        dentro << todos;
+        QList<QSqlRecord> linhas = registros(sql, dentro);
+        if (linhas.size() >= limite || !m_erro.isEmpty())
+            return linhas;
+        m_percorre = false;
+    }
+    return le(condicao, valores, ordem(porCampo, decrescente), limite);
 }
 
 // The ORDER BY of a read: by code alone (the products with no value in the
@@ -130,9 +175,9 @@ QList<QSqlRecord> BuscaProdutos::le(const QString &condicao, const QVariantList 
 // indexes and sort only those; walking an order's index and testing each
 // product instead would read most of the catalogue (PostgreSQL's planner
 // picks that for a LIMIT, rebuilding each product's words as it goes).
-QString BuscaProdutos::ordem(bool porCampo, bool decrescente, bool comPalavras) const
+QString BuscaProdutos::ordem(bool porCampo, bool decrescente, bool comPalavras, bool peloIndice) const
 {
-    const bool restrita = !m_filtro.condicao.isEmpty() || (comPalavras && m_filtrado);
+    const bool restrita = !peloIndice && (!m_filtro.condicao.isEmpty() || (comPalavras && m_filtrado));
     const QString sentido = decrescente ? QStringLiteral(" DESC") : QString();
     const QString c = Dialeto::nome(campo());
     const QString porCodigo = (restrita ? QStringLiteral("codigo + 0") : campoCodigo) + sentido;
@@ -149,14 +194,14 @@ QList<QSqlRecord> BuscaProdutos::depois(const std::optional<Chave> &apos, int li
     const QString c = Dialeto::nome(campo());
     QList<QSqlRecord> linhas;
     if (!apos || apos->valor.isNull()) {
-        linhas = apos ? le(c + QStringLiteral(" IS NULL AND codigo > ?"), {apos->codigo}, ordem(false, false), limite)
-                      : le(c + QStringLiteral(" IS NULL"), {}, ordem(false, false), limite);
+        linhas = apos ? leRestrita(c + QStringLiteral(" IS NULL AND codigo > ?"), {apos->codigo}, false, false, limite)
+                      : leRestrita(c + QStringLiteral(" IS NULL"), {}, false, false, limite);
         if (linhas.size() < limite && m_erro.isEmpty())
-            linhas << le(c + QStringLiteral(" IS NOT NULL"), {}, ordem(true, false), limite - int(linhas.size()));
+            linhas << leRestrita(c + QStringLiteral(" IS NOT NULL"), {}, true, false, limite - int(linhas.size()));
         return linhas;
     }
-    return le(QStringLiteral("%1 >= ? AND (%1 > ? OR codigo > ?)").arg(c), {apos->valor, apos->valor, apos->codigo},
-              ordem(true, false), limite);
+    return leRestrita(QStringLiteral("%1 >= ? AND (%1 > ? OR codigo > ?)").arg(c),
+                      {apos->valor, apos->valor, apos->codigo}, true, false, limite);
 }
 
 QList<QSqlRecord> BuscaProdutos::antes(const Chave &ate, int limite) const
@@ -164,12 +209,12 @@ QList<QSqlRecord> BuscaProdutos::antes(const Chave &ate, int limite) const
     const QString c = Dialeto::nome(campo());
     QList<QSqlRecord> linhas;
     if (ate.valor.isNull()) {
-        linhas = le(c + QStringLiteral(" IS NULL AND codigo < ?"), {ate.codigo}, ordem(false, true), limite);
+        linhas = leRestrita(c + QStringLiteral(" IS NULL AND codigo < ?"), {ate.codigo}, false, true, limite);
     } else {
-        linhas = le(QStringLiteral("%1 <= ? AND (%1 < ? OR codigo < ?)").arg(c), {ate.valor, ate.valor, ate.codigo},
-                    ordem(true, true), limite);
+        linhas = leRestrita(QStringLiteral("%1 <= ? AND (%1 < ? OR codigo < ?)").arg(c),
+                            {ate.valor, ate.valor, ate.codigo}, true, true, limite);
         if (linhas.size() < limite && m_erro.isEmpty())
-            linhas << le(c + QStringLiteral(" IS NULL"), {}, ordem(false, true), limite - int(linhas.size()));
+            linhas << leRestrita(c + QStringLiteral(" IS NULL"), {}, false, true, limite - int(linhas.size()));
     }
     std::reverse(linhas.begin(), linhas.end());
     return linhas;
@@ -199,6 +244,7 @@ int BuscaProdutos::janela(const std::optional<Chave> &desde)
 
 void BuscaProdutos::semPalavras()
 {
+    m_percorre = true;
     m_filtrado = false;
     m_termos.clear();
 }
@@ -242,6 +288,7 @@ int BuscaProdutos::procura(const QString &texto, int codigoAtual)
         return -1;
 
     m_filtrado = true;
+    m_percorre = true;
     m_termos = m_banco.dialeto().termosPalavras(texto);
     return janela(std::nullopt) >= 0 ? 0 : -1;
 }
@@ -249,6 +296,7 @@ int BuscaProdutos::procura(const QString &texto, int codigoAtual)
 int BuscaProdutos::ordena(OrdemProdutos nova, const QString &texto, int codigoAtual)
 {
     m_ordem = nova;
+    m_percorre = true;
     defineLinhas({}); // the rows held belong to the old order
     return procura(texto, codigoAtual);
 }

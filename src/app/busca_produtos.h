@@ -78,10 +78,13 @@ private:
     };
 
     QString campo() const;
-    QString ordem(bool porCampo, bool decrescente, bool comPalavras = true) const;
+    QString ordem(bool porCampo, bool decrescente, bool comPalavras = true, bool peloIndice = false) const;
     Chave chave(const QSqlRecord &r) const;
     QList<QSqlRecord> le(const QString &condicao, const QVariantList &valores, const QString &ordem, int limite,
                          bool comPalavras = true) const;
+    QList<QSqlRecord> leRestrita(const QString &condicao, const QVariantList &valores, bool porCampo, bool decrescente,
+                                 int limite) const;
+    QList<QSqlRecord> registros(const QString &sql, const QVariantList &valores) const;
     QList<QSqlRecord> depois(const std::optional<Chave> &apos, int limite) const;
     QList<QSqlRecord> antes(const Chave &chave, int limite) const;
     int janela(const std::optional<Chave> &desde);
@@ -95,6 +98,7 @@ private:
     QString m_termos; // the bound word-search value while filtered
     bool m_inicio = true; // no rows before the first one held
     bool m_fim = true;    // no rows after the last one held
+    mutable bool m_percorre = true; // restricted reads try the walk on the order's index first
     mutable QString m_erro;
 };
 

@@ -190,6 +190,71 @@ TEST_P(BuscaProdutosNoBanco, FiltroDoChamadorRestringeTudo)
     EXPECT_EQ(codigos(lista), (QList<int>{1, 4}));
 }
 
+// The word search read a few rows at a time, forwards from the start and
+// backwards from its last match, gives the same products in the same order
+// as one plain query sorting every match, in each order: on a catalogue
+// where some words are common (dense in the order, read by the walk on the
+// index) and others rare (read from the word index), with ties in every sort
+// field, nulls, words that are prefixes of others, accents and an apostrophe.
+TEST_P(BuscaProdutosNoBanco, PalavrasPaginadasComoUmaConsultaQueOrdenaTudo)
+{
+    const char *const inicios[] = {"KIT", "JOGO", "PECA"};
+    const char *const meios[] = {"CAFÉ", "CAFETEIRA", "CAFE", "COPO D'ÁGUA", "CABO USB", "ÁGUA SANITÁRIA"};
+    QString erro;
+    for (int n = 100; n < 420; ++n) {
+        QString descricao = QStringLiteral("%1 %2").arg(QString::fromLatin1(inicios[n % 3]),
+                                                        QString::fromUtf8(meios[(n / 3) % 6]));
+        if (n % 97 == 0)
+            descricao += QStringLiteral(" RARO");
+        Valores valores{{QStringLiteral("codigo"), n},
+                        {QStringLiteral("descricao"), descricao},
+                        {QStringLiteral("ref"), QStringLiteral("R%1").arg(n % 40)},
+                        {QStringLiteral("apagado"), n % 50 == 0}};
+        if (n % 4 != 0)
+            valores.append({QStringLiteral("marca"), QStringLiteral("M%1").arg(n % 7)});
+        if (n % 5 != 0)
+            valores.append({QStringLiteral("similar"), QStringLiteral("S%1").arg(n % 3)});
+        ASSERT_TRUE(banco->insere(QStringLiteral("produtos"), valores, &erro)) << erro.toStdString();
+    }
+
+    const Dialeto &d = banco->dialeto();
+    const QString palavras = d.condicaoPalavras(*banco->esquema().tabela(QStringLiteral("produtos")));
+    for (const char *texto : {"CAF", "cafe", "CAFÉ", "D'AGUA", "d'água", "agua", "USB CABO", "RARO", "KIT RARO"}) {
+        for (OrdemProdutos ordem : {OrdemProdutos::Descricao, OrdemProdutos::Referencia, OrdemProdutos::Marca,
+                                    OrdemProdutos::Similar}) {
+            const QString campo = Dialeto::nome(QString::fromLatin1(nomeOrdem(ordem)));
+            const QString sql = QStringLiteral("SELECT codigo FROM produtos WHERE apagado IS NOT TRUE AND %1 "
+                                               "ORDER BY CASE WHEN %2 IS NULL THEN 0 ELSE 1 END, %2, codigo")
+                                    .arg(palavras, campo);
+            auto q = banco->consulta(sql, {d.termosPalavras(QString::fromUtf8(texto))}, &erro);
+            ASSERT_TRUE(q) << erro.toStdString();
+            QList<int> esperados;
+            while (q->next())
+                esperados << q->value(0).toInt();
+            ASSERT_FALSE(esperados.isEmpty()) << texto;
+            const std::string caso = std::string(texto) + " / " + nomeOrdem(ordem);
+
+            BuscaProdutos adiante(*banco, {}, 4);
+            adiante.ordena(ordem, {});
+            EXPECT_EQ(adiante.codigo(adiante.procura(QString::fromUtf8(texto))), esperados.first()) << caso;
+            EXPECT_TRUE(adiante.filtrado()) << caso;
+            while (adiante.canFetchMore({}))
+                adiante.fetchMore({});
+            EXPECT_EQ(codigos(adiante), esperados) << caso;
+
+            BuscaProdutos atras(*banco, {}, 4);
+            atras.ordena(ordem, {});
+            atras.procura(QString::fromUtf8(texto));
+            EXPECT_EQ(atras.codigo(atras.localiza(esperados.last())), esperados.last()) << caso;
+            while (atras.haAnteriores())
+                atras.carregaAnteriores();
+            while (atras.canFetchMore({}))
+                atras.fetchMore({});
+            EXPECT_EQ(codigos(atras), esperados) << caso;
+        }
+    }
+}
+
 TEST_P(BuscaProdutosNoBanco, SimilaresEstoqueNasFiliaisECoresDasLinhas)
 {
     ProdutosSimilares similares(*banco);
