@@ -1,8 +1,10 @@
 // The item entry on a large catalogue, on SQLite and PostgreSQL: a scanned
 // bar code to the line saved in the sale; the word search "CABO USB" against
-// the same search as a plain LIKE scan; the totals of a 500-line sale.
+// the same search as a plain LIKE scan; the customer search; the totals of a
+// 500-line sale.
 #include "admin/loja.h"
 #include "app/entrada_item.h"
+#include "ui/buscas.h"
 #include "data/dm.h"
 #include "data/relogio.h"
 #include "data/sessao.h"
@@ -160,6 +162,17 @@ void like(benchmark::State &state, TerminalBench *t, const char *texto)
     });
 }
 
+// The customer search as its window runs it: opened, then the typed words.
+void clientes(benchmark::State &state, TerminalBench *t, const char *texto)
+{
+    const QString busca = QString::fromLatin1(texto);
+    mede(state, [&](int) {
+        BuscaClientes lista(t->dm->banco());
+        lista.abre();
+        benchmark::DoNotOptimize(lista.procura(busca));
+    });
+}
+
 void soma500(benchmark::State &state, TerminalBench *t)
 {
     VendaEmCurso &venda = *t->venda;
@@ -207,6 +220,9 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(("entrada/palavras/" + std::string(texto) + "/" + p->nome).c_str(), palavras, p, texto);
             benchmark::RegisterBenchmark(("entrada/like/" + std::string(texto) + "/" + p->nome).c_str(), like, p, texto);
         }
+        for (const char *texto : {"SILVA MARIA", "SILVA MARIA 1430"})
+            benchmark::RegisterBenchmark(("entrada/clientes/" + std::string(texto) + "/" + p->nome).c_str(), clientes, p,
+                                         texto);
         benchmark::RegisterBenchmark(("venda/soma_500_linhas/" + p->nome).c_str(), soma500, p);
     }
     benchmark::Initialize(&argc, argv);
