@@ -140,8 +140,7 @@ QList<QSqlRecord> BuscaProdutos::leRestrita(const QString &condicao, const QVari
 {
     const bool restrita = !m_filtro.condicao.isEmpty() || m_filtrado;
     if (restrita && m_percorre && !(m_filtrado && m_termos.isEmpty())) {
-        QString onde;
-        QVariantList todos;
+        QVariantList todos = valores; // the walk's range is written first
         QStringList testes;
         if (!m_filtro.condicao.isEmpty()) {
             testes << u'(' + m_filtro.condicao + u')';
@@ -151,16 +150,14 @@ QList<QSqlRecord> BuscaProdutos::leRestrita(const QString &condicao, const QVari
             testes << m_banco.dialeto().condicaoPalavras(*m_banco.esquema().tabela(QStringLiteral("produtos")));
             todos << m_termos;
         }
-        QVariantList dentro = valores;
-        const QString percorre = ordem(porCampo, decrescente, false, false);
+        const QString percorre = ordem(porCampo, decrescente, false, true);
         const QString sql =
             QStringLiteral("SELECT %1 FROM (SELECT * FROM produtos WHERE apagado IS NOT TRUE%2 ORDER BY %3 LIMIT %4) "
                            "AS produtos WHERE %5 ORDER BY %3 LIMIT %6")
                 .arg(camposProduto, condicao.isEmpty() ? QString() : QStringLiteral(" AND ") + condicao, percorre,
                      QString::number(std::max(limite * 4, 64)), testes.join(QStringLiteral(" AND ")),
                      QString::number(limite));
-        dentro << todos;
-        QList<QSqlRecord> linhas = registros(sql, dentro);
+        QList<QSqlRecord> linhas = registros(sql, todos);
         if (linhas.size() >= limite || !m_erro.isEmpty())
             return linhas;
         m_percorre = false;
@@ -170,11 +167,12 @@ QList<QSqlRecord> BuscaProdutos::leRestrita(const QString &condicao, const QVari
 
 // The ORDER BY of a read: by code alone (the products with no value in the
 // sort field) or by the field and code. While the list is restricted (the
-// caller's filter, the word search) it is written as expressions no index
-// serves, so that the engines find the few products that pass by their own
-// indexes and sort only those; walking an order's index and testing each
-// product instead would read most of the catalogue (PostgreSQL's planner
-// picks that for a LIMIT, rebuilding each product's words as it goes).
+// caller's filter, the word search) the whole restricted read writes it as
+// expressions no index serves, so that the engines find the few products that
+// pass by their own indexes and sort only those; an unbounded walk on the
+// order's index testing each product would read most of the catalogue when
+// they are rare (PostgreSQL's planner picks that for a LIMIT, rebuilding each
+// product's words as it goes). The bounded walk asks for the index's order.
 QString BuscaProdutos::ordem(bool porCampo, bool decrescente, bool comPalavras, bool peloIndice) const
 {
     const bool restrita = !peloIndice && (!m_filtro.condicao.isEmpty() || (comPalavras && m_filtrado));
