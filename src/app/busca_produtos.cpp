@@ -69,10 +69,9 @@ QList<ColunaGrade> colunasFiliais()
 } // namespace
 
 BuscaProdutos::BuscaProdutos(const Banco &banco, FiltroProdutos filtro, int pagina, QObject *pai)
-    : ModeloRegistros(colunasProdutos(banco), pai)
+    : ListaPaginada(colunasProdutos(banco), pagina, pai)
     , m_banco(banco)
     , m_filtro(std::move(filtro))
-    , m_pagina(std::max(pagina, 4))
 {
 }
 
@@ -91,9 +90,9 @@ QString BuscaProdutos::campo() const
     return QStringLiteral("descricao");
 }
 
-BuscaProdutos::Chave BuscaProdutos::chave(const QSqlRecord &r) const
+ListaPaginada::Chave BuscaProdutos::chave(const QSqlRecord &r) const
 {
-    return {r.value(campo()), r.value(campoCodigo).toInt()};
+    return {r.value(campo()), r.value(campoCodigo).toLongLong()};
 }
 
 QList<QSqlRecord> BuscaProdutos::le(const QString &condicao, const QVariantList &valores, const QString &ordem,
@@ -218,28 +217,6 @@ QList<QSqlRecord> BuscaProdutos::antes(const Chave &ate, int limite) const
     return linhas;
 }
 
-// Holds the rows from `desde` (from the start when none) with a few before
-// it, and returns the row of `desde`.
-int BuscaProdutos::janela(const std::optional<Chave> &desde)
-{
-    QList<QSqlRecord> anteriores;
-    QList<QSqlRecord> seguintes;
-    if (desde) {
-        const int quantos = m_pagina / 4;
-        anteriores = antes(*desde, quantos);
-        m_inicio = anteriores.size() < quantos;
-        seguintes = depois(Chave{desde->valor, desde->codigo - 1}, m_pagina);
-    } else {
-        m_inicio = true;
-        seguintes = depois(std::nullopt, m_pagina);
-    }
-    m_fim = seguintes.size() < m_pagina;
-    const int linha = seguintes.isEmpty() ? -1 : int(anteriores.size());
-    anteriores << seguintes;
-    defineLinhas(std::move(anteriores));
-    return linha;
-}
-
 void BuscaProdutos::semPalavras()
 {
     m_percorre = true;
@@ -310,31 +287,6 @@ int BuscaProdutos::localiza(int codigoProduto)
     if (produto.isEmpty())
         return -1;
     return janela(chave(produto.first()));
-}
-
-bool BuscaProdutos::canFetchMore(const QModelIndex &pai) const
-{
-    return !pai.isValid() && !m_fim && rowCount() > 0;
-}
-
-void BuscaProdutos::fetchMore(const QModelIndex &pai)
-{
-    if (!canFetchMore(pai))
-        return;
-    QList<QSqlRecord> mais = depois(chave(registro(rowCount() - 1)), m_pagina);
-    m_fim = mais.size() < m_pagina;
-    acrescentaLinhas(std::move(mais));
-}
-
-int BuscaProdutos::carregaAnteriores()
-{
-    if (m_inicio || rowCount() == 0)
-        return 0;
-    QList<QSqlRecord> mais = antes(chave(registro(0)), m_pagina);
-    m_inicio = mais.size() < m_pagina;
-    const int quantas = int(mais.size());
-    antepoeLinhas(std::move(mais));
-    return quantas;
 }
 
 int BuscaProdutos::codigo(int linha) const

@@ -33,7 +33,7 @@ enum class OrdemProdutos { Descricao, Referencia, Marca, Similar };
 // only when none does, the list narrows to the products whose description
 // and notes hold every typed word, each as a prefix. The typed text is always
 // a bound value: quotes, "%", "_" and "*" are data.
-class BuscaProdutos final : public ModeloRegistros
+class BuscaProdutos final : public ListaPaginada
 {
 public:
     static constexpr int paginaPadrao = 200;
@@ -58,12 +58,6 @@ public:
     bool filtrado() const { return m_filtrado; } // narrowed by the word search
     QString erro() const { return m_erro; }      // the engine's message of the last failed read
 
-    bool canFetchMore(const QModelIndex &pai) const override;
-    void fetchMore(const QModelIndex &pai) override;
-    bool haAnteriores() const { return !m_inicio; }
-    // Reads the page before the first row held; the number of rows added at the top.
-    int carregaAnteriores();
-
     int codigo(int linha) const; // -1 for no row
     // The product's free text (`produto`), shown under the grid when the terminal asks.
     QString textoDoProduto(int codigo) const;
@@ -72,32 +66,23 @@ public:
     QVariant data(const QModelIndex &indice, int papel = Qt::DisplayRole) const override;
 
 private:
-    struct Chave {
-        QVariant valor; // the sort field; null values come first
-        int codigo = 0;
-    };
-
     QString campo() const;
     QString ordem(bool porCampo, bool decrescente, bool comPalavras = true, bool peloIndice = false) const;
-    Chave chave(const QSqlRecord &r) const;
+    Chave chave(const QSqlRecord &r) const override;
     QList<QSqlRecord> le(const QString &condicao, const QVariantList &valores, const QString &ordem, int limite,
                          bool comPalavras = true) const;
     QList<QSqlRecord> leRestrita(const QString &condicao, const QVariantList &valores, bool porCampo, bool decrescente,
                                  int limite) const;
     QList<QSqlRecord> registros(const QString &sql, const QVariantList &valores) const;
-    QList<QSqlRecord> depois(const std::optional<Chave> &apos, int limite) const;
-    QList<QSqlRecord> antes(const Chave &chave, int limite) const;
-    int janela(const std::optional<Chave> &desde);
+    QList<QSqlRecord> depois(const std::optional<Chave> &apos, int limite) const override;
+    QList<QSqlRecord> antes(const Chave &chave, int limite) const override;
     void semPalavras();
 
     const Banco &m_banco;
     FiltroProdutos m_filtro;
-    int m_pagina;
     OrdemProdutos m_ordem = OrdemProdutos::Descricao;
     bool m_filtrado = false;
     QString m_termos; // the bound word-search value while filtered
-    bool m_inicio = true; // no rows before the first one held
-    bool m_fim = true;    // no rows after the last one held
     mutable bool m_percorre = true; // restricted reads try the walk on the order's index first
     mutable QString m_erro;
 };

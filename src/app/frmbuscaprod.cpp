@@ -18,9 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QTableView>
-#include <QTimer>
 
 #include <cmath>
 
@@ -155,16 +153,7 @@ void frmbuscaprod::montaTela()
     for (QTableView *g : {grade(), m_gradeSimilares})
         g->installEventFilter(this);
     connect(m_gradeSimilares, &QTableView::doubleClicked, this, &frmbuscaprod::accept);
-    connect(grade()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &atual) {
-                mostraDetalhes();
-                if (atual.isValid() && atual.row() == 0)
-                    pedeAnteriores();
-            });
-    connect(grade()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int valor) {
-        if (valor == grade()->verticalScrollBar()->minimum())
-            pedeAnteriores();
-    });
+    connect(grade()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &frmbuscaprod::mostraDetalhes);
     resize(980, 680);
 }
 
@@ -220,26 +209,6 @@ void frmbuscaprod::avisaErro()
 {
     if (!m_lista.erro().isEmpty())
         m_terminal.interacao().alerta(m_lista.erro());
-}
-
-// The grid reached its first row: the page before it goes on top once the
-// key or scroll that got there is done, and the grid keeps showing the same rows.
-void frmbuscaprod::pedeAnteriores()
-{
-    if (m_anterioresPedidos || !m_lista.haAnteriores())
-        return;
-    m_anterioresPedidos = true;
-    QTimer::singleShot(0, this, &frmbuscaprod::carregaAnteriores);
-}
-
-void frmbuscaprod::carregaAnteriores()
-{
-    m_anterioresPedidos = false;
-    QScrollBar *barra = grade()->verticalScrollBar();
-    const int antes = barra->value();
-    const int novas = m_lista.carregaAnteriores();
-    if (novas > 0 && grade()->verticalScrollMode() == QAbstractItemView::ScrollPerItem)
-        barra->setValue(antes + novas);
 }
 
 void frmbuscaprod::textoMudou(const QString &texto)

@@ -71,8 +71,6 @@ private:
     void mostra(int linha);
     void mostraDetalhes();
     void avisaErro();
-    void pedeAnteriores();
-    void carregaAnteriores();
     std::optional<int> produtoAtual() const;
     std::optional<int> similarAtual() const;
     void similares();
@@ -94,7 +92,6 @@ private:
     QPlainTextEdit *m_memo;
     QList<QRadioButton *> m_ordens; // in the order of OrdemProdutos
     int m_produtoDetalhes = -2;    // the product the grids below show
-    bool m_anterioresPedidos = false;
     std::optional<int> m_escolhido;
 };
 

@@ -39,6 +39,11 @@ const QSet<QString> &palavrasReservadas()
     return reservadas;
 }
 
+// Pairs that fold the accents of Portuguese (and a few more) inside the
+// immutable expressions of the word-search and sort-key indexes.
+const QString acentuadas = QStringLiteral("áàâãäéèêëíìîïóòôõöúùûüçñÁÀÂÃÄÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑ");
+const QString semAcento = QStringLiteral("aaaaaeeeeiiiiooooouuuucnAAAAAEEEEIIIIOOOOOUUUUCN");
+
 class DialetoSqlite final : public Dialeto
 {
 public:
@@ -136,6 +141,31 @@ public:
         return QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(nome(coluna));
     }
 
+    // SQLite has no translate(): one replace() per accented letter, in two
+    // generated columns (the parser allows only so many nested calls). Its
+    // upper() and comparisons are already ASCII and byte by byte.
+    QStringList criaOrdem(const Tabela &t, const Indice &i) const override
+    {
+        const QString coluna = i.nome.toLower();
+        const QString parcial = coluna + QStringLiteral("_parcial");
+        const auto troca = [](QString expressao, QStringView de, QStringView para) {
+            for (qsizetype c = 0; c < de.size(); ++c)
+                expressao = QStringLiteral("replace(%1, '%2', '%3')").arg(expressao, de.at(c), para.at(c));
+            return expressao;
+        };
+        const qsizetype metade = acentuadas.size() / 2; // the small letters, then the capitals
+        return {
+            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT GENERATED ALWAYS AS (%3) VIRTUAL")
+                .arg(t.nome, parcial,
+                     troca(QStringLiteral("COALESCE(%1, '')").arg(nome(i.colunas.first())),
+                           QStringView(acentuadas).first(metade), QStringView(semAcento).first(metade))),
+            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT GENERATED ALWAYS AS (upper(%3)) VIRTUAL")
+                .arg(t.nome, coluna,
+                     troca(parcial, QStringView(acentuadas).sliced(metade), QStringView(semAcento).sliced(metade))),
+            QStringLiteral("CREATE INDEX %1 ON %2 (%3, %4)").arg(nomeIndice(t, i), t.nome, coluna, nome(t.chave()->nome)),
+        };
+    }
+
 protected:
     QString tipoBasico(TipoColuna tipo) const override
     {
@@ -152,11 +182,6 @@ protected:
         return tipo(c) + QStringLiteral(" PRIMARY KEY");
     }
 };
-
-// translate() pairs that fold the accents of Portuguese (and a few more)
-// inside the immutable expression of the word-search index.
-const QString acentuadas = QStringLiteral("áàâãäéèêëíìîïóòôõöúùûüçñÁÀÂÃÄÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑ");
-const QString semAcento = QStringLiteral("aaaaaeeeeiiiiooooouuuucnAAAAAEEEEIIIIOOOOOUUUUCN");
 
 class DialetoPostgres final : public Dialeto
 {
@@ -226,6 +251,18 @@ public:
     QString condicaoSemelhante(const QString &coluna) const override
     {
         return QStringLiteral("%1 ILIKE ? ESCAPE '\\'").arg(nome(coluna));
+    }
+
+    // The "C" collation compares bytes and makes upper() touch ASCII letters only, as on SQLite.
+    QStringList criaOrdem(const Tabela &t, const Indice &i) const override
+    {
+        const QString coluna = i.nome.toLower();
+        return {
+            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT COLLATE \"C\" GENERATED ALWAYS AS "
+                           "(upper(translate(COALESCE(%3, ''), '%4', '%5') COLLATE \"C\")) STORED")
+                .arg(t.nome, coluna, nome(i.colunas.first()), acentuadas, semAcento),
+            QStringLiteral("CREATE INDEX %1 ON %2 (%3, %4)").arg(nomeIndice(t, i), t.nome, coluna, nome(t.chave()->nome)),
+        };
     }
 
 protected:
@@ -305,11 +342,25 @@ QString Dialeto::adicionaColuna(const Tabela &t, const Coluna &c) const
 
 QStringList Dialeto::criaIndice(const Tabela &t, const Indice &i) const
 {
+    if (i.ordem)
+        return criaOrdem(t, i);
     QStringList cols;
     for (const QString &c : i.colunas)
         cols << nome(c);
     return {QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                 .arg(i.unico ? QStringLiteral("UNIQUE ") : QString(), nomeIndice(t, i), t.nome, cols.join(u", "))};
+}
+
+QString Dialeto::chaveOrdem(const QString &texto)
+{
+    QString chave = texto;
+    for (QChar &c : chave) {
+        if (const qsizetype i = acentuadas.indexOf(c); i >= 0)
+            c = semAcento.at(i);
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    }
+    return chave;
 }
 
 QStringList Dialeto::tabelasExistentes(const QSqlDatabase &db) const

@@ -59,6 +59,16 @@ public:
     virtual QString condicaoPrefixo(const QString &coluna) const = 0;
     virtual QVariantList valoresPrefixo(const QString &prefixo) const = 0;
 
+    // An "order" index: a column named after it holding the sort key of the
+    // indexed column, kept by the engine itself (so every writer keeps it), and
+    // the index on that key and the table's key. The key is the text with the
+    // accents of Portuguese folded and ASCII letters in upper case (no value:
+    // empty text), compared byte by byte whatever the database's collation:
+    // the same order on both engines, read a page at a time from the index.
+    virtual QStringList criaOrdem(const Tabela &tabela, const Indice &indice) const = 0;
+    // A text folded as the sort keys are, to be compared with them.
+    static QString chaveOrdem(const QString &texto);
+
     // A LIKE of the column with one placeholder and the backslash as escape
     // character (see curingasLiterais()). Letter case is ignored: SQLite's
     // LIKE already ignores it (for ASCII letters), PostgreSQL uses ILIKE.

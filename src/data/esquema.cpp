@@ -76,7 +76,7 @@ QStringList listaEntreParenteses(const QString &s)
 std::optional<Esquema> Esquema::le(const QString &texto, int versao, QString *erro)
 {
     static const QRegularExpression reColuna(QStringLiteral(R"(^(\w+)\s+(\w+)(?:\((\d+)\))?(\s+key)?$)"));
-    static const QRegularExpression reIndice(QStringLiteral(R"(^(index|unique|prefix)\s+(\w+)\s*(\(.*\))$)"));
+    static const QRegularExpression reIndice(QStringLiteral(R"(^(index|unique|prefix|order)\s+(\w+)\s*(\(.*\))$)"));
     static const QRegularExpression reTabela(QStringLiteral(R"(^table\s+(\w+)$)"));
     static const QRegularExpression rePalavras(QStringLiteral(R"(^words\s*(\(.*\))$)"));
 
@@ -110,9 +110,11 @@ std::optional<Esquema> Esquema::le(const QString &texto, int versao, QString *er
 
         if (auto m = reIndice.match(linha); m.hasMatch()) {
             Indice indice{m.captured(2), listaEntreParenteses(m.captured(3)), m.captured(1) == u"unique",
-                          m.captured(1) == u"prefix"};
+                          m.captured(1) == u"prefix", m.captured(1) == u"order"};
             if (indice.colunas.isEmpty())
                 return falha(i + 1, QStringLiteral("índice sem colunas"));
+            if (indice.ordem && (indice.colunas.size() != 1 || !tabela.chave()))
+                return falha(i + 1, QStringLiteral("ordem sobre uma coluna de tabela com chave"));
             for (const QString &c : indice.colunas)
                 if (!tabela.coluna(c))
                     return falha(i + 1, QStringLiteral("índice sobre coluna inexistente ") + c);

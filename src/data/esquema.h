@@ -26,6 +26,7 @@ struct Indice {
     QStringList colunas;
     bool unico = false;
     bool prefixo = false; // also serves "starts with" lookups on its first column
+    bool ordem = false;   // on the sort key of one column, kept in a column of its name (Dialeto::criaOrdem)
 };
 
 struct Tabela {

@@ -18,6 +18,7 @@ const QString grupo = QStringLiteral("grupo");
 const QString subgrupo = QStringLiteral("subgrupo");
 const QString cliente = QStringLiteral("cliente");
 const QString cnpj = QStringLiteral("cnpj");
+const QString ordemNome = QStringLiteral("ordem_nome");
 
 // By the fields as search keys, then by code: the same order on both engines,
 // whatever their collations.
@@ -145,11 +146,8 @@ ListaPorPalavras::ListaPorPalavras(QList<ColunaGrade> colunas, const Banco &banc
 bool ListaPorPalavras::carrega(const QString &palavras, QString *erro)
 {
     m_filtrado = !palavras.isEmpty();
+    QString sql = QStringLiteral("SELECT * FROM ") + m_tabela;
     QVariantList valores;
-    QStringList condicoes;
-    const QString restrita = restricao(&valores);
-    if (!restrita.isEmpty())
-        condicoes << u'(' + restrita + u')';
     if (m_filtrado) {
         // The typed words are bound, never written into the statement.
         const QString termos = m_banco.dialeto().termosPalavras(palavras);
@@ -157,12 +155,9 @@ bool ListaPorPalavras::carrega(const QString &palavras, QString *erro)
             defineLinhas({});
             return true;
         }
-        condicoes << m_banco.dialeto().condicaoPalavras(*m_banco.esquema().tabela(m_tabela));
+        sql += QStringLiteral(" WHERE ") + m_banco.dialeto().condicaoPalavras(*m_banco.esquema().tabela(m_tabela));
         valores << termos;
     }
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(campos(), m_tabela);
-    if (!condicoes.isEmpty())
-        sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
     auto lidas = m_banco.registros(sql, valores, erro);
     defineLinhas(lidas ? ordenados(std::move(*lidas), m_ordens.at(m_ordem)) : QList<QSqlRecord>());
     return lidas.has_value();
@@ -299,25 +294,152 @@ QString condicaoFiltro(const FiltroClientes &filtro, const Banco &banco, QVarian
     return partes.join(QStringLiteral(" AND "));
 }
 
-BuscaClientes::BuscaClientes(const Banco &banco, QObject *pai)
-    : ListaPorPalavras(colunasClientes(), banco, cliente, nome, {{}, {nome}, {cnpj}}, int(Ordem::Nome), pai)
+BuscaClientes::BuscaClientes(const Banco &banco, int pagina, QObject *pai)
+    : ListaPaginada(colunasClientes(), pagina, pai)
+    , m_banco(banco)
 {
+}
+
+QString BuscaClientes::chaveSql() const
+{
+    // The sort-key columns of the schema's "order" indexes.
+    switch (m_ordem) {
+    case Ordem::Codigo:
+        break;
+    case Ordem::Nome:
+        return ordemNome;
+    case Ordem::CpfCnpj:
+        return QStringLiteral("ordem_cnpj");
+    }
+    return {};
+}
+
+ListaPaginada::Chave BuscaClientes::chave(const QSqlRecord &r) const
+{
+    return {m_ordem == Ordem::Codigo ? QVariant() : r.value(chaveSql()), r.value(codigo).toLongLong()};
+}
+
+// The rows that pass the filter (and the words while narrowed) and the
+// condition, by the order's key and code, the key read with them.
+QList<QSqlRecord> BuscaClientes::le(const QString &condicao, const QVariantList &valores, bool decrescente,
+                                    int limite, bool comPalavras) const
+{
+    QVariantList todos;
+    QStringList partes;
+    if (const QString filtro = condicaoFiltro(m_filtro, m_banco, &todos); !filtro.isEmpty())
+        partes << u'(' + filtro + u')';
+    if (comPalavras && m_filtrado) {
+        if (m_termos.isEmpty()) // only signs were typed: no word can match
+            return {};
+        partes << m_banco.dialeto().condicaoPalavras(*m_banco.esquema().tabela(cliente));
+        todos << m_termos;
+    }
+    if (!condicao.isEmpty())
+        partes << condicao;
+    todos << valores;
+    const QString k = chaveSql();
+    const QString sentido = decrescente ? QStringLiteral(" DESC") : QString();
+    QString sql = QStringLiteral("SELECT ") + camposClientes();
+    if (!k.isEmpty())
+        sql += QStringLiteral(", ") + k;
+    sql += QStringLiteral(" FROM cliente");
+    if (!partes.isEmpty())
+        sql += QStringLiteral(" WHERE ") + partes.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ") + (k.isEmpty() ? QString() : k + sentido + QStringLiteral(", ")) + codigo
+         + sentido + QStringLiteral(" LIMIT ") + QString::number(limite);
+    auto linhas = m_banco.registros(sql, todos, &m_erro);
+    if (!linhas)
+        return {};
+    m_erro.clear();
+    return *linhas;
+}
+
+QList<QSqlRecord> BuscaClientes::depois(const std::optional<Chave> &apos, int limite) const
+{
+    const QString k = chaveSql();
+    if (!apos)
+        return le({}, {}, false, limite);
+    if (k.isEmpty())
+        return le(QStringLiteral("codigo > ?"), {apos->codigo}, false, limite);
+    return le(QStringLiteral("%1 >= ? AND (%1 > ? OR codigo > ?)").arg(k), {apos->valor, apos->valor, apos->codigo},
+              false, limite);
+}
+
+QList<QSqlRecord> BuscaClientes::antes(const Chave &ate, int limite) const
+{
+    const QString k = chaveSql();
+    QList<QSqlRecord> linhas =
+        k.isEmpty() ? le(QStringLiteral("codigo < ?"), {ate.codigo}, true, limite)
+                    : le(QStringLiteral("%1 <= ? AND (%1 < ? OR codigo < ?)").arg(k),
+                         {ate.valor, ate.valor, ate.codigo}, true, limite);
+    std::reverse(linhas.begin(), linhas.end());
+    return linhas;
 }
 
 bool BuscaClientes::abre(const FiltroClientes &filtro, QString *erro)
 {
     m_filtro = filtro;
-    return carrega({}, erro);
+    m_filtrado = false;
+    m_termos.clear();
+    janela(std::nullopt);
+    if (erro)
+        *erro = m_erro;
+    return m_erro.isEmpty();
 }
 
-QString BuscaClientes::campos() const
+int BuscaClientes::localiza(qlonglong codigoCliente)
 {
-    return camposClientes();
+    if (codigoCliente < 0)
+        return -1;
+    if (const int linha = linhaDoCodigo(codigoCliente); linha >= 0)
+        return linha;
+    const QList<QSqlRecord> linhas = le(QStringLiteral("codigo = ?"), {codigoCliente}, false, 1);
+    return linhas.isEmpty() ? -1 : janela(chave(linhas.first()));
 }
 
-QString BuscaClientes::restricao(QVariantList *valores) const
+// The rows around a customer, or from the first when it is not in the list.
+int BuscaClientes::mostra(qlonglong codigoCliente)
 {
-    return condicaoFiltro(m_filtro, banco(), valores);
+    const int linha = localiza(codigoCliente);
+    if (linha < 0 && m_erro.isEmpty())
+        janela(std::nullopt);
+    return linha;
+}
+
+int BuscaClientes::procura(const QString &texto, qlonglong codigoAtual)
+{
+    if (texto.isEmpty()) {
+        if (m_filtrado) {
+            m_filtrado = false;
+            m_termos.clear();
+            defineLinhas({});
+        }
+        return mostra(codigoAtual);
+    }
+    // The first customer in the order shown whose name begins with the text,
+    // case and accents ignored: the names' keys from the text's key up to
+    // the key followed by the last code point.
+    const QString prefixo = Dialeto::chaveOrdem(texto);
+    const QList<QSqlRecord> primeiro =
+        le(QStringLiteral("%1 >= ? AND %1 < ?").arg(ordemNome), {prefixo, prefixo + QString::fromUcs4(U"\U0010FFFF", 1)},
+           false, 1, false);
+    if (!primeiro.isEmpty()) {
+        m_filtrado = false;
+        m_termos.clear();
+        return janela(chave(primeiro.first()));
+    }
+    if (!m_erro.isEmpty())
+        return -1;
+    m_filtrado = true;
+    m_termos = m_banco.dialeto().termosPalavras(texto);
+    return janela(std::nullopt) >= 0 ? 0 : -1;
+}
+
+void BuscaClientes::ordena(Ordem ordem, qlonglong codigoAtual)
+{
+    m_ordem = ordem;
+    defineLinhas({}); // the rows held belong to the old order
+    mostra(codigoAtual);
 }
 
 std::optional<QSqlRecord> leCliente(const Banco &banco, int codigo, QString *erro)

@@ -33,8 +33,7 @@ private:
     const Banco &m_banco;
 };
 
-// What the service and customer lists share: the rows of one table, kept in
-// one of the list's orders. Typed text stands on the first row shown whose
+// A short list of one table's rows, held whole in one of the list's orders. Typed text stands on the first row shown whose
 // search field begins with it; when none does, the list narrows to the rows
 // holding every typed word (each a prefix) in the table's word search.
 class ListaPorPalavras : public ModeloRegistros
@@ -58,12 +57,6 @@ protected:
 
     // Reads the rows again, narrowed by the words when there are any.
     bool carrega(const QString &palavras, QString *erro = nullptr);
-
-    const Banco &banco() const { return m_banco; }
-    // The columns read, as written in the statement.
-    virtual QString campos() const { return QStringLiteral("*"); }
-    // A condition every row must meet, its values appended in order; empty for none.
-    virtual QString restricao(QVariantList *) const { return {}; }
 
 private:
     const Banco &m_banco;
@@ -122,27 +115,58 @@ QString condicaoFiltro(const FiltroClientes &filtro, const Banco &banco, QVarian
 // The customers and suppliers of the customer search, in one of three
 // orders; the search field finds names, the words are sought in the names,
 // city, district, contact, reference, phone and address. A shop has tens of
-// thousands of them, so only the columns the grid, the detail fields and the
-// alert flag show are read; the whole row of the one chosen is read by leCliente().
-class BuscaClientes final : public ListaPorPalavras
+// thousands of them: the list is read a page at a time in the order shown,
+// and only the columns the grid, the detail fields and the alert flag show
+// are read; the whole row of the one chosen is read by leCliente(). Names
+// and documents sort by their keys (Dialeto::chaveOrdem): case and accents
+// ignored, the same on both engines.
+class BuscaClientes final : public ListaPaginada
 {
 public:
     enum class Ordem { Codigo, Nome, CpfCnpj };
+    static constexpr int paginaPadrao = 200;
 
-    explicit BuscaClientes(const Banco &banco, QObject *pai = nullptr);
+    explicit BuscaClientes(const Banco &banco, int pagina = paginaPadrao, QObject *pai = nullptr);
 
-    // Reads the rows that pass the filter, in the order chosen (name order
+    // The first rows that pass the filter, in the order chosen (name order
     // at first), with no word search.
     bool abre(const FiltroClientes &filtro = {}, QString *erro = nullptr);
     const FiltroClientes &filtro() const { return m_filtro; }
-    void ordena(Ordem ordem) { ordenaPor(int(ordem)); }
-    Ordem ordem() const { return Ordem(posicaoOrdem()); }
+
+    // Follows the search field. Empty: every row again, around the customer
+    // `codigoAtual` when it is among them (its row is returned, else -1).
+    // Otherwise the row of the first customer in the order shown whose name
+    // begins with the text; when none does, the list narrows to the rows
+    // holding every typed word (each a prefix) and the first is returned;
+    // -1 when nothing is found.
+    int procura(const QString &texto, qlonglong codigoAtual = -1);
+    bool filtrado() const { return m_filtrado; } // narrowed by the words
+
+    // Another order, the rows read again around `codigoAtual` (from the first
+    // when it is not in the list).
+    void ordena(Ordem ordem, qlonglong codigoAtual = -1);
+    Ordem ordem() const { return m_ordem; }
+
+    // The row of a customer, reading the rows around it when it is not among
+    // those held; -1 when it is not in the list (filtered out, deleted).
+    int localiza(qlonglong codigo);
+    QString erro() const { return m_erro; } // the engine's message of the last failed read
 
 private:
-    QString campos() const override;
-    QString restricao(QVariantList *valores) const override;
+    QString chaveSql() const; // the order's key; empty in code order
+    Chave chave(const QSqlRecord &r) const override;
+    QList<QSqlRecord> depois(const std::optional<Chave> &apos, int limite) const override;
+    QList<QSqlRecord> antes(const Chave &ate, int limite) const override;
+    QList<QSqlRecord> le(const QString &condicao, const QVariantList &valores, bool decrescente, int limite,
+                         bool comPalavras = true) const;
+    int mostra(qlonglong codigo);
 
+    const Banco &m_banco;
     FiltroClientes m_filtro;
+    Ordem m_ordem = Ordem::Nome;
+    bool m_filtrado = false;
+    QString m_termos; // the bound word-search value while narrowed
+    mutable QString m_erro;
 };
 
 // The whole row of one customer; nothing when no row has that code or the read failed.

@@ -5,11 +5,14 @@
 #include "modelo_registros.h"
 
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvex {
@@ -43,6 +46,35 @@ void DialogoBusca::defineModelo(ModeloRegistros *modelo)
 {
     m_modelo = modelo;
     ligaGrade(m_grade, modelo);
+    auto *paginada = dynamic_cast<ListaPaginada *>(modelo);
+    if (!paginada)
+        return;
+    connect(m_grade->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, paginada](const QModelIndex &atual) {
+                if (atual.isValid() && atual.row() == 0)
+                    pedeAnteriores(paginada);
+            });
+    connect(m_grade->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, paginada](int valor) {
+        if (valor == m_grade->verticalScrollBar()->minimum())
+            pedeAnteriores(paginada);
+    });
+}
+
+// The grid reached its first row: the page before it goes on top once the
+// key or scroll that got there is done, and the grid keeps showing the same rows.
+void DialogoBusca::pedeAnteriores(ListaPaginada *lista)
+{
+    if (m_anterioresPedidos || !lista->haAnteriores())
+        return;
+    m_anterioresPedidos = true;
+    QTimer::singleShot(0, this, [this, lista] {
+        m_anterioresPedidos = false;
+        QScrollBar *barra = m_grade->verticalScrollBar();
+        const int antes = barra->value();
+        const int novas = lista->carregaAnteriores();
+        if (novas > 0 && m_grade->verticalScrollMode() == QAbstractItemView::ScrollPerItem)
+            barra->setValue(antes + novas);
+    });
 }
 
 std::optional<QSqlRecord> DialogoBusca::escolhido() const

@@ -14,6 +14,7 @@ class QTableView;
 
 namespace orvex {
 
+class ListaPaginada;
 class ModeloRegistros;
 
 // What the pick lists share: a title, a search field that also takes the keys
@@ -38,7 +39,8 @@ protected:
     DialogoBusca(const QString &legenda, const QString &titulo, const QString &textoVoltar, QWidget *pai,
                  char16_t ultimoCaractere = u'z');
 
-    // The list behind the grid, owned by the subclass.
+    // The list behind the grid, owned by the subclass. A list read a page at
+    // a time gets the page before its first row when the grid reaches the top.
     void defineModelo(ModeloRegistros *modelo);
 
     // Each change of the search field: stand on the row the text points at
@@ -68,6 +70,7 @@ protected:
 
 private:
     void ordena(int posicao);
+    void pedeAnteriores(ListaPaginada *lista);
 
     ModeloRegistros *m_modelo = nullptr;
     QList<QRadioButton *> m_ordens;
@@ -77,6 +80,7 @@ private:
     QTableView *m_grade;
     QBoxLayout *m_linhaBusca;
     QBoxLayout *m_corpo;
+    bool m_anterioresPedidos = false;
 };
 
 } // namespace orvex

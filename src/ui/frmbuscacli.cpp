@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
@@ -58,7 +59,8 @@ frmbuscacli::frmbuscacli(Terminal &terminal, ObservacaoCliente observacao, int c
     QGroupBox *ordenacao = novasOrdens({{Qt::Key_F7, QStringLiteral("F7 - Código")},
                                         {Qt::Key_F8, QStringLiteral("F8 - Nome")},
                                         {Qt::Key_F9, QStringLiteral("F9 - CPF / CNPJ")}},
-                                       m_lista.posicaoOrdem(), [this](int ordem) { m_lista.ordenaPor(ordem); });
+                                       int(m_lista.ordem()),
+                                       [this](int ordem) { m_lista.ordena(BuscaClientes::Ordem(ordem), codigoAtual()); });
     QPushButton *btfiltragem = novoBotao(QStringLiteral("F10 - Filtragem"), "btfiltragem");
     QPushButton *btdesfiltrar = novoBotao(QStringLiteral("F11 - Desfiltrar"), "btdesfiltrar");
     QPushButton *btpagina = novoBotao(QStringLiteral("Página da internet"), "btpagina");
@@ -97,7 +99,7 @@ frmbuscacli::frmbuscacli(Terminal &terminal, ObservacaoCliente observacao, int c
     QString erro;
     if (!m_lista.abre(filtro, &erro))
         m_terminal.interacao().alerta(erro);
-    reposiciona(-1, qMax(1, codigo_cliente_selecionado));
+    reposiciona(m_lista.localiza(qMax(1, codigo_cliente_selecionado)), -1);
     new LayoutGrade(grade(), QDir(m_terminal.dm().pastaTrabalho()).filePath(QStringLiteral("gridbuscacliox.cnf")));
     resize(980, 680);
 }
@@ -113,7 +115,7 @@ std::optional<QSqlRecord> frmbuscacli::escolhe(Terminal &terminal, ObservacaoCli
 void frmbuscacli::textoMudou(const QString &texto)
 {
     const qlonglong anterior = codigoAtual();
-    reposiciona(m_lista.procura(texto), anterior);
+    reposiciona(m_lista.procura(texto, anterior), anterior);
 }
 
 void frmbuscacli::filtragem()
@@ -129,8 +131,11 @@ void frmbuscacli::filtra(const FiltroClientes &filtro)
     QString erro;
     if (!m_lista.abre(filtro, &erro))
         m_terminal.interacao().alerta(erro);
-    campoBusca()->clear();
-    reposiciona(-1, anterior);
+    {
+        const QSignalBlocker semBusca(campoBusca()); // the list is already read without words
+        campoBusca()->clear();
+    }
+    reposiciona(m_lista.localiza(anterior), anterior);
 }
 
 void frmbuscacli::navega()

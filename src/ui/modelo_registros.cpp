@@ -5,6 +5,8 @@
 
 #include <QFont>
 
+#include <algorithm>
+
 namespace orvex {
 
 QString chaveDeBusca(const QString &texto)
@@ -131,6 +133,57 @@ QVariant ModeloColorido::data(const QModelIndex &indice, int papel) const
     }
     const QColor cor = papel == Qt::ForegroundRole ? cores->texto : cores->fundo;
     return cor.isValid() ? QVariant(cor) : QVariant();
+}
+
+ListaPaginada::ListaPaginada(QList<ColunaGrade> colunas, int pagina, QObject *pai)
+    : ModeloRegistros(std::move(colunas), pai)
+    , m_pagina(std::max(pagina, 4))
+{
+}
+
+int ListaPaginada::janela(const std::optional<Chave> &desde)
+{
+    QList<QSqlRecord> anteriores;
+    QList<QSqlRecord> seguintes;
+    if (desde) {
+        const int quantos = m_pagina / 4;
+        anteriores = antes(*desde, quantos);
+        m_inicio = anteriores.size() < quantos;
+        seguintes = depois(Chave{desde->valor, desde->codigo - 1}, m_pagina);
+    } else {
+        m_inicio = true;
+        seguintes = depois(std::nullopt, m_pagina);
+    }
+    m_fim = seguintes.size() < m_pagina;
+    const int linha = seguintes.isEmpty() ? -1 : int(anteriores.size());
+    anteriores << seguintes;
+    defineLinhas(std::move(anteriores));
+    return linha;
+}
+
+bool ListaPaginada::canFetchMore(const QModelIndex &pai) const
+{
+    return !pai.isValid() && !m_fim && rowCount() > 0;
+}
+
+void ListaPaginada::fetchMore(const QModelIndex &pai)
+{
+    if (!canFetchMore(pai))
+        return;
+    QList<QSqlRecord> mais = depois(chave(registro(rowCount() - 1)), m_pagina);
+    m_fim = mais.size() < m_pagina;
+    acrescentaLinhas(std::move(mais));
+}
+
+int ListaPaginada::carregaAnteriores()
+{
+    if (m_inicio || rowCount() == 0)
+        return 0;
+    QList<QSqlRecord> mais = antes(chave(registro(0)), m_pagina);
+    m_inicio = mais.size() < m_pagina;
+    const int quantas = int(mais.size());
+    antepoeLinhas(std::move(mais));
+    return quantas;
 }
 
 } // namespace orvex

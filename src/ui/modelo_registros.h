@@ -58,6 +58,45 @@ private:
     QList<QSqlRecord> m_linhas;
 };
 
+// A list too long to hold whole, read a page at a time in the order of a
+// key: the rows from some point with a few before it, more after the last
+// row when the grid scrolls down (fetchMore) and before the first one when it
+// reaches the top (carregaAnteriores). The key of a row is the value it is
+// sorted by and its code, which breaks ties.
+class ListaPaginada : public ModeloRegistros
+{
+public:
+    bool canFetchMore(const QModelIndex &pai) const override;
+    void fetchMore(const QModelIndex &pai) override;
+    bool haAnteriores() const { return !m_inicio; }
+    // Reads the page before the first row held; the number of rows added at the top.
+    int carregaAnteriores();
+
+protected:
+    struct Chave {
+        QVariant valor; // the sort field; null in the lists where such rows come first
+        qlonglong codigo = 0;
+    };
+
+    ListaPaginada(QList<ColunaGrade> colunas, int pagina, QObject *pai);
+
+    virtual Chave chave(const QSqlRecord &r) const = 0;
+    // Up to `limite` rows after the key (from the first row when none), in order.
+    virtual QList<QSqlRecord> depois(const std::optional<Chave> &apos, int limite) const = 0;
+    // Up to `limite` rows just before the key, in order.
+    virtual QList<QSqlRecord> antes(const Chave &ate, int limite) const = 0;
+
+    // Holds the rows from `desde` (from the start when none) with a few before
+    // it, and returns the row of `desde` (-1 for an empty list).
+    int janela(const std::optional<Chave> &desde);
+    int pagina() const { return m_pagina; }
+
+private:
+    int m_pagina;
+    bool m_inicio = true; // no rows before the first one held
+    bool m_fim = true;    // no rows after the last one held
+};
+
 // How one row of a grid is drawn when it stands out.
 struct CoresLinha {
     QColor texto, fundo;

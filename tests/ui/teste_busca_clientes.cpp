@@ -5,6 +5,8 @@
 
 #include "ui/buscas.h"
 
+#include <algorithm>
+
 using namespace orvex;
 using namespace orvex::teste;
 
@@ -14,6 +16,16 @@ using Marca = FiltroClientes::Marca;
 using Ordem = BuscaClientes::Ordem;
 
 const QList<int> todosPorNome{5, 1, 4, 3, 2};
+
+// Every row of a list read by pages: the pages before the first row held and after the last.
+QList<int> inteira(BuscaClientes &lista)
+{
+    while (lista.haAnteriores())
+        lista.carregaAnteriores();
+    while (lista.canFetchMore({}))
+        lista.fetchMore({});
+    return codigos(lista);
+}
 
 } // namespace
 
@@ -126,6 +138,94 @@ TEST_P(ClientesNoBanco, FiltroTomaOTextoDigitadoAoPeDaLetra)
     EXPECT_EQ(codigos(lista), QList<int>{});
     lista.procura(QString());
     EXPECT_EQ(codigos(lista), (QList<int>{4, 3}));
+}
+
+TEST_P(ClientesNoBanco, LidaPorPaginasNaOrdemSemCaixaNemAcentos)
+{
+    // Names that differ only in case and accents sort together, by code; a
+    // third of them have a document; "SOUZA" is a word of several.
+    const char *nomes[] = {"álvaro",      "ALVARO",    "Álvaro Brito", "ALVES SOUZA", "ÉDSON SOUZA", "edson",
+                           "Ênio",        "ÚRSULA",    "ursula souza", "CÉU",         "ceu",         "ÍTALO",
+                           "Ícaro Souza", "OTÁVIO",    "ótavio",       "ÂNGELA",      "angela",      "Ângelo Souza",
+                           "JOÃO",        "joao",      "JOÃOZINHO",    "Zé",          "ZECA",        "zélia",
+                           "Muñoz",       "MUNOZ",     "BRÁS",         "brás cubas",  "Conceição",   "CONCEICAO"};
+    struct Linha {
+        int codigo;
+        QString nome, cnpj;
+    };
+    QList<Linha> todos;
+    for (const auto &[nome, cnpj] : {std::pair{"CONSUMIDOR FINAL", ""}, std::pair{"MARIA DAS GRAÇAS SILVA", "123.456.789-09"},
+                                     std::pair{"JOSÉ CARLOS PEREIRA", "11.222.333/0001-81"},
+                                     std::pair{"JOANA D'ARC LIMA", "987.654.321-00"}, std::pair{"ANTÔNIO SOUZA", ""}})
+        todos.append({int(todos.size()) + 1, QString::fromUtf8(nome), QString::fromLatin1(cnpj)});
+    for (const char *nome : nomes) {
+        const int codigo = int(todos.size()) + 1;
+        const QString cnpj = codigo % 3 ? QString() : QStringLiteral("%1.000.000-00").arg(100 - codigo);
+        todos.append({codigo, QString::fromUtf8(nome), cnpj});
+        Valores valores{{QStringLiteral("codigo"), codigo}, {QStringLiteral("nome"), todos.last().nome}};
+        if (!cnpj.isEmpty())
+            valores.append({QStringLiteral("cnpj"), cnpj});
+        QString erro;
+        ASSERT_TRUE(banco->insere(QStringLiteral("cliente"), valores, &erro)) << erro.toStdString();
+    }
+    const auto ordem = [&](QString Linha::*campo, const QString &palavra = {}) {
+        QList<Linha> linhas;
+        for (const Linha &l : todos)
+            if (palavra.isEmpty() || chaveDeBusca(l.nome).split(u' ').contains(palavra))
+                linhas << l;
+        std::stable_sort(linhas.begin(), linhas.end(), [&](const Linha &a, const Linha &b) {
+            return chaveDeBusca(a.*campo) < chaveDeBusca(b.*campo);
+        });
+        QList<int> c;
+        for (const Linha &l : linhas)
+            c << l.codigo;
+        return c;
+    };
+    const QList<int> porNome = ordem(&Linha::nome);
+
+    BuscaClientes lista(*banco, 4);
+    ASSERT_TRUE(lista.abre());
+    EXPECT_EQ(lista.rowCount(), 4); // one page, not the whole list
+    EXPECT_FALSE(lista.haAnteriores());
+    EXPECT_EQ(inteira(lista), porNome);
+
+    // Standing on a customer far down reads the rows around it; paging both
+    // ways then loses and repeats none.
+    BuscaClientes emOutra(*banco, 4);
+    ASSERT_TRUE(emOutra.abre());
+    const int zeca = 28;
+    const int linha = emOutra.localiza(zeca);
+    EXPECT_EQ(codigoNaLinha(emOutra, linha), zeca);
+    EXPECT_LE(emOutra.rowCount(), 5);
+    EXPECT_TRUE(emOutra.haAnteriores());
+    EXPECT_EQ(inteira(emOutra), porNome);
+
+    // Typed starts stand on the first name with them, in any case and accent.
+    BuscaClientes digitada(*banco, 4);
+    ASSERT_TRUE(digitada.abre());
+    for (const auto &[texto, codigo] : {std::pair{"alv", 6}, std::pair{"ÁLVES", 9}, std::pair{"joão", 24},
+                                        std::pair{"muno", 30}, std::pair{"conceic", 34}}) {
+        EXPECT_EQ(codigoNaLinha(digitada, digitada.procura(QString::fromUtf8(texto))), codigo) << texto;
+        EXPECT_FALSE(digitada.filtrado()) << texto;
+    }
+    EXPECT_EQ(inteira(digitada), porNome);
+
+    // The other orders keep the customer stood on and page the same way.
+    digitada.ordena(Ordem::CpfCnpj, zeca);
+    EXPECT_EQ(codigoNaLinha(digitada, digitada.localiza(zeca)), zeca);
+    EXPECT_EQ(inteira(digitada), ordem(&Linha::cnpj));
+    digitada.ordena(Ordem::Codigo);
+    QList<int> porCodigo;
+    for (const Linha &l : todos)
+        porCodigo << l.codigo;
+    EXPECT_EQ(inteira(digitada), porCodigo);
+
+    // Words narrow the list, still read by pages in the order shown.
+    digitada.ordena(Ordem::Nome);
+    EXPECT_EQ(codigoNaLinha(digitada, digitada.procura(QStringLiteral("souza"))), 9); // ALVES SOUZA
+    EXPECT_TRUE(digitada.filtrado());
+    EXPECT_EQ(digitada.rowCount(), 4);
+    EXPECT_EQ(inteira(digitada), ordem(&Linha::nome, QStringLiteral("SOUZA")));
 }
 
 TEST_P(ClientesNoBanco, RegistroInteiroEContatos)

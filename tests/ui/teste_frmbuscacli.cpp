@@ -164,6 +164,33 @@ TEST_F(BuscaClientesNaTela, AbreNoClienteSelecionadoComDetalhesEObservacao)
     }
 }
 
+// A long list is read by pages around the customer the window opens on; the
+// grid's top brings the pages before it, its bottom those after it.
+TEST_F(BuscaClientesNaTela, ListaLongaPorPaginasAoRedorDoCliente)
+{
+    {
+        Transacao t(*banco);
+        for (int codigo = 6; codigo <= 700; ++codigo)
+            t.insere(QStringLiteral("cliente"), {{QStringLiteral("codigo"), codigo},
+                                                 {QStringLiteral("nome"), QStringLiteral("CLIENTE %1").arg(codigo, 3, 10, QChar(u'0'))}});
+        ASSERT_TRUE(t.commit()) << t.erro().toStdString();
+    }
+    auto janela = abre(450);
+    QTableView *grade = janela->grade();
+    EXPECT_EQ(codigoAtual(grade), 450);
+    EXPECT_LT(grade->model()->rowCount(), 400);
+
+    for (int vezes = 0; vezes < 10 && grade->model()->index(0, 0).data().toInt() != 5; ++vezes) {
+        QTest::keyClick(grade, Qt::Key_Home, Qt::ControlModifier);
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(grade->model()->index(0, 0).data().toInt(), 5); // ANTÔNIO SOUZA, the first by name
+    for (int vezes = 0; vezes < 10 && codigoAtual(grade) != 2; ++vezes)
+        QTest::keyClick(grade, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(codigoAtual(grade), 2); // MARIA DAS GRAÇAS SILVA, the last
+    EXPECT_EQ(grade->model()->rowCount(), 700);
+}
+
 TEST_F(BuscaClientesNaTela, EnterNumClienteComAlertaMostraOAlerta)
 {
     auto janela = abre(3);
