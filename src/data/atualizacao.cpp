@@ -2,7 +2,6 @@
 
 #include "banco.h"
 
-
 namespace orvex {
 
 namespace {
