@@ -1,8 +1,9 @@
 // The item entry on a large catalogue, on SQLite and PostgreSQL: a scanned
 // bar code to the line saved in the sale; the word search "CABO USB" against
-// the same search as a plain LIKE scan; the customer search; the totals of a
-// 500-line sale.
+// the same search as a plain LIKE scan; the customer and product search
+// windows' first pages; the totals of a 500-line sale.
 #include "admin/loja.h"
+#include "app/busca_produtos.h"
 #include "app/entrada_item.h"
 #include "ui/buscas.h"
 #include "data/dm.h"
@@ -162,12 +163,14 @@ void like(benchmark::State &state, TerminalBench *t, const char *texto)
     });
 }
 
-// The customer search as its window runs it: opened, then the typed words.
-void clientes(benchmark::State &state, TerminalBench *t, const char *texto)
+// A search window's list as the window runs it: opened (the first page, no
+// words), then the typed words (their first page). Lista: BuscaClientes or BuscaProdutos.
+template<typename Lista>
+void abreEProcura(benchmark::State &state, TerminalBench *t, const char *texto)
 {
     const QString busca = QString::fromLatin1(texto);
     mede(state, [&](int) {
-        BuscaClientes lista(t->dm->banco());
+        Lista lista(t->dm->banco());
         lista.abre();
         benchmark::DoNotOptimize(lista.procura(busca));
     });
@@ -221,8 +224,11 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(("entrada/like/" + std::string(texto) + "/" + p->nome).c_str(), like, p, texto);
         }
         for (const char *texto : {"SILVA MARIA", "SILVA MARIA 1430"})
-            benchmark::RegisterBenchmark(("entrada/clientes/" + std::string(texto) + "/" + p->nome).c_str(), clientes, p,
-                                         texto);
+            benchmark::RegisterBenchmark(("entrada/clientes/" + std::string(texto) + "/" + p->nome).c_str(),
+                                         abreEProcura<BuscaClientes>, p, texto);
+        for (const char *texto : {"CABO USB", "CABO USB 996G"})
+            benchmark::RegisterBenchmark(("entrada/produtos/" + std::string(texto) + "/" + p->nome).c_str(),
+                                         abreEProcura<BuscaProdutos>, p, texto);
         benchmark::RegisterBenchmark(("venda/soma_500_linhas/" + p->nome).c_str(), soma500, p);
     }
     benchmark::Initialize(&argc, argv);

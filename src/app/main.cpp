@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
 
 using namespace orvex;
 
@@ -64,6 +67,19 @@ int main(int argc, char **argv)
                               [executavel, nomeado] { return processo_rodando(executavel, nomeado); });
     frmprinc &janela = programa.janela();
     janela.show();
-    QMetaObject::invokeMethod(&janela, &frmprinc::iniciar, Qt::QueuedConnection);
+    // ORVEX_AVISA_TELA_PRONTA: one line on standard output once the sale
+    // screen is up and the event loop has nothing left to do, for the start-up benchmark.
+    const bool avisa = qEnvironmentVariableIsSet("ORVEX_AVISA_TELA_PRONTA");
+    QMetaObject::invokeMethod(
+        &janela,
+        [&janela, avisa] {
+            janela.iniciar();
+            if (avisa && janela.entrou())
+                QTimer::singleShot(0, [] {
+                    std::fputs("tela de venda pronta\n", stdout);
+                    std::fflush(stdout);
+                });
+        },
+        Qt::QueuedConnection);
     return app.exec();
 }

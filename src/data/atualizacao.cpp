@@ -2,9 +2,6 @@
 
 #include "banco.h"
 
-#include <QSqlField>
-#include <QSqlRecord>
-
 namespace orvex {
 
 namespace {
@@ -42,6 +39,7 @@ bool atualizaEsquema(const Banco &banco, QString *erro)
 
     const QStringList tabelas = dialeto.tabelasExistentes(banco.db());
     const QStringList indices = dialeto.indicesExistentes(banco.db());
+    const QSet<QString> colunas = dialeto.colunasExistentes(banco.db());
 
     Transacao t(banco);
     if (!tabelas.contains(tabelaVersao))
@@ -53,9 +51,8 @@ bool atualizaEsquema(const Banco &banco, QString *erro)
                 t.executa(sql);
             continue;
         }
-        const QSqlRecord existentes = banco.db().record(tabela.nome);
         for (const Coluna &coluna : tabela.colunas)
-            if (existentes.indexOf(coluna.nome) < 0)
+            if (!colunas.contains(tabela.nome.toLower() + u'.' + coluna.nome.toLower()))
                 t.executa(dialeto.adicionaColuna(tabela, coluna));
         for (const Indice &indice : tabela.indices)
             if (!indices.contains(Dialeto::nomeIndice(tabela, indice)))

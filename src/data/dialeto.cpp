@@ -44,6 +44,17 @@ const QSet<QString> &palavrasReservadas()
 const QString acentuadas = QStringLiteral("áàâãäéèêëíìîïóòôõöúùûüçñÁÀÂÃÄÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑ");
 const QString semAcento = QStringLiteral("aaaaaeeeeiiiiooooouuuucnAAAAAEEEEIIIIOOOOOUUUUCN");
 
+// "tabela.coluna" in lower case for each (table, column) row of `sql`.
+QSet<QString> colunas(const QSqlDatabase &db, const QString &sql)
+{
+    QSet<QString> nomes;
+    QSqlQuery q(db);
+    q.exec(sql);
+    while (q.next())
+        nomes.insert(q.value(0).toString().toLower() + u'.' + q.value(1).toString().toLower());
+    return nomes;
+}
+
 class DialetoSqlite final : public Dialeto
 {
 public:
@@ -90,6 +101,12 @@ public:
         while (q.next())
             nomes << q.value(0).toString().toLower();
         return nomes;
+    }
+
+    QSet<QString> colunasExistentes(const QSqlDatabase &db) const override
+    {
+        return colunas(db, QStringLiteral("SELECT m.name, c.name FROM sqlite_master m, pragma_table_info(m.name) c "
+                                          "WHERE m.type = 'table' AND m.sql NOT LIKE 'CREATE VIRTUAL%'"));
     }
 
     QVariant parametro(const QVariant &v) const override
@@ -221,6 +238,14 @@ public:
         while (q.next())
             nomes << q.value(0).toString().toLower();
         return nomes;
+    }
+
+    QSet<QString> colunasExistentes(const QSqlDatabase &db) const override
+    {
+        return colunas(db, QStringLiteral("SELECT t.relname, a.attname FROM pg_attribute a "
+                                          "JOIN pg_class t ON t.oid = a.attrelid "
+                                          "WHERE t.relnamespace = current_schema()::regnamespace AND t.relkind = 'r' "
+                                          "AND a.attnum > 0 AND NOT a.attisdropped"));
     }
 
     QVariant parametro(const QVariant &v) const override { return v; }

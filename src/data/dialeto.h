@@ -2,6 +2,7 @@
 
 #include "esquema.h"
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
@@ -45,6 +46,10 @@ public:
 
     virtual QStringList tabelasExistentes(const QSqlDatabase &db) const;
     virtual QStringList indicesExistentes(const QSqlDatabase &db) const = 0;
+    // Every column of every table, as "tabela.coluna" in lower case, read in
+    // one statement: on a server each table asked apart is a round trip, and
+    // every start checks them all.
+    virtual QSet<QString> colunasExistentes(const QSqlDatabase &db) const = 0;
 
     // A value ready to be bound on this engine.
     virtual QVariant parametro(const QVariant &valor) const = 0;
