@@ -159,7 +159,10 @@ QList<QSqlRecord> BuscaProdutos::leRestrita(const QString &condicao, const QVari
         QList<QSqlRecord> linhas = registros(sql, todos);
         if (linhas.size() >= limite || !m_erro.isEmpty())
             return linhas;
-        m_percorre = false;
+        // A walk over the products without a value in the field (few or
+        // none) says nothing of the others: only the field's range gives it up.
+        if (porCampo)
+            m_percorre = false;
     }
     return le(condicao, valores, ordem(porCampo, decrescente), limite);
 }

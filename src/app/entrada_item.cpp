@@ -112,9 +112,10 @@ Resolucao EntradaItem::resolve(const QString &texto) const
         valores << d.valoresPrefixo(texto);
     }
     FiltroProdutos prefixo{QStringLiteral("(") + partes.join(QStringLiteral(" OR ")) + u')', valores};
-    auto conta = [&](const FiltroProdutos &f) -> std::pair<int, int> {
-        auto q = banco.consulta(QStringLiteral("SELECT codigo FROM produtos WHERE apagado IS NOT TRUE AND %1 LIMIT 2").arg(f.condicao),
-                                f.valores);
+    // Whether one product passes, or more (the first two found, in no order).
+    auto conta = [&](const QString &fonte, const QString &condicao, const QVariantList &v) -> std::pair<int, int> {
+        auto q = banco.consulta(
+            QStringLiteral("SELECT produtos.codigo FROM %1 WHERE apagado IS NOT TRUE AND %2 LIMIT 2").arg(fonte, condicao), v);
         int n = 0, codigo = 0;
         while (q && q->next()) {
             if (n == 0)
@@ -123,7 +124,7 @@ Resolucao EntradaItem::resolve(const QString &texto) const
         }
         return {n, codigo};
     };
-    if (const auto [n, codigo] = conta(prefixo); n == 1)
+    if (const auto [n, codigo] = conta(QStringLiteral("produtos"), prefixo.condicao, prefixo.valores); n == 1)
         return {Resolucao::Produto, codigo, {}, {}};
     else if (n > 1)
         return {Resolucao::Ambiguo, 0, prefixo, {}};
@@ -132,8 +133,9 @@ Resolucao EntradaItem::resolve(const QString &texto) const
     const QString termos = d.termosPalavras(texto);
     if (termos.isEmpty())
         return r;
-    const FiltroProdutos palavras{d.condicaoPalavras(*banco.esquema().tabela(QStringLiteral("produtos"))), {termos}};
-    if (const auto [n, codigo] = conta(palavras); n == 1)
+    const Tabela &produtos = *banco.esquema().tabela(QStringLiteral("produtos"));
+    const FiltroProdutos palavras{d.condicaoPalavras(produtos), {termos}};
+    if (const auto [n, codigo] = conta(d.fontePalavras(produtos), d.condicaoFontePalavras(produtos), {termos}); n == 1)
         return {Resolucao::Produto, codigo, {}, {}};
     else if (n > 1)
         return {Resolucao::Ambiguo, 0, palavras, {}};

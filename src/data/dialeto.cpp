@@ -55,6 +55,8 @@ QSet<QString> colunas(const QSqlDatabase &db, const QString &sql)
     return nomes;
 }
 
+const QString prefixosPalavras = QStringLiteral("1 2 3 4 5 6 7 8");
+
 class DialetoSqlite final : public Dialeto
 {
 public:
@@ -76,10 +78,17 @@ public:
                                        .arg(fts, lista, chave, novos.join(u", "));
         const QString apagaVelho = QStringLiteral("INSERT INTO %1(%1, rowid, %2) VALUES ('delete', old.%3, %4);")
                                        .arg(fts, lista, chave, velhos.join(u", "));
+        // Prefix indexes for the lengths words are typed in: a typed word is
+        // a prefix, and without them each search merges every indexed word
+        // that begins with it. An index made without them is made again.
         return {
+            QStringLiteral("DROP TABLE IF EXISTS %1").arg(fts),
+            QStringLiteral("DROP TRIGGER IF EXISTS %1_ai").arg(fts),
+            QStringLiteral("DROP TRIGGER IF EXISTS %1_ad").arg(fts),
+            QStringLiteral("DROP TRIGGER IF EXISTS %1_au").arg(fts),
             QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='%3', content_rowid='%4', "
-                           "tokenize='unicode61 remove_diacritics 2')")
-                .arg(fts, lista, t.nome, t.chave()->nome),
+                           "tokenize='unicode61 remove_diacritics 2', prefix='%5')")
+                .arg(fts, lista, t.nome, t.chave()->nome, prefixosPalavras),
             QStringLiteral("CREATE TRIGGER %1_ai AFTER INSERT ON %2 BEGIN %3 END").arg(fts, t.nome, insereNovo),
             QStringLiteral("CREATE TRIGGER %1_ad AFTER DELETE ON %2 BEGIN %3 END").arg(fts, t.nome, apagaVelho),
             QStringLiteral("CREATE TRIGGER %1_au AFTER UPDATE OF %2 ON %3 BEGIN %4 %5 END")
@@ -97,7 +106,11 @@ public:
     {
         QStringList nomes;
         QSqlQuery q(db);
-        q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('index', 'table', 'trigger')"));
+        // A word index without the prefix indexes counts as missing.
+        q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('index', 'table', 'trigger') "
+                              "AND NOT (type = 'table' AND name LIKE '%\\_palavras' ESCAPE '\\' "
+                              "AND sql NOT LIKE '%prefix=''%1''%')")
+                   .arg(prefixosPalavras));
         while (q.next())
             nomes << q.value(0).toString().toLower();
         return nomes;
@@ -131,6 +144,16 @@ public:
     {
         return QStringLiteral("%1.%2 IN (SELECT rowid FROM %1_palavras WHERE %1_palavras MATCH ?)")
             .arg(t.nome, nome(t.chave()->nome));
+    }
+
+    QString fontePalavras(const Tabela &t) const override
+    {
+        return QStringLiteral("%1_palavras JOIN %1 ON %1.%2 = %1_palavras.rowid").arg(t.nome, nome(t.chave()->nome));
+    }
+
+    QString condicaoFontePalavras(const Tabela &t) const override
+    {
+        return QStringLiteral("%1_palavras MATCH ?").arg(t.nome);
     }
 
     QString termosPalavras(const QString &texto) const override
@@ -374,6 +397,11 @@ QStringList Dialeto::criaIndice(const Tabela &t, const Indice &i) const
         cols << nome(c);
     return {QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                 .arg(i.unico ? QStringLiteral("UNIQUE ") : QString(), nomeIndice(t, i), t.nome, cols.join(u", "))};
+}
+
+QString Dialeto::fontePalavras(const Tabela &t) const
+{
+    return t.nome;
 }
 
 QString Dialeto::chaveOrdem(const QString &texto)

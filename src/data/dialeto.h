@@ -59,6 +59,13 @@ public:
     // required, case and accents folded). Empty text gives an empty value.
     virtual QString condicaoPalavras(const Tabela &tabela) const = 0;
     virtual QString termosPalavras(const QString &texto) const = 0;
+    // The same search for a read that stops at its first rows (a LIMIT with
+    // no order): the table as the FROM clause names it, joined to what drives
+    // the search, and the condition with one placeholder. SQLite then reads
+    // only the first matches of the word index; the condition above reads
+    // every match before the table is read.
+    virtual QString fontePalavras(const Tabela &tabela) const;
+    virtual QString condicaoFontePalavras(const Tabela &tabela) const { return condicaoPalavras(tabela); }
 
     // "Column starts with": a condition and the values to bind for it.
     virtual QString condicaoPrefixo(const QString &coluna) const = 0;

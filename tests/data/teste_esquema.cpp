@@ -130,14 +130,17 @@ TEST_P(EsquemaNoBanco, AtualizaBancoDaVersaoAnteriorSemPerderDados)
 
 ORVEX_NOS_DOIS_MOTORES(EsquemaNoBanco);
 
-TEST_P(EsquemaNoBanco, BancoDaLojaGanhaABuscaPorPalavrasDosClientes)
+TEST_P(EsquemaNoBanco, BancoDaLojaGanhaABuscaPorPalavrasEAsOrdensDosClientes)
 {
-    // A shop database of the program before the customers' word search:
-    // the same schema with `cliente` lacking its words.
+    // A shop database of the program before the customers' word search and
+    // sort keys: the same schema with `cliente` lacking them.
     Esquema semPalavras = esquemaLoja();
-    for (Tabela &t : semPalavras.tabelas)
-        if (t.nome == u"cliente")
+    for (Tabela &t : semPalavras.tabelas) {
+        if (t.nome == u"cliente") {
             t.palavras.clear();
+            t.indices.removeIf([](const Indice &i) { return i.ordem; });
+        }
+    }
     BancoDescartavel outro(GetParam());
     ASSERT_TRUE(outro.ok());
     QString erro;
@@ -167,4 +170,43 @@ TEST_P(EsquemaNoBanco, BancoDaLojaGanhaABuscaPorPalavrasDosClientes)
     ASSERT_TRUE(atual.executa(QStringLiteral("UPDATE cliente SET cidade = ? WHERE codigo = 7"), {QStringLiteral("ITAJAÍ")}));
     EXPECT_EQ(acha("itajai ana"), 7);
     EXPECT_EQ(acha("jose"), 0);
+
+    // The sort keys of the rows written before are there, and follow changes.
+    ASSERT_TRUE(atual.executa(QStringLiteral("UPDATE cliente SET nome = ? WHERE codigo = 7"), {QStringLiteral("Ângela Souza")}));
+    auto q = atual.consulta(QStringLiteral("SELECT ordem_nome, ordem_cnpj FROM cliente WHERE codigo = 7"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toString(), QStringLiteral("ANGELA SOUZA"));
+    EXPECT_EQ(q->value(1).toString(), QString());
+}
+
+// A word index made without prefix indexes (an earlier program) is made
+// again by the upgrade, and finds the rows written before it.
+TEST(EsquemaSqlite, IndiceDePalavrasSemPrefixosEhRefeito)
+{
+    BancoDescartavel descartavel(Motor::SQLite);
+    ASSERT_TRUE(descartavel.ok());
+    QString erro;
+    Banco banco(esquemaLoja());
+    ASSERT_TRUE(banco.abre(descartavel.conexao(), true, &erro)) << erro.toStdString();
+    ASSERT_TRUE(atualizaEsquema(banco, &erro)) << erro.toStdString();
+    for (const char *sql : {"DROP TABLE produtos_palavras",
+                            "CREATE VIRTUAL TABLE produtos_palavras USING fts5(descricao, produto, content='produtos', "
+                            "content_rowid='codigo', tokenize='unicode61 remove_diacritics 2')"})
+        ASSERT_TRUE(banco.executa(QString::fromLatin1(sql), {}, &erro)) << erro.toStdString();
+    ASSERT_TRUE(banco.insere(QStringLiteral("produtos"), {{QStringLiteral("codigo"), 3},
+                                                          {QStringLiteral("descricao"), QStringLiteral("CABO USB TIPO C")}},
+                             &erro));
+    ASSERT_FALSE(banco.dialeto().indicesExistentes(banco.db()).contains(QStringLiteral("produtos_palavras")));
+
+    ASSERT_TRUE(atualizaEsquema(banco, &erro)) << erro.toStdString();
+    auto q = banco.consulta(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'produtos_palavras'"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_TRUE(q->value(0).toString().contains(QStringLiteral("prefix="))) << q->value(0).toString().toStdString();
+    const Tabela &produtos = *esquemaLoja().tabela(QStringLiteral("produtos"));
+    q = banco.consulta(QStringLiteral("SELECT produtos.codigo FROM %1 WHERE %2")
+                           .arg(banco.dialeto().fontePalavras(produtos), banco.dialeto().condicaoFontePalavras(produtos)),
+                       {banco.dialeto().termosPalavras(QStringLiteral("cab tip"))});
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toInt(), 3);
+    EXPECT_FALSE(q->next());
 }
