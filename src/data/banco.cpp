@@ -84,6 +84,10 @@ bool Banco::abre(const Conexao &conexao, bool criar, QString *erro)
             fecha();
             return false;
         }
+        // Up to 64 MiB of pages, filled only as they are read: with the
+        // default 2 MiB a search over thousands of matches reads the same
+        // pages of a large catalogue from the file again and again.
+        executa(QStringLiteral("PRAGMA cache_size=-65536"));
     } else {
         executa(QStringLiteral("SET client_min_messages TO WARNING"));
     }
