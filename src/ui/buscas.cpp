@@ -18,7 +18,9 @@ const QString grupo = QStringLiteral("grupo");
 const QString subgrupo = QStringLiteral("subgrupo");
 const QString cliente = QStringLiteral("cliente");
 const QString cnpj = QStringLiteral("cnpj");
+// The sort-key columns of the schema's "order" indexes.
 const QString ordemNome = QStringLiteral("ordem_nome");
+const QString ordemCnpj = QStringLiteral("ordem_cnpj");
 
 // By the fields as search keys, then by code: the same order on both engines,
 // whatever their collations.
@@ -302,14 +304,13 @@ BuscaClientes::BuscaClientes(const Banco &banco, int pagina, QObject *pai)
 
 QString BuscaClientes::chaveSql() const
 {
-    // The sort-key columns of the schema's "order" indexes.
     switch (m_ordem) {
     case Ordem::Codigo:
         break;
     case Ordem::Nome:
         return ordemNome;
     case Ordem::CpfCnpj:
-        return QStringLiteral("ordem_cnpj");
+        return ordemCnpj;
     }
     return {};
 }

@@ -33,9 +33,10 @@ private:
     const Banco &m_banco;
 };
 
-// A short list of one table's rows, held whole in one of the list's orders. Typed text stands on the first row shown whose
-// search field begins with it; when none does, the list narrows to the rows
-// holding every typed word (each a prefix) in the table's word search.
+// A short list of one table's rows, held whole in one of the list's orders.
+// Typed text stands on the first row shown whose search field begins with it;
+// when none does, the list narrows to the rows holding every typed word (each
+// a prefix) in the table's word search.
 class ListaPorPalavras : public ModeloRegistros
 {
 public:
@@ -118,8 +119,9 @@ QString condicaoFiltro(const FiltroClientes &filtro, const Banco &banco, QVarian
 // thousands of them: the list is read a page at a time in the order shown,
 // and only the columns the grid, the detail fields and the alert flag show
 // are read; the whole row of the one chosen is read by leCliente(). Names
-// and documents sort by their keys (Dialeto::chaveOrdem): case and accents
-// ignored, the same on both engines.
+// and documents sort by the sort keys the engine keeps beside them (the
+// schema's "order" columns, Dialeto::criaOrdem): case and accents ignored,
+// the same order on both engines.
 class BuscaClientes final : public ListaPaginada
 {
 public:
