@@ -56,7 +56,7 @@ QSet<QString> colunas(const QSqlDatabase &db, const QString &sql)
 }
 
 // The lengths of typed words SQLite's word indexes keep prefix indexes for;
-// a longer word merges the indexed words it begins, which are few.
+// a longer word merges the indexed words that begin with it, which are few.
 const QString prefixosPalavras = QStringLiteral("1 2 3 4 5 6 7 8");
 
 class DialetoSqlite final : public Dialeto
