@@ -60,7 +60,10 @@ frmbuscacli::frmbuscacli(Terminal &terminal, ObservacaoCliente observacao, int c
                                         {Qt::Key_F8, QStringLiteral("F8 - Nome")},
                                         {Qt::Key_F9, QStringLiteral("F9 - CPF / CNPJ")}},
                                        int(m_lista.ordem()),
-                                       [this](int ordem) { m_lista.ordena(BuscaClientes::Ordem(ordem), codigoAtual()); });
+                                       [this](int ordem) {
+                                           m_lista.ordena(BuscaClientes::Ordem(ordem), codigoAtual());
+                                           avisaErro();
+                                       });
     QPushButton *btfiltragem = novoBotao(QStringLiteral("F10 - Filtragem"), "btfiltragem");
     QPushButton *btdesfiltrar = novoBotao(QStringLiteral("F11 - Desfiltrar"), "btdesfiltrar");
     QPushButton *btpagina = novoBotao(QStringLiteral("Página da internet"), "btpagina");
@@ -116,6 +119,14 @@ void frmbuscacli::textoMudou(const QString &texto)
 {
     const qlonglong anterior = codigoAtual();
     reposiciona(m_lista.procura(texto, anterior), anterior);
+    avisaErro();
+}
+
+// A read that failed (the connection lost) leaves the list as it was read last: say why.
+void frmbuscacli::avisaErro()
+{
+    if (!m_lista.erro().isEmpty())
+        m_terminal.interacao().alerta(m_lista.erro());
 }
 
 void frmbuscacli::filtragem()

@@ -51,6 +51,7 @@ protected:
     void keyPressEvent(QKeyEvent *evento) override;
 
 private:
+    void avisaErro();
     void filtragem();
     void filtra(const FiltroClientes &filtro);
     void navega();

@@ -191,6 +191,19 @@ TEST_F(BuscaClientesNaTela, ListaLongaPorPaginasAoRedorDoCliente)
     EXPECT_EQ(grade->model()->rowCount(), 700);
 }
 
+// A read that fails (here the table gone) is told, not shown as an empty list.
+TEST_F(BuscaClientesNaTela, LeituraQueFalhaEhAvisada)
+{
+    auto janela = abre();
+    ASSERT_TRUE(banco->executa(QStringLiteral("ALTER TABLE cliente RENAME TO cliente_fora")));
+    QTest::keyClick(janela->grade(), Qt::Key_F7);
+    ASSERT_EQ(operador.mensagens.size(), 1);
+    QTest::keyClicks(janela->grade(), QStringLiteral("jo"));
+    EXPECT_GE(operador.mensagens.size(), 2);
+    EXPECT_TRUE(operador.mensagens.first().contains(QStringLiteral("cliente"), Qt::CaseInsensitive))
+        << operador.mensagens.first().toStdString();
+}
+
 TEST_F(BuscaClientesNaTela, EnterNumClienteComAlertaMostraOAlerta)
 {
     auto janela = abre(3);
